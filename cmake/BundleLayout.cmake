@@ -1,0 +1,25 @@
+# The build output has the macOS application bundle layout on every OS, so
+# the code that finds its resources is the same everywhere.
+set(HN_BUNDLE_DIR "${CMAKE_BINARY_DIR}/HaulnetMacLauncher.app")
+set(HN_CONTENTS_DIR "${HN_BUNDLE_DIR}/Contents")
+set(HN_MACOS_DIR "${HN_CONTENTS_DIR}/MacOS")
+set(HN_RESOURCES_DIR "${HN_CONTENTS_DIR}/Resources")
+set(HN_CLI_DIR "${HN_RESOURCES_DIR}/CLI")
+set(HN_CLI_DATA_DIR "${HN_CLI_DIR}/_internal/haulnet_cli")
+file(MAKE_DIRECTORY "${HN_MACOS_DIR}" "${HN_CLI_DATA_DIR}")
+
+# hn_copy_resources(<target> <destination dir> <source dir> FILES <relative paths...>)
+# Copies files into the bundle whenever they change, as part of <target>.
+function(hn_copy_resources target destination source)
+  cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+  set(outputs)
+  foreach(rel IN LISTS ARG_FILES)
+    set(out "${destination}/${rel}")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}/${rel}" "${out}"
+      DEPENDS "${source}/${rel}"
+      COMMENT "Bundling ${rel}")
+    list(APPEND outputs "${out}")
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
