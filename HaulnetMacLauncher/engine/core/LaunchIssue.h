@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace hn {
+
+// Why a launch cannot go on, in a form the user can act on. The model keeps
+// at most one; the assistance card shows its title and detail.
+enum class LaunchIssue {
+    crossover,
+    bottle,
+    steam,
+    game,
+    cli,
+    microphone,
+    steamLogin,
+    network,
+    version,
+    probe,
+    storage,
+    unexpected,
+};
+
+namespace LaunchIssues {
+
+const std::array<LaunchIssue, 12>& allCases();
+// The case name exactly ("steamLogin" keeps its capital L).
+QString rawValue(LaunchIssue issue);
+inline QString id(LaunchIssue issue) { return rawValue(issue); }
+// Exact, case-sensitive, untrimmed match of a case name.
+std::optional<LaunchIssue> fromRawValue(const QString& text);
+
+// "help.<raw value>.title" and "help.<raw value>.detail".
+QString titleKey(LaunchIssue issue);
+QString detailKey(LaunchIssue issue);
+// Those keys looked up in the saved language.
+QString title(LaunchIssue issue);
+QString detail(LaunchIssue issue);
+// Every title and detail key, so the table check sees keys that are built
+// rather than written out.
+QStringList localizationKeys();
+
+// The issue that a piece of console text reveals, or nothing. The phrases
+// are those haulnet-cli prints, which are English whatever the locale.
+std::optional<LaunchIssue> classify(const QString& text);
+
+} // namespace LaunchIssues
+} // namespace hn
