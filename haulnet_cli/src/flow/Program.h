@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/Context.h"
+#include "flow/GameStarterInterface.h"
+#include "net/HttpsClient.h"
+#include "tables/URL.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hn::cli {
+
+class ConfigFile;
+
+// The steps of the other modules that the flow runs, injected so the flow is tested with
+// fakes. An empty step is reported as not available in this build (status 1).
+struct ProgramSteps {
+    std::function<void(Context&)> update_game; // SteamCMD install/update
+    std::function<void(Context&)> update_mod;  // mod file update
+    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> create_wine_starter;
+    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> create_proton_starter;
+    // Whether SDL2 can be loaded; empty: check_libsdl2.
+    std::function<bool()> check_libsdl2;
+};
+
+// What a build fixes: the hosts, the extra CA file, the release signing key and the two
+// expected digests.
+struct BuildSettings {
+    Hosts hosts;
+    std::string extra_ca_file;
+    std::string release_public_key; // Base64 of the raw 32-byte Ed25519 key
+    std::string d3dcompiler_47_md5;
+    std::string ipcbridge_md5;
+};
+
+// Everything main needs from outside the process.
+struct ProgramEnvironment {
+    std::vector<std::string> arguments; // without the program name
+    std::string scriptdir;
+    EnvLookup env;
+    bool is_linux = false;
+    BuildSettings build;
+    ProgramSteps steps;
+    // The output stream (version text, child output) and the error stream (log, messages).
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+};
+
+// Runs the whole tool and returns its exit status (0, 1 or 2). Messages of failures go to
+// the error stream (fatal messages) and through the Logger.
+int run_program(const ProgramEnvironment& environment);
+
+} // namespace hn::cli

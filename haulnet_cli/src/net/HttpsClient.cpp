@@ -1,0 +1,223 @@
+#include "net/HttpsClient.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace hn::cli {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (equalsIgnoringCase(key, name)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+struct HttpsClient::Impl {
+    NetSettings settings;
+    CURL* curl = nullptr;
+
+    // Per request.
+    HttpResponse response;
+    const HttpRequest* request = nullptr;
+    const HeadSink* onHead = nullptr;
+    const ChunkSink* onChunk = nullptr;
+    bool headDelivered = false;
+    bool tooLarge = false;
+    bool aborted = false;
+    std::size_t received = 0;
+
+    static std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* impl = static_cast<Impl*>(self);
+        const std::string_view line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0) {
+            // A new response (after a redirect or a 100 Continue): its headers replace the
+            // earlier ones.
+            impl->response.headers.clear();
+            const auto firstSpace = line.find(' ');
+            const auto secondSpace =
+                firstSpace == std::string_view::npos ? firstSpace : line.find(' ', firstSpace + 1);
+            impl->response.reason =
+                secondSpace == std::string_view::npos ? "" : trimmed(line.substr(secondSpace + 1));
+        } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+            impl->response.headers.emplace_back(trimmed(line.substr(0, colon)),
+                                                trimmed(line.substr(colon + 1)));
+        }
+        return size * count;
+    }
+
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* impl = static_cast<Impl*>(self);
+        const std::size_t n = size * count;
+        if (impl->received + n > impl->request->max_body_bytes) {
+            impl->tooLarge = true;
+            return 0;
+        }
+        impl->received += n;
+        if (impl->onChunk == nullptr) {
+            impl->response.body.append(data, n);
+            return n;
+        }
+        if (!impl->headDelivered) {
+            curl_easy_getinfo(impl->curl, CURLINFO_RESPONSE_CODE, &impl->response.status);
+            impl->headDelivered = true;
+            if (*impl->onHead) {
+                (*impl->onHead)(impl->response);
+            }
+        }
+        if (!(*impl->onChunk)(std::string_view(data, n))) {
+            impl->aborted = true;
+            return 0;
+        }
+        return n;
+    }
+
+    // Trusts the extra CA file on top of the system's store, so a build can add its own
+    // certificate authority without giving up the public ones.
+    static CURLcode onSslContext(CURL*, void* sslContext, void* self) {
+        auto* impl = static_cast<Impl*>(self);
+        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+        if (X509_STORE_load_locations(store, impl->settings.extra_ca_file.c_str(), nullptr) != 1) {
+            return CURLE_SSL_CACERT_BADFILE;
+        }
+        return CURLE_OK;
+    }
+
+    void open() {
+        initCurlOnce();
+        curl = curl_easy_init();
+        if (curl == nullptr) {
+            throw NetError("Failed to initialise the HTTPS client");
+        }
+    }
+
+    HttpResponse perform(const std::string& url, const HttpRequest& req, const HeadSink* head,
+                         const ChunkSink* chunk) {
+        if (url.rfind("https://", 0) != 0) {
+            throw NetError("Refusing a non-HTTPS address: " + url);
+        }
+        if (curl == nullptr) {
+            open();
+        }
+        response = HttpResponse{};
+        request = &req;
+        onHead = head;
+        onChunk = chunk;
+        headDelivered = tooLarge = aborted = false;
+        received = 0;
+
+        curl_easy_reset(curl);
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!settings.extra_ca_file.empty()) {
+            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Impl::onSslContext);
+            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+        }
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connect_timeout_seconds);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stall_timeout_seconds);
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeaderLine);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_slist* headerList = nullptr;
+        for (const auto& line : req.headers) {
+            headerList = curl_slist_append(headerList, line.c_str());
+        }
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+
+        const CURLcode code = curl_easy_perform(curl);
+        curl_slist_free_all(headerList);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+        if (char* effective = nullptr;
+            curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+            response.effective_url = effective;
+        }
+        if (tooLarge) {
+            throw NetError("Response from " + url + " is larger than " +
+                           std::to_string(req.max_body_bytes) + " bytes");
+        }
+        if (aborted) {
+            throw NetError("Download aborted");
+        }
+        if (code != CURLE_OK) {
+            std::string text = curl_easy_strerror(code);
+            if (errorBuffer[0] != '\0') {
+                text += ": ";
+                text += trimmed(errorBuffer);
+            }
+            throw NetError(text);
+        }
+        if (req.fail_on_http_error && (response.status < 200 || response.status > 299)) {
+            throw NetError("HTTP Error " + std::to_string(response.status) + ": " + response.reason,
+                           response.status);
+        }
+        if (chunk != nullptr && !headDelivered && *head) {
+            (*head)(response); // an empty body still tells the caller the status
+        }
+        return std::move(response);
+    }
+};
+
+HttpsClient::HttpsClient(NetSettings settings) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = std::move(settings);
+}
+
+HttpsClient::~HttpsClient() { reset(); }
+
+HttpResponse HttpsClient::get(const std::string& url, const HttpRequest& request) {
+    return impl_->perform(url, request, nullptr, nullptr);
+}
+
+HttpResponse HttpsClient::stream(const std::string& url, const HttpRequest& request,
+                                 const HeadSink& onHead, const ChunkSink& onChunk) {
+    return impl_->perform(url, request, &onHead, &onChunk);
+}
+
+void HttpsClient::reset() {
+    if (impl_ && impl_->curl != nullptr) {
+        curl_easy_cleanup(impl_->curl);
+        impl_->curl = nullptr;
+    }
+}
+
+} // namespace hn::cli
