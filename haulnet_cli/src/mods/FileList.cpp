@@ -1,0 +1,102 @@
+#include "mods/FileList.h"
+
+#include "mods/Md5.h"
+
+#include <nlohmann/json.hpp>
+
+namespace hn::cli {
+
+namespace {
+
+void requireAscii(std::string_view body) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (static_cast<unsigned char>(body[i]) > 0x7f) {
+            throw FileListError("The file list is not ASCII text (a byte above 0x7f at position " +
+                                std::to_string(i) + ")");
+        }
+    }
+}
+
+std::string stringMember(const nlohmann::json& item, const char* name, std::size_t index) {
+    const auto found = item.find(name);
+    if (found == item.end()) {
+        throw FileListError("Entry " + std::to_string(index) + " has no \"" + name + "\"");
+    }
+    if (!found->is_string()) {
+        throw FileListError("Entry " + std::to_string(index) + ": \"" + name +
+                            "\" is not a string");
+    }
+    return found->get<std::string>();
+}
+
+ModFile readEntry(const nlohmann::json& item, std::size_t index) {
+    if (!item.is_object()) {
+        throw FileListError("Entry " + std::to_string(index) + " is not an object");
+    }
+    ModFile file{stringMember(item, "Md5", index), stringMember(item, "FilePath", index)};
+    if (!isMd5Text(file.md5)) {
+        throw FileListError("Entry " + std::to_string(index) + " (" + file.filePath +
+                            ") has the Md5 \"" + file.md5 +
+                            "\", which is not 32 hexadecimal digits");
+    }
+    return file;
+}
+
+} // namespace
+
+std::vector<ModFile> parseFileList(std::string_view body) {
+    requireAscii(body);
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(body);
+    } catch (const nlohmann::json::exception& error) {
+        throw FileListError(error.what());
+    }
+    if (!document.is_object()) {
+        throw FileListError("The file list is not a JSON object");
+    }
+    const auto files = document.find("Files");
+    if (files == document.end() || !files->is_array()) {
+        throw FileListError("The file list has no \"Files\" array");
+    }
+    std::vector<ModFile> list;
+    list.reserve(files->size());
+    for (std::size_t i = 0; i < files->size(); ++i) {
+        list.push_back(readEntry((*files)[i], i + 1));
+    }
+    if (list.empty()) {
+        throw FileListError("File list is empty");
+    }
+    return list;
+}
+
+std::filesystem::path modDestination(const std::filesystem::path& moddir,
+                                     std::string_view filePath) {
+    const auto refuse = [&](const char* why) {
+        return UnsafeModPath("The file list entry \"" + std::string(filePath) + "\" " + why +
+                             "; it would not stay inside the mods folder " + moddir.string() +
+                             ". Nothing was downloaded.");
+    };
+    if (filePath.size() < 2 || filePath.front() != '/') {
+        throw refuse("does not begin with \"/\" and a name");
+    }
+    std::filesystem::path destination = moddir;
+    std::string_view rest = filePath.substr(1);
+    for (;;) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view name = rest.substr(0, slash);
+        if (name.empty() || name == "." || name == "..") {
+            throw refuse("has an empty, \".\" or \"..\" component");
+        }
+        if (name.find('\0') != std::string_view::npos) {
+            throw refuse("holds a NUL character");
+        }
+        destination /= std::string(name);
+        if (slash == std::string_view::npos) {
+            return destination;
+        }
+        rest.remove_prefix(slash + 1);
+    }
+}
+
+} // namespace hn::cli
