@@ -1,0 +1,168 @@
+#include "platform/core/PtyProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "pty-tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// Runs the event loop until `done` holds; gives up after a generous bound so a broken
+// child cannot hang the suite.
+bool spinUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+struct Outcome {
+    QByteArray output;
+    bool ended = false;
+    int exitCode = -100;
+    int signal = -100;
+};
+
+// Starts `command` under /bin/sh on a pseudo-terminal and collects everything it reports.
+class PtyProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { application(); }
+
+    bool start(const QString& command) {
+        QObject::connect(&process, &PtyProcess::outputReceived,
+                         [this](const QByteArray& b) { run.output += b; });
+        QObject::connect(&process, &PtyProcess::finished, [this](int code, int sig) {
+            run.ended = true;
+            run.exitCode = code;
+            run.signal = sig;
+            outputAtEnd = run.output;
+        });
+        return process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    }
+
+    bool finish() {
+        return spinUntil([this] { return run.ended; });
+    }
+
+    PtyProcess process;
+    Outcome run;
+    QByteArray outputAtEnd;
+};
+
+TEST_F(PtyProcessTest, ChildRunsOnAControllingTerminalOfTheSetSize) {
+    process.setTerminalSize({24, 91});
+    ASSERT_TRUE(start(QStringLiteral("stty size; tty; test -t 0 && echo stdin-is-tty")));
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(run.output.contains("24 91")) << run.output.constData();
+    EXPECT_TRUE(run.output.contains("/dev/pts/")) << run.output.constData();
+    EXPECT_TRUE(run.output.contains("stdin-is-tty"));
+}
+
+TEST_F(PtyProcessTest, ReportsHowTheChildEnded) {
+    struct Case {
+        const char* command;
+        int exitCode;
+        int signal;
+    };
+    const Case cases[] = {{"exit 0", 0, 0}, {"exit 7", 7, 0}, {"kill -TERM $$", -1, SIGTERM}};
+    for (const Case& c : cases) {
+        PtyProcess p;
+        int code = -100, sig = -100;
+        bool ended = false;
+        QObject::connect(&p, &PtyProcess::finished, [&](int c2, int s2) {
+            code = c2;
+            sig = s2;
+            ended = true;
+        });
+        ASSERT_TRUE(p.start(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QString::fromLatin1(c.command)}));
+        ASSERT_TRUE(spinUntil([&] { return ended; })) << c.command;
+        EXPECT_EQ(code, c.exitCode) << c.command;
+        EXPECT_EQ(sig, c.signal) << c.command;
+        EXPECT_FALSE(p.isRunning());
+    }
+}
+
+TEST_F(PtyProcessTest, ChildGetsExactlyTheGivenEnvironment) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ONLY_THIS"), QStringLiteral("it's here"));
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    process.setEnvironment(env);
+    ASSERT_TRUE(start(QStringLiteral("echo \"[$ONLY_THIS] [${HOME-unset}]\"")));
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(run.output.contains("[it's here] [unset]")) << run.output.constData();
+}
+
+TEST_F(PtyProcessTest, EveryByteWrittenBeforeTheExitArrivesBeforeTheExitReport) {
+    // 200000 bytes without line ends (the terminal would turn LF into CR LF).
+    ASSERT_TRUE(start(QStringLiteral("head -c 200000 /dev/zero | tr '\\0' x; exit 3")));
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(outputAtEnd.count('x'), 200000);
+    EXPECT_EQ(run.exitCode, 3);
+}
+
+TEST_F(PtyProcessTest, AProgramThatCannotRunIsAStartFailure) {
+    const QString missing = QDir::tempPath() + QStringLiteral("/no-such-program-here");
+    EXPECT_FALSE(process.start(missing, {}));
+    EXPECT_TRUE(process.errorString().contains(missing)) << process.errorString().toStdString();
+    EXPECT_FALSE(process.isRunning());
+}
+
+// Gone, or a zombie waiting for whoever adopted it: either way it no longer runs.
+bool hasStopped(const QByteArray& pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+TEST_F(PtyProcessTest, TerminateEndsTheChildAndWhatItRuns) {
+    ASSERT_TRUE(start(QStringLiteral("sleep 100 & echo pid=$!; wait")));
+    ASSERT_TRUE(spinUntil([this] { return run.output.contains("\n"); }));
+    const QByteArray sleeper = run.output.mid(4).trimmed();
+    process.terminate();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_TRUE(spinUntil([&] { return hasStopped(sleeper); })) << sleeper.constData();
+}
+
+TEST(PtyProcessLifetime, AChildLeftRunningIsEndedAndReaped) {
+    application();
+    qint64 pid = 0;
+    {
+        PtyProcess p;
+        ASSERT_TRUE(p.start(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("sleep 100")}));
+        pid = p.processId();
+    }
+    // Neither running nor a zombie: /proc forgets a process only once it has been reaped.
+    const QString proc = QStringLiteral("/proc/%1").arg(pid);
+    EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(proc); }));
+}
+
+TEST(PtyProcessCommandLine, RunsTheProgramItselfOnOurOwnTerminal) {
+#if defined(Q_OS_MACOS)
+    const QStringList expected = {"/usr/bin/script", "-q", "/dev/null", "/bin/zsh", "/x.command"};
+#else
+    const QStringList expected = {"/bin/zsh", "/x.command"};
+#endif
+    EXPECT_EQ(PtyProcess::commandLine(QStringLiteral("/bin/zsh"), {QStringLiteral("/x.command")}),
+              expected);
+}
+
+} // namespace
+} // namespace hn
