@@ -88,7 +88,27 @@ TableCache& cache() {
     return instance;
 }
 
+std::mutex& bundleMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<Bundle>& bundleOverride() {
+    static std::optional<Bundle> bundle;
+    return bundle;
+}
+
 } // namespace
+
+Bundle defaultBundle() {
+    std::lock_guard lock(bundleMutex());
+    return bundleOverride().value_or(Bundle::main());
+}
+
+void setDefaultBundle(std::optional<Bundle> bundle) {
+    std::lock_guard lock(bundleMutex());
+    bundleOverride() = std::move(bundle);
+}
 
 QString tablePath(const Bundle& bundle, AppLanguage language) {
     return bundle.resourcePath(AppLanguages::rawValue(language) +
@@ -117,11 +137,11 @@ QString text(const QString& key, AppLanguage language, const QVariantList& argum
 }
 
 QString text(const QString& key, AppLanguage language, const QVariantList& arguments) {
-    return text(key, language, arguments, Bundle::main());
+    return text(key, language, arguments, defaultBundle());
 }
 
 QString text(const QString& key, const QVariantList& arguments) {
-    return text(key, AppLanguages::saved(), arguments, Bundle::main());
+    return text(key, AppLanguages::saved(), arguments, defaultBundle());
 }
 
 QString text(const QString& key) { return text(key, QVariantList{}); }

@@ -35,6 +35,12 @@ inline const QString missingSentinel = QStringLiteral("__MISSING_LOCALIZATION__"
 // Localization tables are small; a larger file is treated as missing.
 inline constexpr qint64 maximumTableSize = 4 * 1024 * 1024;
 
+// The bundle whose tables the calls without a bundle argument use (L,
+// LocalizedMessage): Bundle::main() unless replaced. Tests point it at a
+// folder of their own; nothing replaces it in the program.
+Bundle defaultBundle();
+void setDefaultBundle(std::optional<Bundle> bundle); // nothing: Bundle::main() again
+
 // Where the table of `language` lives in `bundle`.
 QString tablePath(const Bundle& bundle, AppLanguage language);
 
@@ -49,7 +55,8 @@ std::optional<QString> lookup(const QString& key, AppLanguage language, const Bu
 QString text(const QString& key, AppLanguage language, const QVariantList& arguments,
              const Bundle& bundle);
 QString text(const QString& key, AppLanguage language, const QVariantList& arguments = {});
-// In the language saved in the standard user defaults, at this moment.
+// In the language saved in the standard user defaults at this moment, from
+// defaultBundle().
 QString text(const QString& key, const QVariantList& arguments);
 QString text(const QString& key);
 

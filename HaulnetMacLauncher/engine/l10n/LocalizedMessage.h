@@ -42,7 +42,7 @@ public:
 
     QString key() const { return m_key; }
     QVariantList arguments() const { return m_arguments; }
-    // The text in the language saved at this moment, from the main bundle.
+    // The text in the language saved at this moment, from L10n::defaultBundle().
     QString text() const;
 
 private:

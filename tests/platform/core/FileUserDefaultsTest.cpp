@@ -1,0 +1,261 @@
+#include "platform/core/FileUserDefaults.h"
+#include "platform/core/MemoryUserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using hn::FileUserDefaults;
+using hn::MemoryUserDefaults;
+using hn::UserDefaults;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList asideFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.corrupt-*")}, QDir::Files);
+}
+
+class FileUserDefaultsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("config/app/defaults.json")); }
+    QString folder() const { return QFileInfo(path()).absolutePath(); }
+};
+
+struct RoundTrip {
+    const char* name;
+    QVariant stored;
+    QMetaType::Type readType;
+    QVariant expected;
+};
+
+} // namespace
+
+TEST_F(FileUserDefaultsTest, ValuesKeepTheirTypeThroughTheFile) {
+    const QVariantMap nested{{"flag", false}, {"count", QVariant(qint64(-3))}};
+    const std::vector<RoundTrip> cases = {
+        {"true", true, QMetaType::Bool, true},
+        {"false", false, QMetaType::Bool, false},
+        {"int becomes qint64", QVariant(int(7)), QMetaType::LongLong, QVariant(qint64(7))},
+        {"qint64 max", QVariant(std::numeric_limits<qint64>::max()), QMetaType::LongLong,
+         QVariant(std::numeric_limits<qint64>::max())},
+        {"qint64 min", QVariant(std::numeric_limits<qint64>::min()), QMetaType::LongLong,
+         QVariant(std::numeric_limits<qint64>::min())},
+        {"double", 0.1, QMetaType::Double, 0.1},
+        {"integral double stays double", 2.0, QMetaType::Double, 2.0},
+        {"infinity", std::numeric_limits<double>::infinity(), QMetaType::Double,
+         std::numeric_limits<double>::infinity()},
+        {"text that looks like a number", QStringLiteral("42"), QMetaType::QString,
+         QStringLiteral("42")},
+        {"empty text", QString(""), QMetaType::QString, QString("")},
+        {"unicode text", QString::fromUtf8("Gépjármű \"idézet\"\n"), QMetaType::QString,
+         QString::fromUtf8("Gépjármű \"idézet\"\n")},
+        {"data with zero bytes", QByteArray("\x00\xff{", 3), QMetaType::QByteArray,
+         QByteArray("\x00\xff{", 3)},
+        {"string list becomes list", QStringList{"a", "b"}, QMetaType::QVariantList,
+         QVariantList{"a", "b"}},
+        {"mixed list", QVariantList{1, "x", true, QByteArray("d")}, QMetaType::QVariantList,
+         QVariantList{qint64(1), "x", true, QByteArray("d")}},
+        {"dictionary", QVariantMap{{"inner", nested}, {"list", QVariantList{2.5}}},
+         QMetaType::QVariantMap, QVariantMap{{"inner", nested}, {"list", QVariantList{2.5}}}},
+    };
+    {
+        FileUserDefaults writer(path());
+        for (const RoundTrip& c : cases)
+            writer.setValue(c.name, c.stored);
+    }
+    FileUserDefaults reader(path());
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariant read = reader.value(c.name);
+        EXPECT_EQ(read.typeId(), c.readType);
+        EXPECT_EQ(read, c.expected);
+    }
+    // NaN equals nothing, so it is checked on its own.
+    FileUserDefaults(path()).setValue("nan", std::nan(""));
+    EXPECT_TRUE(std::isnan(FileUserDefaults(path()).doubleValue("nan")));
+}
+
+TEST_F(FileUserDefaultsTest, RemovalIsSavedToo) {
+    {
+        FileUserDefaults store(path());
+        store.setValue("a", 1);
+        store.setValue("b", 2);
+        store.remove("a");
+        store.setValue("b", QVariant()); // an invalid value removes as well
+    }
+    EXPECT_TRUE(FileUserDefaults(path()).snapshot().isEmpty());
+}
+
+TEST_F(FileUserDefaultsTest, EveryWriteReplacesTheFileWithAPrivateOne) {
+    const mode_t previous = ::umask(022);
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    writeAll(path(), "{}");
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadGroup | QFile::ReadOther));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
+
+    FileUserDefaults store(path());
+    store.setValue("secret", QStringLiteral("token"));
+    ::umask(previous);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    // A new file renamed over the old one, not the old one rewritten in place.
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"defaults.json"});
+}
+
+TEST_F(FileUserDefaultsTest, AMissingFileIsAnEmptyStoreAndIsNotCreatedByReading) {
+    FileUserDefaults store(path());
+    EXPECT_TRUE(store.snapshot().isEmpty());
+    EXPECT_FALSE(store.contains("anything"));
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    store.setValue("k", true);
+    EXPECT_TRUE(FileUserDefaults(path()).boolValue("k"));
+}
+
+TEST_F(FileUserDefaultsTest, AnUnusableFileIsMovedAsideAndTheStoreStartsEmpty) {
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"not JSON", "{\"game\": {\"string\": "},
+        {"empty file", ""},
+        {"top level is an array", "[]"},
+        {"untagged value", R"({"game": "Euro Truck Simulator 2"})"},
+        {"unknown tag", R"({"game": {"text": "x"}})"},
+        {"tag with the wrong JSON type", R"({"flag": {"bool": "yes"}})"},
+        {"integer that is not one", R"({"n": {"int": "12abc"}})"},
+        {"bad Base64", R"({"d": {"data": "***"}})"},
+        {"bad member deep inside", R"({"l": {"list": [{"bool": true}, {"int": 3}]}})"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir caseDir;
+        const QString file = caseDir.filePath("defaults.json");
+        writeAll(file, bytes);
+
+        testing::internal::CaptureStderr();
+        FileUserDefaults store(file);
+        const std::string warning = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(store.snapshot().isEmpty());
+        EXPECT_NE(warning.find("moved to"), std::string::npos) << warning;
+        const QStringList aside = asideFiles(caseDir.path());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readAll(caseDir.filePath(aside.first())), bytes);
+
+        store.setValue("after", 1);
+        EXPECT_EQ(FileUserDefaults(file).integerValue("after"), 1);
+        EXPECT_EQ(asideFiles(caseDir.path()).size(), 1);
+    }
+}
+
+TEST_F(FileUserDefaultsTest, ASecondCorruptFileDoesNotReplaceTheFirstOneMovedAside) {
+    QTemporaryDir caseDir;
+    const QString file = caseDir.filePath("defaults.json");
+    for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second")}) {
+        writeAll(file, bytes);
+        testing::internal::CaptureStderr();
+        FileUserDefaults store(file);
+        testing::internal::GetCapturedStderr();
+    }
+    QStringList contents;
+    for (const QString& name : asideFiles(caseDir.path()))
+        contents << QString::fromLatin1(readAll(caseDir.filePath(name)));
+    contents.sort();
+    EXPECT_EQ(contents, (QStringList{"first", "second"}));
+}
+
+TEST_F(FileUserDefaultsTest, ACorruptFileThatCannotBeMovedIsNeverOverwritten) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may rename in a read-only folder";
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    writeAll(path(), "not json");
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
+    testing::internal::CaptureStderr();
+    FileUserDefaults store(path());
+    store.setValue("k", 1);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(store.persists());
+    EXPECT_EQ(store.integerValue("k"), 1);
+    EXPECT_EQ(readAll(path()), "not json");
+    EXPECT_NE(warning.find("memory only"), std::string::npos) << warning;
+}
+
+TEST(UserDefaults, TypedReadsFollowThePlatformStore) {
+    MemoryUserDefaults store({{"flag", true},
+                              {"number", 42},
+                              {"ratio", 2.75},
+                              {"text", QStringLiteral("hello")},
+                              {"yes", QStringLiteral("YES")},
+                              {"blob", QByteArray("xy")}});
+    struct Case {
+        const char* key;
+        bool asBool;
+        qint64 asInteger;
+        double asDouble;
+        bool isString;
+        bool isData;
+    };
+    const std::vector<Case> cases = {
+        {"absent", false, 0, 0.0, false, false}, {"flag", true, 1, 1.0, false, false},
+        {"number", true, 42, 42.0, false, false}, {"ratio", true, 2, 2.75, false, false},
+        {"text", false, 0, 0.0, true, false},     {"yes", true, 0, 0.0, true, false},
+        {"blob", false, 0, 0.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.boolValue(c.key), c.asBool);
+        EXPECT_EQ(store.integerValue(c.key), c.asInteger);
+        EXPECT_DOUBLE_EQ(store.doubleValue(c.key), c.asDouble);
+        EXPECT_EQ(store.stringValue(c.key).has_value(), c.isString);
+        EXPECT_EQ(store.dataValue(c.key).has_value(), c.isData);
+    }
+    EXPECT_EQ(store.stringValue("text"), QStringLiteral("hello"));
+    EXPECT_EQ(store.dataValue("blob"), QByteArray("xy"));
+}
+
+TEST(UserDefaults, ATypeTheStoreCannotKeepIsRefusedWithItsKey) {
+    MemoryUserDefaults store;
+    for (const QVariant& value :
+         {QVariant(QUrl("https://example.invalid")), QVariant(QVariantList{QVariant()})}) {
+        try {
+            store.setValue("bad", value);
+            ADD_FAILURE() << "accepted " << value.typeName();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("\"bad\""), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(store.contains("bad"));
+}
+
+TEST(UserDefaults, TheStandardStoreCanBeReplaced) {
+    auto replacement = std::make_shared<MemoryUserDefaults>();
+    UserDefaults::setStandard(replacement);
+    UserDefaults::standard().setValue("appLanguage", QStringLiteral("de"));
+    EXPECT_EQ(replacement->stringValue("appLanguage"), QStringLiteral("de"));
+    UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
+    EXPECT_FALSE(UserDefaults::standard().contains("appLanguage"));
+}
