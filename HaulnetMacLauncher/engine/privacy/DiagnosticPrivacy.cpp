@@ -1,0 +1,165 @@
+#include "engine/privacy/DiagnosticPrivacy.h"
+
+#include "engine/privacy/RedactionPatterns.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hn {
+namespace {
+
+constexpr std::u32string_view identifyingLine = U"[REDACTED: potentially identifying line]";
+constexpr std::u32string_view homeMarker = U"[HOME]";
+constexpr std::u32string_view pathMarker = U"[PATH]";
+const QString unavailable = QStringLiteral("[unavailable]");
+
+bool isLineSeparator(char32_t c) {
+    return (c >= U'\n' && c <= U'\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+void replaceHome(std::u32string& line, std::u32string_view home) {
+    if (!home.empty()) {
+        for (std::size_t at = line.find(home); at != std::u32string::npos;
+             at = line.find(home, at + homeMarker.size())) {
+            line.replace(at, home.size(), homeMarker);
+        }
+    }
+    const std::size_t marker = line.find(homeMarker);
+    if (marker != std::u32string::npos) {
+        line.resize(marker);
+        line.append(pathMarker);
+    }
+}
+
+// Appends the redacted form of one line to `out`.
+void redactLine(std::u32string_view line, std::u32string_view home, std::u32string& out) {
+    if (redaction::mentionsIdentifyingWord(line)) {
+        out.append(identifyingLine);
+        return;
+    }
+    thread_local std::u32string current;
+    thread_local std::u32string next;
+    current.assign(line);
+    replaceHome(current, home);
+    for (const redaction::Rule& rule : redaction::patternRules()) {
+        redaction::replaceAll(current, rule, next);
+        current.swap(next);
+    }
+    out.append(current);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd); // a failed close cannot lose what was only read
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads up to `count` bytes at the current offset; false on a read error.
+bool readUpTo(int fd, qint64 count, QByteArray& bytes) {
+    bytes.resize(count);
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(count - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.resize(done);
+    return true;
+}
+
+struct timespec modificationTime(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {std::numeric_limits<time_t>::min(), 0};
+    return info.st_mtim;
+}
+
+} // namespace
+
+QString DiagnosticPrivacy::defaultHome() {
+    QString home = QDir::homePath();
+    while (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    return home;
+}
+
+QString DiagnosticPrivacy::redact(const QString& text) {
+    return redact(text, defaultHome());
+}
+
+QString DiagnosticPrivacy::redact(const QString& text, const QString& home) {
+    const std::u32string input = text.toStdU32String();
+    const std::u32string homeText = home.toStdU32String();
+    std::u32string out;
+    out.reserve(input.size() + input.size() / 8);
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i <= input.size(); ++i) {
+        if (i < input.size() && !isLineSeparator(input[i]))
+            continue;
+        if (lineStart > 0)
+            out.push_back(U'\n');
+        redactLine(std::u32string_view(input).substr(lineStart, i - lineStart), homeText, out);
+        lineStart = i + 1;
+    }
+    return QString::fromStdU32String(out);
+}
+
+QString DiagnosticPrivacy::tail(const QString& path, qint64 maximum) {
+    maximum = std::max<qint64>(maximum, 0);
+    // One open that refuses a final symbolic link and never waits for a FIFO
+    // writer, then a check of what was opened: no gap between check and use.
+    const FileDescriptor file(::open(QFile::encodeName(path).constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        return unavailable;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return unavailable;
+    const off_t size = ::lseek(file.get(), 0, SEEK_END);
+    if (size < 0)
+        return unavailable;
+    const qint64 start = size > maximum ? size - maximum : 0;
+    if (::lseek(file.get(), static_cast<off_t>(start), SEEK_SET) < 0)
+        return unavailable;
+    QByteArray bytes;
+    if (!readUpTo(file.get(), maximum, bytes))
+        return unavailable;
+    if (start > 0) {
+        // The window begins inside a line: keep only whole lines.
+        const qsizetype lineFeed = bytes.indexOf('\n');
+        if (lineFeed < 0)
+            return QString();
+        bytes.remove(0, lineFeed + 1);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+bool DiagnosticPrivacy::modifiedEarlier(const QString& first, const QString& second) {
+    const struct timespec a = modificationTime(first);
+    const struct timespec b = modificationTime(second);
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+} // namespace hn

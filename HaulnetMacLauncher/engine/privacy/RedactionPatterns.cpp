@@ -1,0 +1,361 @@
+#include "engine/privacy/RedactionPatterns.h"
+
+#include "engine/privacy/TextClass.h"
+
+#include <array>
+#include <vector>
+
+namespace hn::redaction {
+namespace {
+
+using text::isCaselessAsciiLetter;
+using text::isDecimalDigit;
+using text::isHexDigit;
+using text::isWordBoundary;
+
+// --- Keyword rule -----------------------------------------------------------
+
+// Letters whose full case folding is two letters that a keyword contains; a
+// case-insensitive match folds them that way ("paßword" names a password).
+std::u32string_view fullFolding(char32_t c) {
+    switch (c) {
+    case 0x00DF: // sharp s
+    case 0x1E9E: // capital sharp s
+        return U"ss";
+    case 0xFB01: // fi ligature
+        return U"fi";
+    case 0xFB05: // long s t ligature
+    case 0xFB06: // st ligature
+        return U"st";
+    default:
+        return {};
+    }
+}
+
+void foldLine(std::u32string_view line, std::u32string& folded) {
+    folded.clear();
+    folded.reserve(line.size());
+    for (char32_t c : line) {
+        const std::u32string_view expansion = fullFolding(c);
+        if (expansion.empty())
+            folded.push_back(text::foldCase(c));
+        else
+            folded.append(expansion);
+    }
+}
+
+// "first", one optional character of any kind, then "second".
+bool containsPair(std::u32string_view folded, std::u32string_view first,
+                  std::u32string_view second) {
+    for (std::size_t at = folded.find(first); at != std::u32string_view::npos;
+         at = folded.find(first, at + 1)) {
+        const std::size_t next = at + first.size();
+        if (folded.substr(next).starts_with(second))
+            return true;
+        if (next < folded.size() && folded.substr(next + 1).starts_with(second))
+            return true;
+    }
+    return false;
+}
+
+constexpr std::array<std::u32string_view, 14> identifyingWords = {
+    U"password", U"passwd", U"token",    U"authorization", U"cookie",  U"secret",  U"login",
+    U"email",    U"e-mail", U"nickname", U"chat",          U"profile", U"account", U"credential",
+};
+
+struct WordPair {
+    std::u32string_view first;
+    std::u32string_view second;
+};
+
+constexpr std::array<WordPair, 3> identifyingPairs = {{
+    {U"steam", U"id"},
+    {U"player", U"name"},
+    {U"user", U"name"},
+}};
+
+// --- Shared scanning helpers --------------------------------------------------
+
+std::size_t runLength(std::u32string_view line, std::size_t from, bool (*member)(char32_t),
+                      std::size_t cap = std::u32string_view::npos) {
+    std::size_t end = from;
+    while (end < line.size() && end - from < cap && member(line[end]))
+        ++end;
+    return end - from;
+}
+
+bool isAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
+// --- 1. E-mail addresses ------------------------------------------------------
+// (?i)[A-Z0-9._%+\-]+@[A-Z0-9.\-]+\.[A-Z]{2,}
+
+bool isLocalPart(char32_t c) {
+    return isCaselessAsciiLetter(c) || isAsciiDigit(c) || c == U'.' || c == U'_' || c == U'%' ||
+           c == U'+' || c == U'-';
+}
+
+bool isDomainPart(char32_t c) {
+    return isCaselessAsciiLetter(c) || isAsciiDigit(c) || c == U'.' || c == U'-';
+}
+
+// The domain after the "@" at `at`: the greedy domain run backs off to its
+// last full stop that two letters follow, and the letters run on from there.
+std::optional<std::size_t> emailDomainEnd(std::u32string_view line, std::size_t at) {
+    const std::size_t start = at + 1;
+    const std::size_t runEnd = start + runLength(line, start, isDomainPart);
+    for (std::size_t dot = runEnd; dot-- > start + 1;) {
+        if (line[dot] == U'.' && dot + 2 < runEnd && isCaselessAsciiLetter(line[dot + 1]) &&
+            isCaselessAsciiLetter(line[dot + 2]))
+            return dot + 1 + runLength(line, dot + 1, isCaselessAsciiLetter);
+    }
+    return std::nullopt;
+}
+
+std::optional<Span> findEmail(std::u32string_view line, std::size_t from) {
+    // The local part is greedy and cannot hold an "@", so a match starts at
+    // the beginning of the run of local-part characters that ends at an "@".
+    std::size_t runStart = from;
+    for (std::size_t i = from; i < line.size(); ++i) {
+        if (line[i] == U'@') {
+            if (runStart < i) {
+                if (const auto end = emailDomainEnd(line, i))
+                    return Span{runStart, *end};
+            }
+            runStart = i + 1;
+        } else if (!isLocalPart(line[i])) {
+            runStart = i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// --- 2. Web addresses -----------------------------------------------------------
+// https?://[^\s\"<>]+
+
+bool isUrlCharacter(char32_t c) {
+    return !text::isWhiteSpace(c) && c != U'"' && c != U'<' && c != U'>';
+}
+
+std::optional<Span> findUrl(std::u32string_view line, std::size_t from) {
+    for (std::size_t i = from; i < line.size(); ++i) {
+        if (!line.substr(i).starts_with(U"http"))
+            continue;
+        std::size_t next = i + 4;
+        if (next < line.size() && line[next] == U's')
+            ++next;
+        if (!line.substr(next).starts_with(U"://"))
+            continue;
+        const std::size_t rest = next + 3;
+        const std::size_t length = runLength(line, rest, isUrlCharacter);
+        if (length > 0)
+            return Span{i, rest + length};
+    }
+    return std::nullopt;
+}
+
+// --- 3. Long numbers --------------------------------------------------------------
+// \b\d{15,20}\b
+
+std::optional<Span> findLongNumber(std::u32string_view line, std::size_t from) {
+    for (std::size_t i = from; i < line.size();) {
+        if (!isDecimalDigit(line[i])) {
+            ++i;
+            continue;
+        }
+        // No boundary lies inside a run of digits, so only the whole run can match.
+        const std::size_t length = runLength(line, i, isDecimalDigit);
+        if (length >= 15 && length <= 20 && isWordBoundary(line, i) &&
+            isWordBoundary(line, i + length))
+            return Span{i, i + length};
+        i += length;
+    }
+    return std::nullopt;
+}
+
+// --- 4. IPv4 addresses ---------------------------------------------------------------
+// \b(?:\d{1,3}\.){3}\d{1,3}(?::\d+)?\b
+
+std::optional<std::size_t> ipv4End(std::u32string_view line, std::size_t start) {
+    std::size_t at = start;
+    for (int group = 0; group < 3; ++group) {
+        const std::size_t length = runLength(line, at, isDecimalDigit, 4);
+        if (length < 1 || length > 3 || at + length >= line.size() || line[at + length] != U'.')
+            return std::nullopt;
+        at += length + 1;
+    }
+    const std::size_t length = runLength(line, at, isDecimalDigit, 4);
+    if (length < 1 || length > 3)
+        return std::nullopt;
+    const std::size_t last = at + length;
+    if (last < line.size() && line[last] == U':') {
+        const std::size_t port = runLength(line, last + 1, isDecimalDigit);
+        if (port > 0 && isWordBoundary(line, last + 1 + port))
+            return last + 1 + port;
+    }
+    if (isWordBoundary(line, last))
+        return last;
+    return std::nullopt;
+}
+
+std::optional<Span> findIpv4(std::u32string_view line, std::size_t from) {
+    for (std::size_t i = from; i < line.size(); ++i) {
+        if (!isDecimalDigit(line[i]) || !isWordBoundary(line, i))
+            continue;
+        if (const auto end = ipv4End(line, i))
+            return Span{i, *end};
+    }
+    return std::nullopt;
+}
+
+// --- 5. Colon-separated addresses ------------------------------------------------------
+// (?i)\b(?:[0-9a-f]{0,4}:){2,}[0-9a-f:]{0,4}\b
+
+bool isHexOrColon(char32_t c) {
+    return isHexDigit(c) || c == U':';
+}
+
+// Each group is at most four hex digits and a colon, so the greedy loop has
+// one way only; backtracking gives back whole groups, newest first, and
+// tries the tail from longest to shortest after each.
+std::optional<std::size_t> colonGroupsEnd(std::u32string_view line, std::size_t start,
+                                          std::vector<std::size_t>& groupEnds) {
+    groupEnds.clear();
+    std::size_t at = start;
+    for (;;) {
+        const std::size_t digits = runLength(line, at, isHexDigit, 5);
+        if (digits > 4 || at + digits >= line.size() || line[at + digits] != U':')
+            break;
+        at += digits + 1;
+        groupEnds.push_back(at);
+    }
+    for (std::size_t group = groupEnds.size(); group-- > 1;) {
+        const std::size_t tailStart = groupEnds[group];
+        for (std::size_t tail = runLength(line, tailStart, isHexOrColon, 4) + 1; tail-- > 0;) {
+            if (isWordBoundary(line, tailStart + tail))
+                return tailStart + tail;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Span> findColonGroups(std::u32string_view line, std::size_t from) {
+    std::vector<std::size_t> groupEnds;
+    for (std::size_t i = from; i < line.size(); ++i) {
+        if (!isHexOrColon(line[i]) || !isWordBoundary(line, i))
+            continue;
+        if (const auto end = colonGroupsEnd(line, i, groupEnds))
+            return Span{i, *end};
+    }
+    return std::nullopt;
+}
+
+// --- 6. Paths ---------------------------------------------------------------------------
+// (?i)(?:[A-Z]:\\|/(?:Users|Volumes|Library|private|tmp|Applications)/)[^\r\n]*
+// plus this OS's counterparts: user folders under /home and /root, and mount
+// points under /media and /mnt.
+
+constexpr std::array<std::u32string_view, 10> pathRoots = {
+    U"users",        U"volumes", U"library", U"private", U"tmp",
+    U"applications", U"home",    U"root",    U"media",   U"mnt",
+};
+
+bool startsWithCaseless(std::u32string_view line, std::size_t at, std::u32string_view lower) {
+    if (line.size() - at < lower.size())
+        return false;
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        if (text::foldCase(line[at + i]) != lower[i])
+            return false;
+    }
+    return true;
+}
+
+bool startsPath(std::u32string_view line, std::size_t at) {
+    if (line[at] == U'/') {
+        for (std::u32string_view root : pathRoots) {
+            const std::size_t slash = at + 1 + root.size();
+            if (startsWithCaseless(line, at + 1, root) && slash < line.size() &&
+                line[slash] == U'/')
+                return true;
+        }
+        return false;
+    }
+    return isCaselessAsciiLetter(line[at]) && at + 2 < line.size() && line[at + 1] == U':' &&
+           line[at + 2] == U'\\';
+}
+
+std::optional<Span> findPath(std::u32string_view line, std::size_t from) {
+    for (std::size_t i = from; i < line.size(); ++i) {
+        if (startsPath(line, i))
+            return Span{i, line.size()}; // a line holds no CR or LF
+    }
+    return std::nullopt;
+}
+
+// --- 7. UUIDs ------------------------------------------------------------------------------
+// (?i)\b[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\b
+
+constexpr std::size_t uuidLength = 36;
+
+bool hasUuidShape(std::u32string_view line, std::size_t at) {
+    for (std::size_t i = 0; i < uuidLength; ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const char32_t c = line[at + i];
+        if (hyphen ? c != U'-' : !isHexDigit(c))
+            return false;
+    }
+    return true;
+}
+
+std::optional<Span> findUuid(std::u32string_view line, std::size_t from) {
+    for (std::size_t i = from; i + uuidLength <= line.size(); ++i) {
+        if (isHexDigit(line[i]) && isWordBoundary(line, i) && hasUuidShape(line, i) &&
+            isWordBoundary(line, i + uuidLength))
+            return Span{i, i + uuidLength};
+    }
+    return std::nullopt;
+}
+
+constexpr std::array<Rule, 7> rules = {{
+    {"email", findEmail, U"[EMAIL]"},
+    {"url", findUrl, U"[URL]"},
+    {"id", findLongNumber, U"[ID]"},
+    {"ipv4", findIpv4, U"[IP]"},
+    {"colon groups", findColonGroups, U"[IP]"},
+    {"path", findPath, U"[PATH]"},
+    {"uuid", findUuid, U"[UUID]"},
+}};
+
+} // namespace
+
+bool mentionsIdentifyingWord(std::u32string_view line) {
+    thread_local std::u32string folded;
+    foldLine(line, folded);
+    for (std::u32string_view word : identifyingWords) {
+        if (folded.find(word) != std::u32string::npos)
+            return true;
+    }
+    for (const WordPair& pair : identifyingPairs) {
+        if (containsPair(folded, pair.first, pair.second))
+            return true;
+    }
+    return false;
+}
+
+std::span<const Rule> patternRules() {
+    return rules;
+}
+
+void replaceAll(std::u32string_view line, const Rule& rule, std::u32string& out) {
+    out.clear();
+    std::size_t from = 0;
+    while (const auto match = rule.find(line, from)) {
+        out.append(line.substr(from, match->begin - from));
+        out.append(rule.replacement);
+        from = match->end;
+    }
+    out.append(line.substr(from));
+}
+
+} // namespace hn::redaction

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace hn::redaction {
+
+// The redaction rules as hand-written scanners. Each finder gives exactly the
+// leftmost match that the rule's regular expression would give, but in time
+// linear in the line: a backtracking engine needs quadratic time for some of
+// these patterns (the e-mail rule on a long run of letters), and a log line
+// is outside input of any length.
+
+struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// The leftmost match that starts at or after `from`, or none.
+using Finder = std::optional<Span> (*)(std::u32string_view line, std::size_t from);
+
+struct Rule {
+    const char* name;
+    Finder find;
+    std::u32string_view replacement;
+};
+
+// Whether the line names something that identifies the user: credentials,
+// accounts, players or chat, in any letter case and also inside longer words.
+bool mentionsIdentifyingWord(std::u32string_view line);
+
+// The pattern rules in the order they are applied: e-mail addresses, web
+// addresses, long numbers, IPv4 addresses, colon-separated addresses, paths
+// and UUIDs.
+std::span<const Rule> patternRules();
+
+// `line` with every non-overlapping match of `rule` replaced, left to right.
+void replaceAll(std::u32string_view line, const Rule& rule, std::u32string& out);
+
+} // namespace hn::redaction
