@@ -1,0 +1,348 @@
+#include "args/ArgParser.h"
+
+#include "core/FatalError.h"
+
+#include <charconv>
+#include <regex>
+
+namespace hn::cli {
+namespace {
+
+constexpr std::size_t helpColumn = 24;
+constexpr std::size_t lineWidth = 79;
+
+std::string join(const std::vector<std::string>& items, const std::string& separator) {
+    std::string text;
+    for (const auto& item : items) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += item;
+    }
+    return text;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string displayName(const OptionDef& option) { return join(option.flags, "/"); }
+
+bool takesValue(const OptionDef& option) {
+    return option.kind == OptionDef::Kind::value || option.kind == OptionDef::Kind::integer;
+}
+
+std::string metavarOf(const OptionDef& option) {
+    if (!option.metavar.empty()) {
+        return option.metavar;
+    }
+    return "{" + join(option.choices, ",") + "}";
+}
+
+bool isNegativeNumber(const std::string& text) {
+    static const std::regex pattern(R"(^-\d+$|^-\d*\.\d+$)");
+    return std::regex_match(text, pattern);
+}
+
+// A whole number with an optional sign and surrounding blanks; out of range is not one.
+std::optional<long long> parseWholeNumber(std::string text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, last - first + 1);
+    if (text.front() == '+') {
+        text.erase(0, 1);
+    }
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Breaks text into lines of at most width characters at blanks.
+std::vector<std::string> wrap(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) {
+            continue;
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string invocation(const OptionDef& option) {
+    std::vector<std::string> parts;
+    for (const auto& flag : option.flags) {
+        parts.push_back(takesValue(option) ? flag + " " + metavarOf(option) : flag);
+    }
+    return join(parts, ", ");
+}
+
+} // namespace
+
+ArgParser::ArgParser(std::string prog, std::string description, std::string epilog,
+                     std::vector<OptionDef> options, std::vector<PositionalDef> positionals)
+    : prog_(std::move(prog)), description_(std::move(description)), epilog_(std::move(epilog)),
+      options_(std::move(options)), positionals_(std::move(positionals)) {}
+
+const OptionDef* ArgParser::findExact(const std::string& flag) const {
+    for (const auto& option : options_) {
+        for (const auto& candidate : option.flags) {
+            if (candidate == flag) {
+                return &option;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::optional<ArgParser::Match> ArgParser::matchOption(const std::string& argument) const {
+    if (const OptionDef* exact = findExact(argument)) {
+        return Match{exact, argument, std::nullopt};
+    }
+    if (const auto equals = argument.find('='); equals != std::string::npos) {
+        const std::string flag = argument.substr(0, equals);
+        if (const OptionDef* exact = findExact(flag)) {
+            return Match{exact, flag, argument.substr(equals + 1)};
+        }
+    }
+    if (argument.rfind("--", 0) == 0) {
+        const auto equals = argument.find('=');
+        const std::string prefix = argument.substr(0, equals);
+        std::vector<Match> candidates;
+        for (const auto& option : options_) {
+            for (const auto& flag : option.flags) {
+                if (flag.rfind("--", 0) == 0 && flag.rfind(prefix, 0) == 0) {
+                    candidates.push_back(Match{&option, flag,
+                                               equals == std::string::npos
+                                                   ? std::nullopt
+                                                   : std::optional(argument.substr(equals + 1))});
+                }
+            }
+        }
+        if (candidates.size() > 1) {
+            std::vector<std::string> names;
+            for (const auto& candidate : candidates) {
+                names.push_back(candidate.flag);
+            }
+            throw UsageError("ambiguous option: " + argument + " could match " + join(names, ", "));
+        }
+        if (candidates.size() == 1) {
+            return candidates.front();
+        }
+        return std::nullopt;
+    }
+    // "-xVALUE" and clusters such as "-vw": the first two characters name the option.
+    if (argument.size() > 2) {
+        if (const OptionDef* option = findExact(argument.substr(0, 2))) {
+            return Match{option, argument.substr(0, 2), argument.substr(2)};
+        }
+    }
+    return std::nullopt;
+}
+
+bool ArgParser::looksLikeOption(const std::string& argument) const {
+    if (argument.size() < 2 || argument.front() != '-') {
+        return false;
+    }
+    if (findExact(argument) != nullptr) {
+        return true;
+    }
+    if (const auto equals = argument.find('=');
+        equals != std::string::npos && findExact(argument.substr(0, equals)) != nullptr) {
+        return true;
+    }
+    if (isNegativeNumber(argument)) {
+        return false;
+    }
+    // A text with a blank is a value ("-nointro -64bit"), not an option.
+    return argument.find(' ') == std::string::npos;
+}
+
+void ArgParser::storeValue(const OptionDef& option, const std::string& value, Args& args) const {
+    if (!option.choices.empty()) {
+        bool allowed = false;
+        std::vector<std::string> shown;
+        for (const auto& choice : option.choices) {
+            allowed = allowed || choice == value;
+            shown.push_back(quoted(choice));
+        }
+        if (!allowed) {
+            throw UsageError("argument " + displayName(option) + ": invalid choice: " +
+                             quoted(value) + " (choose from " + join(shown, ", ") + ")");
+        }
+    }
+    if (option.kind == OptionDef::Kind::integer && !parseWholeNumber(value)) {
+        throw UsageError("argument " + displayName(option) + ": invalid int value: " +
+                         quoted(value));
+    }
+    option.store(args, value);
+}
+
+void ArgParser::applyOption(Match match, const std::vector<std::string>& arguments,
+                            std::size_t& index, Args& args, bool& helpAsked) const {
+    // Switches take no value: what is attached to a short one is the next switch of a cluster.
+    while (!takesValue(*match.option)) {
+        if (match.option->kind == OptionDef::Kind::help) {
+            helpAsked = true;
+        } else {
+            match.option->set(args);
+        }
+        if (!match.attached) {
+            return;
+        }
+        const std::string rest = *match.attached;
+        const OptionDef* next = nullptr;
+        if (match.flag.rfind("--", 0) != 0 && !rest.empty()) {
+            next = findExact(std::string("-") + rest.front());
+        }
+        if (next == nullptr) {
+            throw UsageError("argument " + displayName(*match.option) +
+                             ": ignored explicit argument " + quoted(rest));
+        }
+        match = Match{next, std::string("-") + rest.front(),
+                      rest.size() > 1 ? std::optional(rest.substr(1)) : std::nullopt};
+    }
+    if (match.attached) {
+        storeValue(*match.option, *match.attached, args);
+        return;
+    }
+    if (index + 1 >= arguments.size() || arguments[index + 1] == "--" ||
+        looksLikeOption(arguments[index + 1])) {
+        throw UsageError("argument " + displayName(*match.option) + ": expected one argument");
+    }
+    ++index;
+    storeValue(*match.option, arguments[index], args);
+}
+
+void ArgParser::applyPositionals(const std::vector<std::string>& values, Args& args) const {
+    for (std::size_t i = 0; i < values.size() && i < positionals_.size(); ++i) {
+        const PositionalDef& positional = positionals_[i];
+        bool allowed = false;
+        std::vector<std::string> shown;
+        for (const auto& [name, help] : positional.choices) {
+            allowed = allowed || name == values[i];
+            shown.push_back(quoted(name));
+        }
+        if (!allowed) {
+            throw UsageError("argument " + positional.name + ": invalid choice: " +
+                             quoted(values[i]) + " (choose from " + join(shown, ", ") + ")");
+        }
+        positional.store(args, values[i]);
+    }
+}
+
+bool ArgParser::parse(const std::vector<std::string>& arguments, Args& args) const {
+    std::vector<std::string> positionals;
+    std::vector<std::string> unrecognized;
+    bool optionsEnded = false;
+    bool helpAsked = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || !looksLikeOption(argument)) {
+            positionals.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (auto match = matchOption(argument)) {
+            applyOption(*match, arguments, i, args, helpAsked);
+        } else {
+            unrecognized.push_back(argument);
+        }
+    }
+    if (helpAsked) {
+        return false;
+    }
+    for (std::size_t i = positionals_.size(); i < positionals.size(); ++i) {
+        unrecognized.push_back(positionals[i]);
+    }
+    applyPositionals(positionals, args);
+    if (!unrecognized.empty()) {
+        throw UsageError("unrecognized arguments: " + join(unrecognized, " "));
+    }
+    return true;
+}
+
+std::string ArgParser::usage() const {
+    std::vector<std::string> items;
+    for (const auto& option : options_) {
+        const std::string& flag = option.flags.front();
+        items.push_back("[" + (takesValue(option) ? flag + " " + metavarOf(option) : flag) + "]");
+    }
+    for (const auto& positional : positionals_) {
+        items.push_back("[" + positional.name + "]");
+    }
+    const std::string head = "usage: " + prog_ + " ";
+    const std::string indent(head.size(), ' ');
+    std::string text = head;
+    std::size_t column = head.size();
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first && column + 1 + item.size() > lineWidth) {
+            text += "\n" + indent;
+            column = indent.size();
+            first = true;
+        }
+        if (!first) {
+            text += " ";
+            ++column;
+        }
+        text += item;
+        column += item.size();
+        first = false;
+    }
+    return text + "\n";
+}
+
+std::string ArgParser::help() const {
+    std::string text = usage() + "\n" + description_ + "\n\noptions:\n";
+    for (const auto& option : options_) {
+        const std::string head = "  " + invocation(option);
+        const auto lines = wrap(option.help, lineWidth - helpColumn);
+        if (head.size() + 2 <= helpColumn) {
+            text += head + std::string(helpColumn - head.size(), ' ');
+        } else {
+            text += head + "\n" + std::string(helpColumn, ' ');
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += (i == 0 ? "" : std::string(helpColumn, ' ')) + lines[i] + "\n";
+        }
+        if (lines.empty()) {
+            text += "\n";
+        }
+    }
+    for (const auto& positional : positionals_) {
+        text += "\n" + positional.name + ":\n  " + positional.description;
+        for (const auto& [name, help] : positional.choices) {
+            std::string padded = name;
+            if (padded.size() < static_cast<std::size_t>(positional.nameWidth)) {
+                padded.resize(static_cast<std::size_t>(positional.nameWidth), ' ');
+            }
+            text += "\n    " + padded + " : " + help;
+        }
+        text += "\n";
+    }
+    if (!epilog_.empty()) {
+        text += "\n" + epilog_;
+    }
+    return text;
+}
+
+} // namespace hn::cli
