@@ -1,0 +1,258 @@
+#include "steam/SteamClient.h"
+
+#include "core/FatalError.h"
+#include "core/Format.h"
+#include "log/Logger.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hn::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string loginName(const Environment& env) {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_name) {
+        return entry->pw_name;
+    }
+    for (const char* name : {"LOGNAME", "USER"}) {
+        if (const auto found = env.find(name); found != env.end()) {
+            return found->second;
+        }
+    }
+    return std::to_string(::getuid());
+}
+
+bool nativeSteamRuns(const Environment& env) {
+    try {
+        return runProcess({{"pgrep", "-u", loginName(env), "-x", "steam"},
+                           env,
+                           ChildOutput::discard,
+                           ChildErrors::inherit})
+                   .status == 0;
+    } catch (const ProcessStartError&) {
+        return false;
+    }
+}
+
+bool windowsSteamRuns(const std::vector<std::string>& wine, const Environment& env) {
+    Environment debuggerEnv = env;
+    // Without a display driver the debugger opens no window.
+    debuggerEnv["WINEDLLOVERRIDES"] = "winex11.drv=";
+    if (const auto prefix = debuggerEnv.find("WINEPREFIX"); prefix != debuggerEnv.end()) {
+        std::error_code ignored;
+        fs::create_directories(prefix->second, ignored);
+    }
+    std::vector<std::string> command = wine;
+    command.insert(command.end(), {"winedbg", "--command", "info process"});
+    ProcessResult result;
+    try {
+        result = runProcess({command, debuggerEnv, ChildOutput::pipe, ChildErrors::discard});
+    } catch (const ProcessStartError& error) {
+        throw FatalError(std::string("Failed to get Wine process list: ") + error.what());
+    }
+    if (result.status != 0) {
+        throw FatalError("Failed to get Wine process list: " + result.output);
+    }
+    const auto names = windowsProcessNames(result.output);
+    return std::any_of(names.begin(), names.end(), [](std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return name.ends_with("steam.exe");
+    });
+}
+
+void printCountdown(int seconds) {
+    const char* unit = seconds == 1 ? "second" : "seconds";
+    std::fputs(format("\rWaiting %d %s for steam to start up. ", seconds, unit).c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void blankCountdown() {
+    std::fputs(("\r" + std::string(70, ' ') + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void startSteam(bool use_proton, const Context& ctx, const std::vector<std::string>& wine,
+                const Environment& env) {
+    std::vector<std::string> command = {"nohup"};
+    if (use_proton) {
+        command.push_back("steam");
+    } else {
+        command.insert(command.end(), wine.begin(), wine.end());
+        command.push_back((fs::path(ctx.args.wine_steam_dir.value_or("")) / "steam.exe").string());
+        command.push_back("-no-cef-sandbox");
+    }
+    try {
+        // Steam outlives the tool, so nothing may tie it to us: its output goes nowhere.
+        Process::start({command, env, ChildOutput::discard, ChildErrors::discard});
+    } catch (const ProcessStartError& error) {
+        throw FatalError(std::string("Failed to start Steam: ") + error.what());
+    }
+}
+
+} // namespace
+
+std::vector<std::string> windowsProcessNames(const std::string& processList) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < processList.size()) {
+        const std::size_t end = processList.find('\n', start);
+        std::string line = processList.substr(start, end == std::string::npos ? end : end - start);
+        start = end == std::string::npos ? processList.size() : end + 1;
+        // Wine under a terminal ends its lines with "\r\n"; the quote is the last real one.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        line.pop_back();
+        const std::size_t quote = line.rfind('\'');
+        if (quote != std::string::npos) {
+            names.push_back(line.substr(quote + 1));
+        }
+    }
+    return names;
+}
+
+bool check_steam_process(bool use_proton, const std::vector<std::string>& wine,
+                         const Environment& env) {
+    return use_proton ? nativeSteamRuns(env) : windowsSteamRuns(wine, env);
+}
+
+std::vector<double> get_mtime(const std::vector<std::string>& files) {
+    std::vector<double> times;
+    times.reserve(files.size());
+    for (const auto& file : files) {
+        struct stat info {};
+        times.push_back(::stat(file.c_str(), &info) == 0
+                            ? static_cast<double>(info.st_mtim.tv_sec) +
+                                  static_cast<double>(info.st_mtim.tv_nsec) / 1e9
+                            : 0.0);
+    }
+    return times;
+}
+
+std::string steamdirOfLoginFile(const std::string& login_file) {
+    return fs::path(login_file).parent_path().parent_path().string();
+}
+
+std::optional<std::string> find_most_recent_steamdir(const std::vector<std::string>& login_files) {
+    if (login_files.empty()) {
+        return std::nullopt;
+    }
+    const auto times = get_mtime(login_files);
+    const auto newest = std::max_element(times.begin(), times.end());
+    if (*newest == 0.0) {
+        std::string message = "Could not find steam installation in one of these directories:";
+        for (const auto& file : login_files) {
+            message += "\n" + file;
+        }
+        log_warning(message);
+        return std::nullopt;
+    }
+    return steamdirOfLoginFile(login_files[static_cast<std::size_t>(newest - times.begin())]);
+}
+
+std::optional<std::string> wait_for_loginvdf_update(const Context& ctx, bool use_proton,
+                                                    const std::vector<std::string>& login_files,
+                                                    const std::vector<double>& times,
+                                                    const Sleeper& sleep, int timeout) {
+    for (int remaining = timeout; remaining > 0;) {
+        printCountdown(remaining);
+        sleep(std::chrono::seconds(1));
+        --remaining;
+        const auto now = get_mtime(login_files);
+        for (std::size_t i = 0; i < login_files.size() && i < times.size(); ++i) {
+            if (now[i] > times[i]) {
+                blankCountdown();
+                log_debug("Steam should now be up and running and the user logged in.");
+                return steamdirOfLoginFile(login_files[i]);
+            }
+        }
+    }
+    blankCountdown();
+    log_debug("Steam should be up now.");
+    if (!use_proton) {
+        return std::nullopt;
+    }
+    if (ctx.args.native_steam_dir == "auto") {
+        return (fs::path(ctx.dir.XDG_DATA_HOME) / "Steam").string();
+    }
+    return ctx.args.native_steam_dir;
+}
+
+std::optional<std::string> wait_for_steam(const Context& ctx, bool use_proton,
+                                          const std::vector<std::string>& login_files,
+                                          const std::vector<std::string>& wine,
+                                          const Environment& env, const Sleeper& sleep) {
+    if (!check_steam_process(use_proton, wine, env)) {
+        const auto times = get_mtime(login_files);
+        log_info("Starting Steam...");
+        startSteam(use_proton, ctx, wine, env);
+        return wait_for_loginvdf_update(ctx, use_proton, login_files, times, sleep);
+    }
+    log_debug("Steam is running");
+    if (!use_proton) {
+        return std::nullopt;
+    }
+    if (ctx.args.native_steam_dir == "auto") {
+        return find_most_recent_steamdir(login_files);
+    }
+    return ctx.args.native_steam_dir;
+}
+
+std::optional<std::string> get_steamdir(const Context& ctx) {
+    if (!ctx.args.proton) {
+        return ctx.args.wine_steam_dir;
+    }
+    if (ctx.args.flatpak_steam.value_or(false)) {
+        return ctx.dir.flatpak_steamdir;
+    }
+    if (ctx.args.native_steam_dir != "auto") {
+        return ctx.args.native_steam_dir;
+    }
+    return find_most_recent_steamdir(ctx.file.loginusers_paths);
+}
+
+std::vector<std::string> get_steam_library_dirs(const std::string& steam_folder) {
+    std::vector<std::string> folders = {steam_folder};
+    std::ifstream file(fs::path(steam_folder) / File::steamlibvdf_inner);
+    if (!file) {
+        file.open(fs::path(steam_folder) / File::steamlibvdf_inner_legacy);
+    }
+    if (!file) {
+        return folders;
+    }
+    for (std::string line; std::getline(file, line);) {
+        if (std::count(line.begin(), line.end(), '"') != 4) {
+            continue;
+        }
+        std::vector<std::string> pieces;
+        std::size_t start = 0;
+        for (std::size_t quote; (quote = line.find('"', start)) != std::string::npos;) {
+            pieces.push_back(line.substr(start, quote - start));
+            start = quote + 1;
+        }
+        const std::string& key = pieces[1];
+        const std::string& value = pieces[3];
+        const bool numbered = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+        if ((key == "path" || numbered) && value.find('/') != std::string::npos) {
+            folders.push_back(value);
+        }
+    }
+    return folders;
+}
+
+} // namespace hn::cli

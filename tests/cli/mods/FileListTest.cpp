@@ -1,0 +1,68 @@
+#include "mods/FileList.h"
+
+#include <gtest/gtest.h>
+
+namespace hn::cli {
+namespace {
+
+constexpr const char* md5a = "0123456789abcdef0123456789abcdef";
+
+TEST(FileListTest, ReadsEntriesInListOrderIgnoringOtherMembers) {
+    const auto files = parseFileList(R"({"Version": 3, "Files": [
+        {"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/b.scs", "Size": 10},
+        {"FilePath": "/dir/a.dll", "Md5": "ffffffffffffffffffffffffffffffff"}]})");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filePath, "/b.scs");
+    EXPECT_EQ(files[0].md5, md5a);
+    EXPECT_EQ(files[1].filePath, "/dir/a.dll");
+}
+
+TEST(FileListTest, RefusesMalformedLists) {
+    struct Case {
+        const char* body;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"{\"Files\": [{\"Md5\": \"0123456789abcdef0123456789abcdef\", \"FilePath\": "
+         "\"/\xc3\xa9\"}]}",
+         "not ASCII"},
+        {"{\"Files\": [", "parse error"},
+        {"[]", "not a JSON object"},
+        {"{\"files\": []}", "no \"Files\" array"},
+        {"{\"Files\": {}}", "no \"Files\" array"},
+        {"{\"Files\": []}", "File list is empty"},
+        {"{\"Files\": [\"/a\"]}", "Entry 1 is not an object"},
+        {"{\"Files\": [{\"FilePath\": \"/a\"}]}", "Entry 1 has no \"Md5\""},
+        {"{\"Files\": [{\"Md5\": \"0123456789abcdef0123456789abcdef\"}]}",
+         "Entry 1 has no \"FilePath\""},
+        {"{\"Files\": [{\"Md5\": 5, \"FilePath\": \"/a\"}]}", "\"Md5\" is not a string"},
+        {"{\"Files\": [{\"Md5\": \"0123456789abcdef0123456789abcdef\", \"FilePath\": null}]}",
+         "\"FilePath\" is not a string"},
+        {"{\"Files\": [{\"Md5\": \"0123456789abcdef0123456789abcde\", \"FilePath\": \"/a\"}]}",
+         "not 32 hexadecimal digits"},
+        {"{\"Files\": [{\"Md5\": \"0123456789abcdef0123456789abcdeg\", \"FilePath\": \"/a\"}]}",
+         "not 32 hexadecimal digits"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseFileList(c.body);
+            ADD_FAILURE() << "accepted: " << c.body;
+        } catch (const FileListError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.inMessage), std::string::npos)
+                << c.body << " -> " << error.what();
+        }
+    }
+}
+
+TEST(FileListTest, DestinationsStayInsideTheModsFolder) {
+    EXPECT_EQ(modDestination("/m", "/a.scs"), "/m/a.scs");
+    EXPECT_EQ(modDestination("/m", "/sub/dir/a..b"), "/m/sub/dir/a..b");
+    for (const char* path : {"/../x", "/a/../../x", "//etc/passwd", "", "/", "a.scs", "/a/./b",
+                             "/a/", "/a//b", "/..", "/a/.."}) {
+        EXPECT_THROW(modDestination("/m", path), UnsafeModPath) << path;
+    }
+    EXPECT_THROW(modDestination("/m", std::string_view("/a\0b", 4)), UnsafeModPath);
+}
+
+} // namespace
+} // namespace hn::cli
