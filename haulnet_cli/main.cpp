@@ -1,4 +1,5 @@
 #include "flow/Program.h"
+#include "mods/ModUpdate.h"
 #include "tables/Dir.h"
 
 #include <clocale>
@@ -47,5 +48,6 @@ int main(int argc, char** argv) {
     environment.is_linux = true;
 #endif
     environment.build = builtInSettings();
+    environment.steps.update_mod = [](hn::cli::Context& context) { hn::cli::update_mod(context); };
     return hn::cli::run_program(environment);
 }

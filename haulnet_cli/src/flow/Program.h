@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct ProgramSteps {
     std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> create_proton_starter;
     // Whether SDL2 can be loaded; empty: check_libsdl2.
     std::function<bool()> check_libsdl2;
+    // The logged-in Steam account name for an update without "-n"; empty: none is detected.
+    std::function<std::optional<std::string>(Context&)> detect_account;
 };
 
 // What a build fixes: the hosts, the extra CA file, the release signing key and the two
