@@ -1,8 +1,141 @@
 #include "selfupdate/SelfUpdate.h"
 
 #include "core/FatalError.h"
+#include "core/Format.h"
+#include "flow/VersionString.h"
+#include "log/Logger.h"
+#include "selfupdate/ReleaseArchive.h"
+#include "selfupdate/ReleaseSignature.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 namespace hn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The RELEASE file holds one short tag; its signature a few dozen characters.
+constexpr std::size_t maxReleaseFileBytes = 4096;
+constexpr std::size_t maxSignatureBytes = 1024;
+
+std::string firstLineAscii(const std::string& body) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (static_cast<unsigned char>(body[i]) > 0x7f) {
+            throw NetError(format("'ascii' codec can't decode byte 0x%02x in position %zu",
+                                  static_cast<unsigned char>(body[i]), i));
+        }
+    }
+    std::string line = body.substr(0, body.find('\n'));
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) {
+        line.pop_back();
+    }
+    return line;
+}
+
+std::string fetchLatestTag(HttpsClient& client, const URL& url) {
+    log_info("Retrieving RELEASE from master");
+    if (url.release.empty()) {
+        throw FatalError("Failed to retrieve RELEASE file: this build of haulnet-cli has no "
+                         "code-hosting host configured");
+    }
+    std::string tag;
+    try {
+        HttpRequest request;
+        request.max_body_bytes = maxReleaseFileBytes;
+        tag = firstLineAscii(client.get(url.release, request).body);
+    } catch (const NetError& error) {
+        throw FatalError(std::string("Failed to retrieve RELEASE file: ") + error.what());
+    }
+    if (!isValidReleaseTag(tag)) {
+        throw FatalError("The latest release tag \"" + tag +
+                         "\" is not a valid tag name (letters, digits, \".\", \"_\" and \"-\" "
+                         "only). Self update aborted.");
+    }
+    return tag;
+}
+
+std::string decodeKey(const std::string& base64) {
+    const auto key = decodeBase64(base64);
+    if (base64.empty() || !key || key->size() != 32) {
+        throw FatalError("This build of haulnet-cli has no valid release signing key, so "
+                         "it cannot verify a release. Self update aborted.");
+    }
+    return *key;
+}
+
+void verifyArchive(HttpsClient& client, const std::string& archiveUrl, const std::string& archive,
+                   const std::string& publicKey) {
+    std::optional<std::string> signature;
+    try {
+        HttpRequest request;
+        request.max_body_bytes = maxSignatureBytes;
+        signature = decodeBase64(client.get(archiveUrl + ".sig", request).body);
+    } catch (const NetError& error) {
+        throw FatalError("Failed to retrieve the signature of release asset " + archiveUrl + ": " +
+                         error.what() + "\nSelf update aborted; nothing was changed.");
+    }
+    if (!signature || !verifyEd25519(publicKey, archive, *signature)) {
+        throw FatalError("Release asset " + archiveUrl +
+                         " does not match its signature; it was not unpacked.\n"
+                         "Self update aborted; nothing was changed.");
+    }
+}
+
+// A fresh folder beside the installed files, so the final moves stay on one file system.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const fs::path& parent) {
+        std::string pattern = (parent / ".haulnet-cli-update-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw FatalError("Failed to unpack release asset file: " + pattern + ": " +
+                             osErrorText(errno));
+        }
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string systemErrorText(const std::system_error& error) {
+    return osErrorText(error.code().value());
+}
+
+// Moves the unpacked tree over the installed one, every folder after its subfolders; each
+// file replaces its old copy in one step.
+void moveTree(const fs::path& from, const fs::path& to) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(from)) {
+        if (entry.is_directory() && !entry.is_symlink()) {
+            moveTree(entry.path(), to / entry.path().filename());
+        } else {
+            files.push_back(entry.path());
+        }
+    }
+    if (!fs::is_directory(to)) {
+        log_debug(format("Creating directory %s", to.c_str()));
+        fs::create_directories(to);
+    }
+    for (const auto& file : files) {
+        const fs::path destination = to / file.filename();
+        log_info(format("Copying %s as %s", file.c_str(), destination.c_str()));
+        fs::rename(file, destination);
+    }
+    fs::remove(from);
+}
+
+} // namespace
 
 bool isValidReleaseTag(std::string_view tag) {
     if (tag.empty() || tag == "." || tag == "..") {
@@ -18,8 +151,48 @@ bool isValidReleaseTag(std::string_view tag) {
     return true;
 }
 
-void perform_self_update(Context&, const SelfUpdateSettings&) {
-    throw FatalError("Self update is not available yet.");
+void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
+    HttpsClient client(context.net);
+    const std::string tag = fetchLatestTag(client, context.url);
+
+    const fs::path toolFolder = fs::path(context.dir.scriptdir).parent_path();
+    const auto local = readFirstLine((toolFolder / "RELEASE").string());
+    if (!local) {
+        throw FatalError("'RELEASE' file doesn't exist. Self update aborted.");
+    }
+    if (*local == tag) {
+        log_info("Already up-to-date.");
+        return;
+    }
+
+    const std::string publicKey = decodeKey(settings.public_key_base64);
+    const std::string archiveUrl = context.url.rel_tarxz_tmpl(tag);
+    log_info(format("Retrieving release asset %s", archiveUrl.c_str()));
+    std::string archive;
+    try {
+        HttpRequest request;
+        request.max_body_bytes = settings.max_archive_bytes;
+        archive = client.get(archiveUrl, request).body;
+    } catch (const NetError& error) {
+        throw FatalError(std::string("Failed to retrieve release asset file: ") + error.what());
+    }
+    verifyArchive(client, archiveUrl, archive, publicKey);
+
+    const std::string top = "haulnet-cli-" + tag;
+    log_info(format("Unpacking archive %s", archiveUrl.c_str()));
+    TemporaryFolder unpacked(toolFolder);
+    try {
+        ReleaseArchive(archive, top).unpackInto(unpacked.path().string());
+    } catch (const ArchiveError& error) {
+        throw FatalError(std::string("Failed to unpack release asset file: ") + error.what());
+    }
+    try {
+        moveTree(unpacked.path() / top, toolFolder);
+    } catch (const fs::filesystem_error& error) {
+        throw FatalError("Failed to install the updated files: " + error.path1().string() + ": " +
+                         systemErrorText(error));
+    }
+    log_info("Self update complete");
 }
 
 } // namespace hn::cli
