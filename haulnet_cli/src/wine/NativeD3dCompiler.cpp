@@ -1,0 +1,155 @@
+#include "wine/NativeD3dCompiler.h"
+
+#include "core/Environment.h"
+#include "core/FatalError.h"
+#include "core/Format.h"
+#include "log/Logger.h"
+#include "wine/PinnedDownload.h"
+#include "wine/WineRegistry.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace hn::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool readWhole(std::string_view text, int& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// "6.3-2" -> (6, 3): the part before the first "-", split at ".".
+std::optional<std::pair<int, int>> majorMinor(std::string text) {
+    text = text.substr(0, text.find('-'));
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string minorText = text.substr(dot + 1);
+    if (minorText.find('.') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::pair<int, int> version;
+    if (!readWhole(std::string_view(text).substr(0, dot), version.first) ||
+        !readWhole(minorText, version.second)) {
+        return std::nullopt;
+    }
+    return version;
+}
+
+std::optional<std::string> firstLine(const fs::path& path) {
+    std::ifstream file(path);
+    std::string line;
+    if (!file || !std::getline(file, line)) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+std::optional<std::string> wholeFile(const fs::path& path) {
+    std::ifstream file(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string prefixOf(const Context& ctx) {
+    const fs::path prefix =
+        ctx.args.prefixdir.value_or(ctx.dir.default_prefixdir(ctx.args.game_data_key()));
+    return (ctx.args.proton ? prefix / "pfx" : prefix).string();
+}
+
+} // namespace
+
+std::string gameExecutableName(const Args& args) {
+    return args.ats ? "amtrucks.exe" : "eurotrucks2.exe";
+}
+
+std::optional<std::pair<int, int>> parsePrefixVersion(const std::string& line) {
+    std::string text = line;
+    if (const auto ge = text.find("-GE-"); ge != std::string::npos) {
+        text.replace(ge, 4, "-");
+    }
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return majorMinor(text);
+}
+
+std::optional<std::pair<int, int>> parseProtonScriptVersion(const std::string& script) {
+    constexpr std::string_view marker = "CURRENT_PREFIX_VERSION=\"";
+    std::optional<std::string> last;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(marker)) {
+            last = line.substr(marker.size());
+        }
+    }
+    if (!last) {
+        return std::nullopt;
+    }
+    return parsePrefixVersion(last->substr(0, last->find('"')));
+}
+
+void activate_native_d3dcompiler_47(const Context& ctx, const Environment& env,
+                                    const std::string& prefix,
+                                    const std::vector<std::string>& wine) {
+    ensurePinnedFile(ctx, {"d3dcompiler_47.dll", ctx.file.d3dcompiler_47, ctx.url.d3dcompilerpath,
+                           ctx.file.d3dcompiler_47_md5});
+
+    const fs::path system32 = fs::path(prefix) / Dir::system32_inner;
+    log_debug(format("Copying d3dcompiler_47.dll into %s", system32.c_str()));
+    std::error_code error;
+    fs::copy_file(ctx.file.d3dcompiler_47, system32 / "d3dcompiler_47.dll",
+                  fs::copy_options::overwrite_existing, error);
+    if (error) {
+        throw FatalError("Failed to copy d3dcompiler_47.dll into " + system32.string() + ": " +
+                         osErrorText(error.value()));
+    }
+
+    const std::string exe = gameExecutableName(ctx.args);
+    log_debug(format("Adding DLL override setting for %s", exe.c_str()));
+    runWineCommand(wine,
+                   {"reg", "add", "HKCU\\Software\\Wine\\AppDefaults\\" + exe + "\\DllOverrides",
+                    "/v", "d3dcompiler_47", "/t", "REG_SZ", "/d", "native", "/f"},
+                   registryEnvironment(env, prefix, ctx.args.proton), "reg");
+}
+
+bool is_d3dcompiler_setup_skippable(const Context& ctx) {
+    const fs::path prefix = prefixOf(ctx);
+    if (!hasPinnedDigest((prefix / File::d3dcompiler_47_inner).string(),
+                         ctx.file.d3dcompiler_47_md5)) {
+        log_debug("Native d3dcompiler_47.dll is not found");
+        return false;
+    }
+    log_debug("Native d3dcompiler_47.dll is found");
+    if (!ctx.args.proton) {
+        return true;
+    }
+    const fs::path compatData = ctx.args.prefixdir.value_or("");
+    const auto versionLine = firstLine(compatData / "version");
+    const auto prefixVersion = versionLine ? parsePrefixVersion(*versionLine) : std::nullopt;
+    if (!prefixVersion) {
+        log_debug("Failed to get Proton prefix version from version file");
+        return false;
+    }
+    const auto script = wholeFile(fs::path(ctx.args.protondir.value_or("")) / "proton");
+    const auto protonVersion = script ? parseProtonScriptVersion(*script) : std::nullopt;
+    if (!protonVersion) {
+        log_debug("Failed to get CURRENT_PREFIX_VERSION from proton script");
+        return false;
+    }
+    log_debug(format("Proton:(%d, %d), Prefix:(%d, %d)", protonVersion->first,
+                     protonVersion->second, prefixVersion->first, prefixVersion->second));
+    return *protonVersion >= *prefixVersion;
+}
+
+} // namespace hn::cli
