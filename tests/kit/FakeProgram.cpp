@@ -142,7 +142,10 @@ std::string recordingPrologue(const std::filesystem::path& records) {
     // mkdir is atomic, so overlapping runs each claim their own number.
     return "calls=" + shellQuoted((records / "calls").string()) +
            "\n"
+           // Start after the runs recorded so far; counting with the shell's own glob costs no
+           // process, where probing 1, 2, 3, ... with mkdir would cost one per earlier run.
            "n=1\n"
+           "for entry in \"$calls\"/*; do [ -e \"$entry\" ] && n=$((n + 1)); done\n"
            "while ! mkdir \"$calls/$n\" 2>/dev/null; do\n"
            "  if [ ! -d \"$calls\" ]; then mkdir -p \"$calls\" || exit 127; continue; fi\n"
            "  n=$((n + 1))\n"

@@ -162,6 +162,12 @@ bool hasHeader(const Response& response, std::string_view name) {
                        [&](const auto& header) { return equalsIgnoringCase(header.first, name); });
 }
 
+bool headerHasToken(const Response& response, std::string_view name, std::string_view token) {
+    return std::any_of(response.headers.begin(), response.headers.end(), [&](const auto& header) {
+        return equalsIgnoringCase(header.first, name) && containsToken(header.second, token);
+    });
+}
+
 std::string chunk(std::string_view data) {
     char size[32];
     const auto end = std::to_chars(size, size + sizeof size, data.size(), 16).ptr;
@@ -301,7 +307,8 @@ HttpConnection::Next HttpConnection::respond(const RecordedRequest& request,
         return Next::closeAbruptly;
     }
     const bool interrupted = response.stallAfterBytes || response.cutAfterBytes;
-    const bool close = clientWantsClose || interrupted || response.closeDelimited;
+    const bool close = clientWantsClose || interrupted || response.closeDelimited ||
+                       headerHasToken(response, "Connection", "close");
     const bool chunked = response.chunked && !response.closeDelimited;
     const bool bodyAllowed = request.method != "HEAD" && response.status >= 200 &&
                              response.status != 204 && response.status != 304;
@@ -346,13 +353,6 @@ HttpConnection::Next HttpConnection::respond(const RecordedRequest& request,
     }
     if (chunked && bodyAllowed && !m_stream.write("0\r\n\r\n")) {
         return Next::closeAbruptly;
-    }
-    if (hasHeader(response, "Connection")) {
-        for (const auto& [name, value] : response.headers) {
-            if (equalsIgnoringCase(name, "Connection") && containsToken(value, "close")) {
-                return Next::closeGracefully;
-            }
-        }
     }
     return close ? Next::closeGracefully : Next::keepOpen;
 }

@@ -110,14 +110,22 @@ TEST_F(HttpsServerTest, KeepsOneConnectionAliveUntilTheClientAsksToClose) {
     curl_easy_setopt(client.handle(), CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(close);
 
-    // The first of these reuses the kept connection; the server closes after each answer.
-    EXPECT_EQ(server.connectionCount(), 2u);
+    // An answer that says "Connection: close" ends its connection too.
+    Response closing = Response::text("alpha");
+    closing.headers.emplace_back("Connection", "close");
+    server.serve("/files/a", closing);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(client.perform(server.url("/files/a")).body, "alpha");
+    }
+
+    // The first closing request reuses the kept connection; each later one needs a new one.
+    EXPECT_EQ(server.connectionCount(), 4u);
     std::vector<std::size_t> numbers;
     for (const RecordedRequest& request : server.requests()) {
         numbers.push_back(request.connection);
     }
-    EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 1, 1, 1, 2}));
-    EXPECT_EQ(server.requestCount("/files/a"), 5u);
+    EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 1, 1, 1, 2, 3, 4}));
+    EXPECT_EQ(server.requestCount("/files/a"), 7u);
 }
 
 TEST_F(HttpsServerTest, AnswersWithTheChosenStatusAndFraming) {
