@@ -3,7 +3,7 @@
 #include "core/FatalError.h"
 
 #include <charconv>
-#include <regex>
+#include <string_view>
 
 namespace hn::cli {
 namespace {
@@ -37,9 +37,22 @@ std::string metavarOf(const OptionDef& option) {
     return "{" + join(option.choices, ",") + "}";
 }
 
-bool isNegativeNumber(const std::string& text) {
-    static const std::regex pattern(R"(^-\d+$|^-\d*\.\d+$)");
-    return std::regex_match(text, pattern);
+bool allDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// "-5" or "-.5" or "-2.5": a value, not an option.
+bool isNegativeNumber(std::string_view text) {
+    if (text.size() < 2 || text.front() != '-') {
+        return false;
+    }
+    text.remove_prefix(1);
+    const auto dot = text.find('.');
+    if (dot == std::string_view::npos) {
+        return allDigits(text);
+    }
+    const auto whole = text.substr(0, dot);
+    return (whole.empty() || allDigits(whole)) && allDigits(text.substr(dot + 1));
 }
 
 // A whole number with an optional sign and surrounding blanks; out of range is not one.

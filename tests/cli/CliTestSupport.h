@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Context.h"
+#include "log/Logger.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hn::cli::test {
+
+inline std::string dataFolder() { return std::string(HN_SOURCE_DIR) + "/haulnet_cli/data/haulnet_cli"; }
+
+inline EnvLookup lookupIn(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
+        auto it = values.find(name);
+        if (it == values.end()) {
+            return std::nullopt;
+        }
+        return it->second;
+    };
+}
+
+// The tool's tables over a given home and data folder, and a Context over them.
+struct Tables {
+    explicit Tables(std::map<std::string, std::string> env = {{"HOME", "/home/u"}},
+                    std::string scriptdir = dataFolder(), Hosts hosts = {})
+        : lookup(lookupIn(std::move(env))), dir(Dir::compute(lookup, scriptdir)),
+          file(File::compute(dir, lookup)),
+          appid(AppId::load(dataFolder() + "/proton.json", dataFolder() + "/steamruntime.json")),
+          url(URL::fromHosts(hosts)) {}
+
+    Context context(bool isLinux = false) {
+        return Context{args, appid, dir, file, url, net, lookup, isLinux};
+    }
+
+    EnvLookup lookup;
+    Dir dir;
+    File file;
+    AppId appid;
+    URL url;
+    NetSettings net;
+    Args args;
+};
+
+// Collects the root log's lines for one test and quiets the error stream.
+class LogCapture {
+public:
+    explicit LogCapture(int verbose = 2) {
+        Logger::root().create(verbose, nullptr);
+        Logger::root().addSink([this](std::string_view line) { lines_.emplace_back(line); });
+    }
+    ~LogCapture() { Logger::root().reset(); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::string text() const {
+        std::string all;
+        for (const auto& line : lines_) {
+            all += line;
+        }
+        return all;
+    }
+    bool contains(const std::string& line) const {
+        for (const auto& l : lines_) {
+            if (l == line + "\n") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+} // namespace hn::cli::test
