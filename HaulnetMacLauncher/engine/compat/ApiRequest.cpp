@@ -1,0 +1,141 @@
+#include "engine/compat/ApiRequest.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace hn {
+namespace {
+
+QNetworkRequest ephemeralRequest(const QUrl& url, const QSslConfiguration& ssl,
+                                 std::chrono::milliseconds requestTimeout) {
+    QNetworkRequest request(url);
+    request.setSslConfiguration(ssl);
+    request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
+    // Redirects come back to us, so the policy decides and a refused one
+    // stays the answer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    return request;
+}
+
+// One exchange, possibly over several redirects. Deletes itself when done.
+class ApiTransfer : public QObject {
+public:
+    ApiTransfer(QNetworkAccessManager& manager, QSslConfiguration ssl, ServerRedirectPolicy policy,
+                ApiRequest::Limits limits, std::function<void(ApiResponse)> done)
+        : QObject(&manager), m_manager(manager), m_ssl(std::move(ssl)), m_policy(std::move(policy)),
+          m_limits(limits), m_done(std::move(done)) {
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] {
+            fail(QStringLiteral("the web API did not answer within %1 ms")
+                     .arg(m_limits.resourceTimeout.count()));
+        });
+    }
+
+    void start(const QUrl& url) {
+        m_deadline.start(m_limits.resourceTimeout);
+        send(url);
+    }
+
+private:
+    void send(const QUrl& url) {
+        m_body.clear();
+        m_reply = m_manager.get(ephemeralRequest(url, m_ssl, m_limits.requestTimeout));
+        connect(m_reply, &QNetworkReply::readyRead, this, &ApiTransfer::readAvailable);
+        connect(m_reply, &QNetworkReply::finished, this, &ApiTransfer::replyFinished);
+    }
+
+    void readAvailable() {
+        m_body += m_reply->read(m_limits.maximumBodyBytes - m_body.size());
+        if (m_body.size() >= m_limits.maximumBodyBytes)
+            fail(QStringLiteral("the web API answer is %1 bytes or more, larger than allowed")
+                     .arg(m_limits.maximumBodyBytes));
+    }
+
+    void replyFinished() {
+        if (!m_reply)
+            return;
+        readAvailable();
+        if (!m_reply)
+            return;
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            fail(
+                QStringLiteral("the web API could not be reached: %1").arg(m_reply->errorString()));
+            return;
+        }
+        const QUrl target = redirectTarget();
+        if (target.isValid() && m_policy.allows(target) &&
+            m_redirects < m_limits.maximumRedirects) {
+            ++m_redirects;
+            releaseReply();
+            send(target);
+            return;
+        }
+        finish(ApiResponse{status.toInt(), m_body, QString()});
+    }
+
+    QUrl redirectTarget() const {
+        const QVariant location = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (!location.isValid())
+            return {};
+        return m_reply->url().resolved(location.toUrl());
+    }
+
+    void fail(const QString& error) { finish(ApiResponse{std::nullopt, QByteArray(), error}); }
+
+    void finish(ApiResponse response) {
+        m_deadline.stop();
+        releaseReply();
+        if (auto done = std::exchange(m_done, nullptr))
+            done(std::move(response));
+        deleteLater();
+    }
+
+    void releaseReply() {
+        if (!m_reply)
+            return;
+        QNetworkReply* reply = std::exchange(m_reply, nullptr);
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+
+    QNetworkAccessManager& m_manager;
+    QSslConfiguration m_ssl;
+    ServerRedirectPolicy m_policy;
+    ApiRequest::Limits m_limits;
+    std::function<void(ApiResponse)> m_done;
+    QTimer m_deadline;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    int m_redirects = 0;
+};
+
+} // namespace
+
+void ApiRequest::get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
+                     const ServerRedirectPolicy& policy, const Limits& limits,
+                     std::function<void(ApiResponse)> done) {
+    if (!url.isValid() || url.scheme() != QLatin1String("https")) {
+        // Handed back asynchronously like every other outcome.
+        QTimer::singleShot(0, &manager, [done = std::move(done)] {
+            done(ApiResponse{std::nullopt, QByteArray(),
+                             QStringLiteral("no usable web API host is configured")});
+        });
+        return;
+    }
+    auto* transfer = new ApiTransfer(manager, ssl, policy, limits, std::move(done));
+    transfer->start(url);
+}
+
+} // namespace hn
