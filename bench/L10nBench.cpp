@@ -4,13 +4,12 @@
 #include "engine/l10n/L10n.h"
 #include "platform/core/MemoryUserDefaults.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
@@ -16,7 +15,9 @@ namespace GameKinds {
 
 const std::array<GameKind, 2>& allCases();
 QString rawValue(GameKind game);
-inline QString id(GameKind game) { return rawValue(game); }
+inline QString id(GameKind game) {
+    return rawValue(game);
+}
 // Exact, case-sensitive match of the full name; anything else gives nothing.
 std::optional<GameKind> fromRawValue(const QString& text);
 // The game argument of haulnet-cli's start command.

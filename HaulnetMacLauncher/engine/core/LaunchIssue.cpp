@@ -35,10 +35,10 @@ QString helpKey(LaunchIssue issue, const char* suffix) {
 
 const std::array<LaunchIssue, 12>& allCases() {
     static constexpr std::array<LaunchIssue, 12> cases{
-        LaunchIssue::crossover, LaunchIssue::bottle,     LaunchIssue::steam,
-        LaunchIssue::game,      LaunchIssue::cli,        LaunchIssue::microphone,
-        LaunchIssue::steamLogin, LaunchIssue::network,   LaunchIssue::version,
-        LaunchIssue::probe,     LaunchIssue::storage,    LaunchIssue::unexpected,
+        LaunchIssue::crossover,  LaunchIssue::bottle,  LaunchIssue::steam,
+        LaunchIssue::game,       LaunchIssue::cli,     LaunchIssue::microphone,
+        LaunchIssue::steamLogin, LaunchIssue::network, LaunchIssue::version,
+        LaunchIssue::probe,      LaunchIssue::storage, LaunchIssue::unexpected,
     };
     return cases;
 }
@@ -80,10 +80,18 @@ std::optional<LaunchIssue> fromRawValue(const QString& text) {
     return std::nullopt;
 }
 
-QString titleKey(LaunchIssue issue) { return helpKey(issue, ".title"); }
-QString detailKey(LaunchIssue issue) { return helpKey(issue, ".detail"); }
-QString title(LaunchIssue issue) { return L(titleKey(issue)); }
-QString detail(LaunchIssue issue) { return L(detailKey(issue)); }
+QString titleKey(LaunchIssue issue) {
+    return helpKey(issue, ".title");
+}
+QString detailKey(LaunchIssue issue) {
+    return helpKey(issue, ".detail");
+}
+QString title(LaunchIssue issue) {
+    return L(titleKey(issue));
+}
+QString detail(LaunchIssue issue) {
+    return L(detailKey(issue));
+}
 
 QStringList localizationKeys() {
     QStringList keys;

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 
@@ -30,7 +29,9 @@ namespace LaunchIssues {
 const std::array<LaunchIssue, 12>& allCases();
 // The case name exactly ("steamLogin" keeps its capital L).
 QString rawValue(LaunchIssue issue);
-inline QString id(LaunchIssue issue) { return rawValue(issue); }
+inline QString id(LaunchIssue issue) {
+    return rawValue(issue);
+}
 // Exact, case-sensitive, untrimmed match of a case name.
 std::optional<LaunchIssue> fromRawValue(const QString& text);
 

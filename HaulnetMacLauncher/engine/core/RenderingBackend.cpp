@@ -30,6 +30,8 @@ std::optional<RenderingBackend> fromRawValue(const QString& text) {
     return std::nullopt;
 }
 
-QString title(RenderingBackend) { return QStringLiteral("DirectX 11 (Haulnet)"); }
+QString title(RenderingBackend) {
+    return QStringLiteral("DirectX 11 (Haulnet)");
+}
 
 } // namespace hn::RenderingBackends

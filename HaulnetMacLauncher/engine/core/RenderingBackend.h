@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
@@ -17,7 +16,9 @@ const std::array<RenderingBackend, 2>& allCases();
 // The back ends that may be offered: dx11 only.
 const std::array<RenderingBackend, 1>& supportedCases();
 QString rawValue(RenderingBackend backend);
-inline QString id(RenderingBackend backend) { return rawValue(backend); }
+inline QString id(RenderingBackend backend) {
+    return rawValue(backend);
+}
 // "dx11" or "gl", exactly; anything else gives nothing.
 std::optional<RenderingBackend> fromRawValue(const QString& text);
 // The same caption for every case: the launch always uses DirectX 11.

@@ -48,6 +48,8 @@ AppLanguage saved(const UserDefaults& defaults) {
     return fromRawValue(*stored).value_or(AppLanguage::english);
 }
 
-AppLanguage saved() { return saved(UserDefaults::standard()); }
+AppLanguage saved() {
+    return saved(UserDefaults::standard());
+}
 
 } // namespace hn::AppLanguages

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <optional>
 
@@ -18,7 +17,9 @@ namespace AppLanguages {
 // The order of the language pickers.
 const std::array<AppLanguage, 3>& allCases();
 QString rawValue(AppLanguage language);
-inline QString id(AppLanguage language) { return rawValue(language); }
+inline QString id(AppLanguage language) {
+    return rawValue(language);
+}
 // Exactly "en", "de" or "hu"; anything else gives nothing.
 std::optional<AppLanguage> fromRawValue(const QString& text);
 // The language's own name, as the pickers show it.

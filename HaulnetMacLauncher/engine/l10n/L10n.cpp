@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -144,6 +143,8 @@ QString text(const QString& key, const QVariantList& arguments) {
     return text(key, AppLanguages::saved(), arguments, defaultBundle());
 }
 
-QString text(const QString& key) { return text(key, QVariantList{}); }
+QString text(const QString& key) {
+    return text(key, QVariantList{});
+}
 
 } // namespace hn::L10n

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QVariantList>
-
 #include <optional>
 
 // Marks a string literal as a localization key where the key is written down

@@ -4,6 +4,8 @@
 
 namespace hn {
 
-QString LocalizedMessage::text() const { return L10n::text(m_key, m_arguments); }
+QString LocalizedMessage::text() const {
+    return L10n::text(m_key, m_arguments);
+}
 
 } // namespace hn

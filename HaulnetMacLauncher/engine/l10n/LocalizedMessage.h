@@ -3,7 +3,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
 #include <type_traits>
 
 namespace hn {

@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -132,7 +131,9 @@ void warn(const QString& message) {
     std::fprintf(stderr, "warning: %s\n", message.toLocal8Bit().constData());
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // Writes `bytes` to a new file beside `path` with mode 0600 from the start
 // (the settings may hold private data), flushes it and renames it over
@@ -169,7 +170,9 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-FileUserDefaults::FileUserDefaults(QString path) : m_path(std::move(path)) { load(); }
+FileUserDefaults::FileUserDefaults(QString path) : m_path(std::move(path)) {
+    load();
+}
 
 QByteArray FileUserDefaults::encode(const QVariantMap& contents) {
     QJsonObject object;
@@ -222,7 +225,8 @@ void FileUserDefaults::load() {
 }
 
 void FileUserDefaults::moveAside(const QString& reason) {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);

@@ -3,7 +3,6 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QVariantMap>
-
 #include <mutex>
 
 namespace hn {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-
 #include <mutex>
 #include <optional>
 
@@ -76,15 +75,16 @@ PlatformPaths PlatformPaths::forLinux(const QString& home, const QProcessEnviron
     paths.crossOverWine = QStringLiteral("/opt/cxoffice/bin/wine");
     paths.crossOverWineServer = QStringLiteral("/opt/cxoffice/bin/wineserver");
     paths.bottlesFolder = home + QStringLiteral("/.cxoffice");
-    paths.userDefaultsFile = configHome + QLatin1Char('/') + appFolderName +
-                             QStringLiteral("/defaults.json");
+    paths.userDefaultsFile =
+        configHome + QLatin1Char('/') + appFolderName + QStringLiteral("/defaults.json");
     return paths;
 }
 
 PlatformPaths PlatformPaths::forMacOS(const QString& home, const QProcessEnvironment& env) {
     const QString crossOver = QStringLiteral("/Applications/CrossOver.app");
     const QString hosted =
-        crossOver + QStringLiteral("/Contents/SharedSupport/CrossOver/CrossOver-Hosted Application");
+        crossOver +
+        QStringLiteral("/Contents/SharedSupport/CrossOver/CrossOver-Hosted Application");
     PlatformPaths paths;
     paths.home = home;
     paths.applicationSupport = home + QStringLiteral("/Library/Application Support");

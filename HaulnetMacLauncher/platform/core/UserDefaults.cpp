@@ -4,7 +4,7 @@
 #include "platform/core/PlatformPaths.h"
 
 #include <QStringList>
-
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -27,6 +27,19 @@ bool isNumber(const QVariant& value) {
     return type == QMetaType::LongLong || type == QMetaType::Double || type == QMetaType::Bool;
 }
 
+// A double read as an integer: truncated toward zero, clamped to the range,
+// and 0 for NaN (a plain cast of those is undefined).
+qint64 truncated(double value) {
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = 9223372036854775807.0; // 2^63, the first value out of range
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
 QVariant normalizedMember(const QString& key, const QVariant& value) {
     if (!value.isValid())
         throw std::invalid_argument("user default \"" + key.toStdString() +
@@ -36,7 +49,9 @@ QVariant normalizedMember(const QString& key, const QVariant& value) {
 
 } // namespace
 
-bool UserDefaults::contains(const QString& key) const { return value(key).isValid(); }
+bool UserDefaults::contains(const QString& key) const {
+    return value(key).isValid();
+}
 
 bool UserDefaults::boolValue(const QString& key) const {
     const QVariant stored = value(key);
@@ -56,7 +71,7 @@ qint64 UserDefaults::integerValue(const QString& key) const {
     if (stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Bool)
         return stored.toLongLong();
     if (stored.typeId() == QMetaType::Double)
-        return static_cast<qint64>(stored.toDouble());
+        return truncated(stored.toDouble());
     if (stored.typeId() == QMetaType::QString)
         return stored.toString().trimmed().toLongLong();
     return 0;

@@ -1,4 +1,5 @@
 #include "engine/core/GameKind.h"
+
 #include "engine/core/RenderingBackend.h"
 
 #include <gtest/gtest.h>

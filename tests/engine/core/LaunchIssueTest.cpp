@@ -1,20 +1,20 @@
 #include "engine/core/LaunchIssue.h"
+
 #include "engine/l10n/L10n.h"
 #include "platform/core/MemoryUserDefaults.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using hn::LaunchIssue;
 namespace LaunchIssues = hn::LaunchIssues;
 
 TEST(LaunchIssue, RawValuesAreTheCaseNamesInDeclarationOrder) {
-    const QStringList names = {"crossover", "bottle",     "steam",   "game",
+    const QStringList names = {"crossover", "bottle",     "steam",      "game",
                                "cli",       "microphone", "steamLogin", "network",
-                               "version",   "probe",      "storage", "unexpected"};
+                               "version",   "probe",      "storage",    "unexpected"};
     ASSERT_EQ(LaunchIssues::allCases().size(), static_cast<size_t>(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         const LaunchIssue issue = LaunchIssues::allCases()[static_cast<size_t>(i)];

@@ -1,13 +1,13 @@
-#include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
+
+#include "engine/l10n/L.h"
 #include "engine/l10n/LanguageSettings.h"
 #include "platform/core/MemoryUserDefaults.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using hn::AppLanguage;
 using hn::Bundle;
@@ -37,8 +37,8 @@ protected:
     Bundle bundle() const { return Bundle(dir.path()); }
 
     void writeTable(const char* language, const QByteArray& json) {
-        const QString folder = dir.filePath(QStringLiteral("Contents/Resources/%1.lproj")
-                                                .arg(QLatin1String(language)));
+        const QString folder = dir.filePath(
+            QStringLiteral("Contents/Resources/%1.lproj").arg(QLatin1String(language)));
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile file(folder + "/Localizable.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -80,9 +80,8 @@ TEST_F(L10nTest, FallsBackToEnglishThenToTheKey) {
 }
 
 TEST_F(L10nTest, AnUnusableTableCountsAsMissing) {
-    for (const QByteArray& german :
-         {QByteArray("not json"), QByteArray(R"(["greeting"])"), QByteArray(),
-          QByteArray(L10n::maximumTableSize + 1, ' ')}) {
+    for (const QByteArray& german : {QByteArray("not json"), QByteArray(R"(["greeting"])"),
+                                     QByteArray(), QByteArray(L10n::maximumTableSize + 1, ' ')}) {
         writeTable("de", german);
         EXPECT_EQ(L10n::text("greeting", AppLanguage::german, {"Welt"}, bundle()), "Hello Welt");
     }
@@ -99,7 +98,7 @@ TEST_F(L10nTest, AChangedTableIsSeenAtTheNextLookup) {
 TEST_F(L10nTest, TheSavedLanguageIsReadAtEveryCall) {
     const hn::LocalizedMessage stored = hn::LocalizedMessage::make("greeting", "Welt");
     const std::vector<std::pair<QVariant, const char*>> cases = {
-        {QVariant(), "Hello Welt"},       {QStringLiteral("de"), "Hallo Welt"},
+        {QVariant(), "Hello Welt"},           {QStringLiteral("de"), "Hallo Welt"},
         {QStringLiteral("fr"), "Hello Welt"}, {QStringLiteral("DE"), "Hello Welt"},
         {QVariant(qint64(1)), "Hello Welt"},
     };

@@ -1,16 +1,14 @@
 #include "engine/core/LaunchIssue.h"
 #include "engine/l10n/AppLanguage.h"
 
-#include <gtest/gtest.h>
-
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 // Every key the program uses must be in the English, German and Hungarian
 // tables, with the same placeholders as its English text. The keys are found
@@ -98,9 +96,8 @@ TEST(LocalizationTables, TheScannerFindsEveryMarkedForm) {
         L("Nem található \"palack\"."); URL("not.a.key"); myL("not.either"); L(variable);
     )src");
     EXPECT_EQ(keysInText(sample),
-              (QStringList{"a.plain", "b.qualified", "c.literal", "d.message", "e.make",
-                           "f.braced", "g.marked", "h.qml",
-                           QString::fromUtf8("Nem található \"palack\".")}));
+              (QStringList{"a.plain", "b.qualified", "c.literal", "d.message", "e.make", "f.braced",
+                           "g.marked", "h.qml", QString::fromUtf8("Nem található \"palack\".")}));
 }
 
 TEST(LocalizationTables, EveryUsedKeyHasATextInEveryLanguage) {

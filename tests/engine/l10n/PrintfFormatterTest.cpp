@@ -1,10 +1,9 @@
-#include "engine/l10n/LocalizedMessage.h"
 #include "engine/l10n/PrintfFormatter.h"
 
-#include <gtest/gtest.h>
+#include "engine/l10n/LocalizedMessage.h"
 
 #include <QLocale>
-
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace PrintfFormatter = hn::PrintfFormatter;

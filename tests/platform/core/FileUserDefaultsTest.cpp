@@ -1,15 +1,14 @@
 #include "platform/core/FileUserDefaults.h"
-#include "platform/core/MemoryUserDefaults.h"
 
-#include <gtest/gtest.h>
+#include "platform/core/MemoryUserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,7 +209,9 @@ TEST(UserDefaults, TypedReadsFollowThePlatformStore) {
                               {"ratio", 2.75},
                               {"text", QStringLiteral("hello")},
                               {"yes", QStringLiteral("YES")},
-                              {"blob", QByteArray("xy")}});
+                              {"blob", QByteArray("xy")},
+                              {"huge", 1e300},
+                              {"nan", std::nan("")}});
     struct Case {
         const char* key;
         bool asBool;
@@ -220,10 +221,14 @@ TEST(UserDefaults, TypedReadsFollowThePlatformStore) {
         bool isData;
     };
     const std::vector<Case> cases = {
-        {"absent", false, 0, 0.0, false, false}, {"flag", true, 1, 1.0, false, false},
-        {"number", true, 42, 42.0, false, false}, {"ratio", true, 2, 2.75, false, false},
-        {"text", false, 0, 0.0, true, false},     {"yes", true, 0, 0.0, true, false},
+        {"absent", false, 0, 0.0, false, false},
+        {"flag", true, 1, 1.0, false, false},
+        {"number", true, 42, 42.0, false, false},
+        {"ratio", true, 2, 2.75, false, false},
+        {"text", false, 0, 0.0, true, false},
+        {"yes", true, 0, 0.0, true, false},
         {"blob", false, 0, 0.0, false, true},
+        {"huge", true, std::numeric_limits<qint64>::max(), 1e300, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -233,6 +238,7 @@ TEST(UserDefaults, TypedReadsFollowThePlatformStore) {
         EXPECT_EQ(store.stringValue(c.key).has_value(), c.isString);
         EXPECT_EQ(store.dataValue(c.key).has_value(), c.isData);
     }
+    EXPECT_EQ(store.integerValue("nan"), 0);
     EXPECT_EQ(store.stringValue("text"), QStringLiteral("hello"));
     EXPECT_EQ(store.dataValue("blob"), QByteArray("xy"));
 }

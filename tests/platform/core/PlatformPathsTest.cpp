@@ -1,10 +1,9 @@
 #include "platform/core/PlatformPaths.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using hn::PlatformPaths;
 
@@ -69,7 +68,8 @@ TEST(PlatformPaths, LinuxDocumentsComeFromTheUserFolderList) {
         QString documents; // relative to the home when it starts without "/"
     };
     const std::vector<Case> cases = {
-        {"home relative", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+        {"home relative",
+         "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
          "Dokumente"},
         {"absolute", "XDG_DOCUMENTS_DIR=\"/data/docs\"\n", "/data/docs"},
         {"just the home means none", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "Documents"},
