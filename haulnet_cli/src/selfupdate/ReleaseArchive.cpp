@@ -130,10 +130,11 @@ void ReleaseArchive::unpackInto(const std::string& folder) const {
     ReadArchive reader = openArchive(bytes_);
     std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(),
                                                                    &archive_write_free);
+    // Member names were checked above and are written below the folder's absolute path, so
+    // the writer's own absolute-path refusal would refuse every member.
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                     ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     const std::filesystem::path base(folder);
     forEachMember(reader.get(), [&](archive_entry* entry) {
         archive_entry_set_pathname(entry, (base / archive_entry_pathname(entry)).c_str());

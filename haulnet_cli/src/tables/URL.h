@@ -8,14 +8,14 @@ namespace hn::cli {
 // haulnet_cli/CMakeLists.txt); each is "host" or "host:port", and an "https://" in front is
 // accepted and dropped. An empty host means the build has none: the entries on it stay empty.
 struct Hosts {
-    std::string code_host;        // the code-hosting host (project page, releases, DLLs)
-    std::string list_host;        // the mod file list host
-    std::string download_host;    // the mod download host
-    std::string failover_host;    // its failover host
-    std::string api_host;         // the service's web API host
-    std::string content_host;     // the game platform's content host (SteamCMD archives)
-    std::string d3dcompilerpath;  // path of a pinned redistributable 64-bit d3dcompiler_47.dll
-    std::string ipcbrpath;        // path of winediscordipcbridge.exe of wine-discord-ipc-bridge v0.0.2
+    std::string code_host{};        // the code-hosting host (project page, releases, DLLs)
+    std::string list_host{};        // the mod file list host
+    std::string download_host{};    // the mod download host
+    std::string failover_host{};    // its failover host
+    std::string api_host{};         // the service's web API host
+    std::string content_host{};     // the game platform's content host (SteamCMD archives)
+    std::string d3dcompilerpath{};  // path of a pinned redistributable 64-bit d3dcompiler_47.dll
+    std::string ipcbrpath{};        // path of winediscordipcbridge.exe of wine-discord-ipc-bridge v0.0.2
 };
 
 // The addresses the tool uses. Every value is a full "https://" address, except dlurl,

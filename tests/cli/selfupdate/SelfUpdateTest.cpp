@@ -1,0 +1,201 @@
+#include "selfupdate/SelfUpdate.h"
+#include "cli/CliTestSupport.h"
+#include "core/FatalError.h"
+
+#include "kit/Ed25519KeyPair.h"
+#include "kit/HttpsServer.h"
+#include "kit/TemporaryDirectory.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace hn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Member {
+    std::string path{};
+    std::string content{};
+    std::string symlink{}; // a link to this target when set
+    mode_t mode = 0644;
+};
+
+std::string tarXz(const std::vector<Member>& members) {
+    std::string bytes(4u << 20, '\0');
+    size_t used = 0;
+    archive* writer = archive_write_new();
+    archive_write_add_filter_xz(writer);
+    archive_write_set_format_pax_restricted(writer);
+    archive_write_open_memory(writer, bytes.data(), bytes.size(), &used);
+    for (const auto& member : members) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, member.path.c_str());
+        if (!member.symlink.empty()) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, member.symlink.c_str());
+        } else {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_size(entry, static_cast<la_int64_t>(member.content.size()));
+        }
+        archive_entry_set_perm(entry, member.mode);
+        archive_write_header(writer, entry);
+        archive_write_data(writer, member.content.data(), member.content.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    bytes.resize(used);
+    return bytes;
+}
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The tool's folder as installed, and the code-hosting host on the local test server.
+class SelfUpdateTest : public ::testing::Test {
+protected:
+    SelfUpdateTest()
+        : tables({{"HOME", "/home/u"}}, (tool.path() / "haulnet_cli").string(),
+                 Hosts{.code_host = "127.0.0.1:" + std::to_string(server.port())}) {
+        tables.net.extra_ca_file = server.caCertificatePath();
+        tool.writeFile("RELEASE", "1.2.3\n");
+        tool.writeFile("haulnet_cli/proton.json", "old");
+        settings.public_key_base64 = key.publicKeyBase64();
+    }
+
+    void publish(const std::string& tag, const std::string& archive,
+                 const std::string& signature) {
+        server.serveFile("/haulnet-cli/haulnet-cli/raw/master/RELEASE", tag + "\n");
+        const std::string path =
+            "/haulnet-cli/haulnet-cli/releases/download/" + tag + "/haulnet-cli-" + tag + ".tar.xz";
+        server.serveFile(path, archive);
+        if (!signature.empty()) {
+            server.serveFile(path + ".sig", signature);
+        }
+    }
+    std::string update() {
+        Context context = tables.context();
+        try {
+            perform_self_update(context, settings);
+        } catch (const FatalError& error) {
+            return error.what();
+        }
+        return "(updated)";
+    }
+    std::vector<std::string> toolFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(tool.path())) {
+            files.push_back(fs::relative(entry.path(), tool.path()).string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    testkit::HttpsServer server;
+    testkit::TemporaryDirectory tool{"hn-tool"};
+    testkit::Ed25519KeyPair key = testkit::Ed25519KeyPair::generate();
+    test::Tables tables;
+    SelfUpdateSettings settings;
+    test::LogCapture log;
+};
+
+TEST_F(SelfUpdateTest, SameTagChangesNothing) {
+    publish("1.2.3", "not even an archive", "");
+    EXPECT_EQ(update(), "(updated)");
+    EXPECT_TRUE(log.contains("** INFO **  Already up-to-date."));
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
+    const std::string archive = tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+                                       {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
+                                       {"haulnet-cli-1.3.0/haulnet_cli/sub/tool.sh", "#!/bin/sh\n",
+                                        "", 04755}});
+    publish("1.3.0", archive, key.signBase64(archive));
+    ASSERT_EQ(update(), "(updated)");
+    EXPECT_EQ(slurp(tool.path() / "RELEASE"), "1.3.0\n");
+    EXPECT_EQ(slurp(tool.path() / "haulnet_cli/proton.json"), "new");
+    EXPECT_EQ(toolFiles(), (std::vector<std::string>{"RELEASE", "haulnet_cli",
+                                                     "haulnet_cli/proton.json", "haulnet_cli/sub",
+                                                     "haulnet_cli/sub/tool.sh"}));
+    const auto perms = fs::status(tool.path() / "haulnet_cli/sub/tool.sh").permissions();
+    EXPECT_EQ(perms & fs::perms::set_uid, fs::perms::none);
+    EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_TRUE(log.contains("** INFO **  Self update complete"));
+}
+
+TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
+    const auto good = [](const std::string& path) {
+        return std::vector<Member>{{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"}, {path, "evil"}};
+    };
+    const auto other = testkit::Ed25519KeyPair::generate();
+    struct Row {
+        const char* what;
+        std::vector<Member> members;
+        bool signWithOtherKey;
+        bool publishSignature;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"wrong key", good("haulnet-cli-1.3.0/x"), true, true, "does not match its signature"},
+        {"no signature", good("haulnet-cli-1.3.0/x"), false, false,
+         "Failed to retrieve the signature of release asset"},
+        {"dot-dot", good("haulnet-cli-1.3.0/../../evil"), false, true,
+         "Attempted path traversal in tar archive"},
+        {"absolute", good("/tmp/hn-evil"), false, true, "Attempted path traversal in tar archive"},
+        {"outside the top folder", good("other/evil"), false, true, "outside haulnet-cli-1.3.0"},
+        {"link leaving", {{"haulnet-cli-1.3.0/l", "", "../../../etc"}}, false, true,
+         "Attempted path traversal in tar archive: link"},
+    };
+    for (const auto& row : rows) {
+        server.clearRequests();
+        const std::string archive = tarXz(row.members);
+        const std::string signature =
+            row.publishSignature
+                ? (row.signWithOtherKey ? other : key).signBase64(archive)
+                : std::string();
+        server.unserve("/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig");
+        publish("1.3.0", archive, signature);
+        EXPECT_NE(update().find(row.message), std::string::npos) << row.what;
+        EXPECT_EQ(toolFiles(), (std::vector<std::string>{"RELEASE", "haulnet_cli",
+                                                         "haulnet_cli/proton.json"}))
+            << row.what;
+        EXPECT_EQ(slurp(tool.path() / "RELEASE"), "1.2.3\n") << row.what;
+    }
+}
+
+TEST_F(SelfUpdateTest, TagIsCheckedBeforeItIsUsed) {
+    for (const char* tag : {"1.3/../../x", "1.3 0", "..", ""}) {
+        server.clearRequests();
+        server.serveFile("/haulnet-cli/haulnet-cli/raw/master/RELEASE", std::string(tag) + "\n");
+        EXPECT_NE(update().find("is not a valid tag name"), std::string::npos) << tag;
+        EXPECT_EQ(server.requestCount(), 1u) << tag;
+    }
+}
+
+TEST_F(SelfUpdateTest, OversizedArchiveIsRefused) {
+    settings.max_archive_bytes = 16;
+    const std::string archive = tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"}});
+    publish("1.3.0", archive, key.signBase64(archive));
+    EXPECT_NE(update().find("Failed to retrieve release asset file: "), std::string::npos);
+    EXPECT_EQ(server.requestCount(
+                  "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig"),
+              0u);
+}
+
+TEST_F(SelfUpdateTest, WithoutLocalReleaseFileOrNetwork) {
+    fs::remove(tool.path() / "RELEASE");
+    publish("1.3.0", "x", "");
+    EXPECT_EQ(update(), "'RELEASE' file doesn't exist. Self update aborted.");
+    server.stop();
+    EXPECT_EQ(update().rfind("Failed to retrieve RELEASE file: ", 0), 0u);
+}
+
+} // namespace
+} // namespace hn::cli
