@@ -1,11 +1,11 @@
 #include "engine/probe/WineProcessProbe.h"
 
 #include "engine/probe/WineProcessProbeError.h"
+#include "kit/TemporaryHome.h"
 #include "platform/core/PlatformPaths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -14,85 +14,77 @@
 namespace hn {
 namespace {
 
-// A fake CrossOver wine: a shell script that records how it was started and
-// then does what the case asks. Builtins and absolute paths only, since the
-// probe hands it no PATH unless the caller does.
+using testkit::FakeAnswer;
+using testkit::FakeScript;
+
+const std::string processList = " pid      threads  executable (all id:s are in hex)\r\n"
+                                "0000000e 3        'start.exe'\r\n"
+                                "00000020 41       \\_ 'C:\\Steam\\Steam.exe'\r\n";
+
+// A temporary home whose temporary folder the probe uses, and a fake
+// CrossOver wine in its bin folder.
 class WineProcessProbeTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QDir().mkpath(temporary()));
-        PlatformPaths paths = PlatformPaths::current();
-        saved = paths;
-        paths.temporary = temporary();
+        saved = PlatformPaths::current();
+        PlatformPaths paths = saved;
+        paths.temporary = QString::fromStdString(home.temp().string());
         PlatformPaths::setCurrent(paths);
     }
     void TearDown() override { PlatformPaths::setCurrent(saved); }
 
-    QString temporary() const { return root.filePath("tmp"); }
-    QString record(const QString& name) const { return root.filePath(name); }
-
-    QString writeWine(const QString& body) {
-        const QString path = root.filePath("wine");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(
-            ("#!/bin/sh\n"
-             "echo $$ > '" +
-             record("pid") +
-             "'\n"
-             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-             record("args") +
-             "'\n"
-             "printf '%s|%s|%s\\n' \"$WINEDLLOVERRIDES\" \"$WINEPREFIX\" \"${HOME-unset}\" > '" +
-             record("env") +
-             "'\n"
-             "out=$(/usr/bin/readlink /proc/$$/fd/1)\n"
-             "/usr/bin/stat -c %a \"$out\" \"${out%/*}\" > '" +
-             record("modes") + "'\n" + body)
-                .toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
+    QString record(const char* name) const {
+        return QString::fromStdString((home.root() / name).string());
     }
-
-    QString readRecord(const QString& name) const {
+    QString readRecord(const char* name) const {
         QFile file(record(name));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // Every run also notes its pid and the modes of its output file and of
+    // that file's folder.
+    testkit::FakeProgram wine(FakeAnswer answer) {
+        answer.shellBody = "echo $$ > '" + record("pid").toStdString() +
+                           "'\n"
+                           "out=$(readlink /proc/$$/fd/1)\n"
+                           "stat -c %a \"$out\" \"${out%/*}\" > '" +
+                           record("modes").toStdString() + "'\n" + answer.shellBody;
+        return home.fakeProgram("wine", FakeScript{answer, {}});
+    }
+    QString winePath() const {
+        return QString::fromStdString((home.binFolder() / "wine").string());
+    }
+
     QStringList leftovers() const {
-        return QDir(temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(QString::fromStdString(home.temp().string()))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
     static QProcessEnvironment bottleEnvironment() {
         QProcessEnvironment env;
+        env.insert("PATH", "/usr/bin:/bin");
         env.insert("WINEPREFIX", "/bottles/Steam");
         env.insert("WINEDLLOVERRIDES", "caller=n");
         return env;
     }
 
-    QTemporaryDir root;
+    testkit::TemporaryHome home;
     PlatformPaths saved;
 };
 
-const char* processList = "printf ' pid      threads  executable (all id:s are in hex)\\r\\n"
-                          "0000000e 3        '\\''start.exe'\\''\\r\\n"
-                          "00000020 41       \\\\_ '\\''C:\\\\Steam\\\\Steam.exe'\\''\\r\\n'\n";
-
 struct OutcomeCase {
     const char* name;
-    std::string body;
-    std::optional<WineProcessProbeErrorKind> error; // none: a snapshot with steam
+    FakeAnswer answer;
+    std::optional<WineProcessProbeErrorKind> error; // none: a snapshot with Steam
 };
 
 class Outcome : public WineProcessProbeTest, public testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(Outcome, EndsAsExpectedAndLeavesNoFolder) {
     const auto& c = GetParam();
-    const QString wine = writeWine(QString::fromStdString(c.body));
+    wine(c.answer);
     try {
-        auto snapshot = WineProcessProbe::read(wine, bottleEnvironment(), 0.5);
+        auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment(), 0.5);
         EXPECT_FALSE(c.error) << "no error thrown";
         EXPECT_EQ(snapshot.executables(), (QSet<QString>{"start.exe", "steam.exe"}));
     } catch (const WineProcessProbeError& error) {
@@ -105,45 +97,60 @@ TEST_P(Outcome, EndsAsExpectedAndLeavesNoFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     WineProcessProbe, Outcome,
-    testing::Values(
-        OutcomeCase{"CrlfList", processList, std::nullopt},
-        OutcomeCase{"ListThenStatusOne", std::string(processList) + "exit 1\n",
-                    WineProcessProbeErrorKind::failed},
-        OutcomeCase{"KilledBySignal", "kill -KILL $$\n", WineProcessProbeErrorKind::failed},
-        OutcomeCase{"NoList", "echo 'Wine cannot find the prefix'\n",
-                    WineProcessProbeErrorKind::unrecognizedOutput},
-        OutcomeCase{"PastTheTimeout", "exec /bin/sleep 30\n", WineProcessProbeErrorKind::timedOut}),
+    testing::Values(OutcomeCase{"CrlfList", {.standardOutput = processList}, std::nullopt},
+                    OutcomeCase{"ListThenStatusOne",
+                                {.standardOutput = processList, .exitStatus = 1},
+                                WineProcessProbeErrorKind::failed},
+                    OutcomeCase{"KilledBySignal",
+                                {.standardOutput = processList, .shellBody = "kill -KILL $$"},
+                                WineProcessProbeErrorKind::failed},
+                    OutcomeCase{"NoList",
+                                {.standardOutput = "Wine cannot find the prefix\n"},
+                                WineProcessProbeErrorKind::unrecognizedOutput},
+                    OutcomeCase{"PastTheTimeout",
+                                {.standardOutput = processList, .shellBody = "sleep 30"},
+                                WineProcessProbeErrorKind::timedOut}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
-    WineProcessProbe::read(writeWine(processList), bottleEnvironment());
-    EXPECT_EQ(readRecord("args"), "winedbg\n--command\ninfo process\n");
+    auto fake = wine({.standardOutput = processList});
+    WineProcessProbe::read(winePath(), bottleEnvironment());
+    const auto runs = fake.invocations();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments,
+              (std::vector<std::string>{"winedbg", "--command", "info process"}));
     // The override replaces the caller's; nothing of the launcher's own
-    // environment (HOME) leaks in.
-    EXPECT_EQ(readRecord("env"), "winex11.drv=|/bottles/Steam|unset\n");
+    // environment leaks in.
+    EXPECT_EQ(runs[0].environment, (std::map<std::string, std::string>{
+                                       {"PATH", "/usr/bin:/bin"},
+                                       {"WINEPREFIX", "/bottles/Steam"},
+                                       {"WINEDLLOVERRIDES", "winex11.drv="},
+                                   }));
 }
 
-TEST_F(WineProcessProbeTest, ATimedOutWineIsReaped) {
-    const QString wine = writeWine("trap '' TERM\nexec /bin/sleep 30\n");
-    EXPECT_THROW(WineProcessProbe::read(wine, bottleEnvironment(), 0.2), WineProcessProbeError);
+TEST_F(WineProcessProbeTest, ATimedOutWineThatIgnoresTerminateIsKilledAndReaped) {
+    wine({.standardOutput = processList, .shellBody = "trap '' TERM\nexec sleep 30"});
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), 0.3),
+                 WineProcessProbeError);
     const pid_t pid = readRecord("pid").trimmed().toInt();
     ASSERT_GT(pid, 0);
     // A zombie still answers signal 0; a reaped process does not exist.
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 TEST_F(WineProcessProbeTest, SetUpFailuresArePassedOnAndCleanedUp) {
-    EXPECT_THROW(WineProcessProbe::read(root.filePath("no-wine"), bottleEnvironment()),
+    EXPECT_THROW(WineProcessProbe::read(record("no-wine"), bottleEnvironment()),
                  std::runtime_error);
     EXPECT_EQ(leftovers(), QStringList());
 
+    wine({.standardOutput = processList});
     PlatformPaths paths = PlatformPaths::current();
-    paths.temporary = root.filePath("missing");
+    paths.temporary = record("missing");
     PlatformPaths::setCurrent(paths);
-    EXPECT_THROW(WineProcessProbe::read(writeWine(processList), bottleEnvironment()),
-                 std::system_error);
-    EXPECT_FALSE(QFileInfo::exists(root.filePath("missing")));
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment()), std::system_error);
+    EXPECT_FALSE(QFileInfo::exists(record("missing")));
 }
 
 } // namespace
