@@ -10,13 +10,14 @@ QStringList bottleBlock(const Inputs& in) {
     if (!in.mode.resetsBottle())
         return {
             QStringLiteral("# Reuse Steam in this bottle. No shutdown and no cold-start delay.")};
-    return {
-        QStringLiteral(
-            R"(env CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k 2>/dev/null || exit 1)"),
-        QStringLiteral("sleep 8"),
-        in.restartMarkerPath ? QStringLiteral("/bin/rm -f -- ") + quote(*in.restartMarkerPath) +
-                                   QStringLiteral(" || exit 1")
-                             : QString()};
+    // wineserver -k exits 1 when no server runs in the bottle: a cold start of a bottle
+    // that is not running is no failure. Any other status (it cannot run, it crashed) is.
+    return {QStringLiteral(R"(env CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k )"
+                           R"(2>/dev/null || [[ $? -eq 1 ]] || exit 1)"),
+            QStringLiteral("sleep 8"),
+            in.restartMarkerPath ? QStringLiteral("/bin/rm -f -- ") + quote(*in.restartMarkerPath) +
+                                       QStringLiteral(" || exit 1")
+                                 : QString()};
 }
 
 QString variableLines(const QMap<QString, QString>& environment) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace hn {
+
+// Turns the raw bytes of the launch terminal into console text. The bytes are one UTF-8
+// stream: a character split between two reads comes out whole, and only truly ill-formed
+// bytes become U+FFFD. A terminal ends every line with CR LF, which is one line end here;
+// a lone CR (a progress line redrawing itself) becomes a line end of its own. A CR at the
+// very end of a read is held back until the next read tells which of the two it is.
+class ConsoleDecoder {
+public:
+    QString decode(QByteArrayView bytes);
+    // The end of the output: what was held back, a lone CR as a line end and an unfinished
+    // character as U+FFFD.
+    QString finish();
+
+private:
+    QString lineEnds(QString text);
+
+    QByteArray m_partial; // the start of a character whose other bytes have not come yet
+    bool m_pendingCarriageReturn = false;
+};
+
+} // namespace hn
