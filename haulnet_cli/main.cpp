@@ -1,5 +1,6 @@
 #include "flow/Program.h"
 #include "mods/ModUpdate.h"
+#include "wine/StarterWine.h"
 #include "tables/Dir.h"
 
 #include <clocale>
@@ -49,5 +50,6 @@ int main(int argc, char** argv) {
 #endif
     environment.build = builtInSettings();
     environment.steps.update_mod = [](hn::cli::Context& context) { hn::cli::update_mod(context); };
+    environment.steps.create_wine_starter = hn::cli::create_wine_starter;
     return hn::cli::run_program(environment);
 }
