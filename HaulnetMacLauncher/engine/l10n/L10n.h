@@ -21,12 +21,16 @@ namespace hn::L10n {
 // Resources/{en,de,hu}.lproj/Localizable.json (a JSON object from key to
 // text); a test scans the sources (*.cpp, *.h, *.qml under
 // HaulnetMacLauncher/) and fails when a table lacks a key. It finds a key
-// when a string literal is the first argument of a call of L, of
-// LocalizedMessage (its constructor or LocalizedMessage::make) or of the
-// HN_TR_KEY marker; QStringLiteral around the literal is fine. A key built
-// at run time is not seen: write each possible key once inside HN_TR_KEY,
-// or, for a family of keys computed from an enumeration, give the test a
-// function that lists them (like LaunchIssues::localizationKeys).
+// when one string literal is the first argument of
+//   - a call of L (also hn::L, or obj.L in QML),
+//   - LocalizedMessage: a constructor call, a declaration with a name, or
+//     LocalizedMessage::make,
+//   - the HN_TR_KEY marker;
+// QStringLiteral around the literal is fine, adjacent literals are not.
+// A key built at run time or passed on in a variable is not seen: write each
+// possible key once inside HN_TR_KEY where it is chosen, or, for a family of
+// keys computed from an enumeration, give the test a function that lists
+// them (like LaunchIssues::localizationKeys).
 
 // An entry whose text is this counts as missing.
 inline const QString missingSentinel = QStringLiteral("__MISSING_LOCALIZATION__");

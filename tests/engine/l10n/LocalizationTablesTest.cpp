@@ -34,7 +34,7 @@ QString unescaped(const QString& literal) {
 
 QStringList keysInText(const QString& text) {
     static const QRegularExpression call(QStringLiteral(
-        R"re((?<![\w])(?:L|LocalizedMessage|LocalizedMessage::make|HN_TR_KEY)\s*[({]\s*)re"
+        R"re((?<![\w])(?:L|LocalizedMessage(?:\s+\w+)?|LocalizedMessage::make|HN_TR_KEY)\s*[({]\s*)re"
         R"re((?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|u8?)?"((?:[^"\\\n]|\\.)*)")re"));
     QStringList keys;
     for (auto it = call.globalMatch(text); it.hasNext();)
@@ -92,12 +92,16 @@ TEST(LocalizationTables, TheScannerFindsEveryMarkedForm) {
     const QString sample = QString::fromUtf8(R"src(
         L("a.plain"); hn::L("b.qualified", 3); L(QStringLiteral("c.literal"));
         LocalizedMessage("d.message"); LocalizedMessage::make("e.make", x);
-        LocalizedMessage{"f.braced"}; HN_TR_KEY("g.marked"); text: Loc.L("h.qml")
+        LocalizedMessage{"f.braced"}; LocalizedMessage status("g.declared");
+        HN_TR_KEY("h.marked"); text: Loc.L("i.qml")
         L("Nem található \"palack\"."); URL("not.a.key"); myL("not.either"); L(variable);
     )src");
-    EXPECT_EQ(keysInText(sample),
-              (QStringList{"a.plain", "b.qualified", "c.literal", "d.message", "e.make", "f.braced",
-                           "g.marked", "h.qml", QString::fromUtf8("Nem található \"palack\".")}));
+    const QStringList expected = {"a.plain",    "b.qualified",
+                                  "c.literal",  "d.message",
+                                  "e.make",     "f.braced",
+                                  "g.declared", "h.marked",
+                                  "i.qml",      QString::fromUtf8("Nem található \"palack\".")};
+    EXPECT_EQ(keysInText(sample).join(" | ").toStdString(), expected.join(" | ").toStdString());
 }
 
 TEST(LocalizationTables, EveryUsedKeyHasATextInEveryLanguage) {
