@@ -1,0 +1,168 @@
+// The rendered script, run for real: zsh on our pseudo-terminal, with a fake haulnet-cli,
+// a fake wineserver and a fake sleep (so the cold start's 8 seconds pass at once).
+#include "engine/launch/ConsoleDecoder.h"
+#include "engine/launch/LaunchEnvironment.h"
+#include "engine/launch/LaunchFiles.h"
+#include "engine/launch/LaunchScript.h"
+#include "kit/TemporaryHome.h"
+#include "platform/core/PtyProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+using testkit::FakeAnswer;
+using testkit::FakeProgram;
+using testkit::FakeScript;
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "launch-script-run-tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+QString q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+struct Finished {
+    QString console;
+    std::optional<int> status;
+};
+
+class LaunchScriptRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        bottle = q(home.home()) + "/Bottles/Steam's \"Bottle\" $1";
+        data = q(home.dataHome()) + "/Haulnet Mac Launcher";
+        cliFolder = q(home.root()) + "/App.app/Contents/Resources/CLI";
+        QDir().mkpath(bottle);
+        QDir().mkpath(cliFolder);
+        marker = data + "/Profiles/abc.restart-required";
+        QDir().mkpath(data + "/Profiles");
+        QFile m(marker);
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write("pending\n");
+    }
+
+    FakeProgram cli(FakeScript script) {
+        return FakeProgram::write(cliFolder.toStdString(), "haulnet-cli", std::move(script));
+    }
+
+    LaunchEnvironment::Inputs environmentInputs() const {
+        LaunchEnvironment::Inputs in;
+        in.home = q(home.home());
+        in.userName = "ann";
+        in.winePath = q(home.binFolder() / "wine");
+        in.wineServerPath = q(wineServer.path());
+        in.bottlePath = bottle;
+        in.cliDirectory = cliFolder;
+        in.applicationDataDirectory = data;
+        return in;
+    }
+
+    Finished run(BottleLaunchMode mode) {
+        const LaunchFiles files(data, QUuid::createUuid());
+        LaunchScript::Inputs in;
+        in.mode = mode;
+        in.bottle = bottle;
+        in.wineServer = q(wineServer.path());
+        in.directory = cliFolder;
+        in.cli = cliFolder + "/haulnet-cli";
+        in.arguments = {"ets2", "--game-dir", bottle, ""};
+        in.environment = LaunchEnvironment::scriptVariables(environmentInputs());
+        in.statusPath = files.statusPath();
+        in.restartMarkerPath = marker;
+        files.writeScript(LaunchScript::render(in));
+
+        QProcessEnvironment launcher;
+        for (const auto& [key, value] : home.fullEnvironment())
+            launcher.insert(QString::fromStdString(key), QString::fromStdString(value));
+        PtyProcess process;
+        process.setEnvironment(LaunchEnvironment::scriptProcessEnvironment(launcher));
+        ConsoleDecoder decoder;
+        Finished result;
+        bool ended = false;
+        QObject::connect(&process, &PtyProcess::outputReceived,
+                         [&](const QByteArray& b) { result.console += decoder.decode(b); });
+        QObject::connect(&process, &PtyProcess::finished, [&] { ended = true; });
+        EXPECT_TRUE(process.start("/bin/zsh", {files.scriptPath()}))
+            << process.errorString().toStdString();
+        QDeadlineTimer deadline(15000);
+        while (!ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(ended);
+        result.console += decoder.finish();
+        result.status = files.readStatus();
+        return result;
+    }
+
+    testkit::TemporaryHome home;
+    QString bottle, data, cliFolder, marker;
+    FakeProgram sleeper = home.fakeProgram("sleep");
+    FakeProgram wineServer = home.fakeProgram("wineserver", FakeScript::exitingWith(1));
+};
+
+TEST_F(LaunchScriptRunTest, ColdStartStopsTheBottleAndRunsTheToolWithItsVariables) {
+    auto tool = cli(FakeScript{
+        .answer = {.standardOutput = "Updating mod files\nStarting game\n", .exitStatus = 5}});
+    const Finished f = run(BottleLaunchMode::coldStart);
+
+    EXPECT_EQ(f.status, 5); // the tool's status, through the exit trap
+    // wineserver -k found no server (status 1): no failure, the tool still ran.
+    ASSERT_EQ(wineServer.invocationCount(), 1u);
+    const auto stop = wineServer.invocations()[0];
+    EXPECT_EQ(stop.arguments, std::vector<std::string>{"-k"});
+    EXPECT_EQ(stop.environment.at("WINEPREFIX"), bottle.toStdString());
+    EXPECT_EQ(stop.environment.at("CX_BOTTLE"), bottle.toStdString());
+    ASSERT_EQ(sleeper.invocationCount(), 1u);
+    EXPECT_EQ(sleeper.invocations()[0].arguments, std::vector<std::string>{"8"});
+    EXPECT_FALSE(QFile::exists(marker));
+
+    ASSERT_EQ(tool.invocationCount(), 1u);
+    const auto call = tool.invocations()[0];
+    EXPECT_EQ(call.arguments,
+              (std::vector<std::string>{"ets2", "--game-dir", bottle.toStdString(), ""}));
+    EXPECT_EQ(call.workingDirectory, QDir(cliFolder).canonicalPath().toStdString());
+    const auto variables = LaunchEnvironment::scriptVariables(environmentInputs());
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        EXPECT_EQ(call.environment.at(it.key().toStdString()), it.value().toStdString())
+            << it.key().toStdString();
+    EXPECT_EQ(call.environment.at("TERM"), "xterm-256color");
+    EXPECT_EQ(call.environment.at("TERM_PROGRAM"), "HaulnetMacLauncher");
+    EXPECT_EQ(call.environment.at("HOME"), home.home().string()); // the rest is inherited
+
+    // One line end per line, although the terminal sent CR LF.
+    EXPECT_TRUE(f.console.contains("Updating mod files\nStarting game\n"))
+        << f.console.toStdString();
+}
+
+TEST_F(LaunchScriptRunTest, ReusingSteamTouchesNeitherTheBottleNorTheMarker) {
+    auto tool = cli(FakeScript::exitingWith(0));
+    const Finished f = run(BottleLaunchMode::reuseSteam);
+    EXPECT_EQ(f.status, 0);
+    EXPECT_EQ(wineServer.invocationCount(), 0u);
+    EXPECT_EQ(sleeper.invocationCount(), 0u);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(tool.invocationCount(), 1u);
+}
+
+TEST_F(LaunchScriptRunTest, AStopThatReallyFailsEndsTheScriptWithStatusOne) {
+    wineServer.rewrite(FakeScript::exitingWith(2));
+    auto tool = cli(FakeScript::exitingWith(0));
+    const Finished f = run(BottleLaunchMode::recovery);
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(tool.invocationCount(), 0u);
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+} // namespace
+} // namespace hn
