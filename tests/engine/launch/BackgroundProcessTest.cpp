@@ -1,0 +1,58 @@
+#include "engine/launch/BackgroundProcess.h"
+
+#include "kit/TemporaryHome.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "background-process-tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+bool spinUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+TEST(BackgroundProcess, ReportsTheEndWhateverTheStatusAndLeavesNoZombie) {
+    application();
+    testkit::TemporaryHome home;
+    auto server = home.fakeProgram("wineserver",
+                                   testkit::FakeScript::running("echo $$ > \"$0.pid\"; exit 1"));
+    QProcessEnvironment env;
+    env.insert("WINEPREFIX", "/b/Bottle");
+    bool ended = false;
+    const auto error = BackgroundProcess::start(QString::fromStdString(server.path().string()),
+                                                {"-k"}, env, [&] { ended = true; });
+    ASSERT_EQ(error, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return ended; }));
+    ASSERT_EQ(server.invocationCount(), 1u);
+    EXPECT_EQ(server.invocations()[0].arguments, std::vector<std::string>{"-k"});
+    EXPECT_EQ(server.invocations()[0].environment.at("WINEPREFIX"), "/b/Bottle");
+    QFile pidFile(QString::fromStdString(server.path().string()) + ".pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const QString proc = "/proc/" + QString::fromLatin1(pidFile.readAll().trimmed());
+    EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(proc); })) << proc.toStdString();
+}
+
+TEST(BackgroundProcess, AProgramThatCannotStartIsReportedAtOnce) {
+    application();
+    const auto error = BackgroundProcess::start("/nonexistent/wineserver", {"-k"}, {});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty());
+}
+
+} // namespace
+} // namespace hn
