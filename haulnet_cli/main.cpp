@@ -1,7 +1,7 @@
 #include "flow/Program.h"
 #include "mods/ModUpdate.h"
-#include "wine/StarterWine.h"
 #include "tables/Dir.h"
+#include "wine/StarterWine.h"
 
 #include <clocale>
 #include <cstdio>

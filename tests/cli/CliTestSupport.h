@@ -9,7 +9,9 @@
 
 namespace hn::cli::test {
 
-inline std::string dataFolder() { return std::string(HN_SOURCE_DIR) + "/haulnet_cli/data/haulnet_cli"; }
+inline std::string dataFolder() {
+    return std::string(HN_SOURCE_DIR) + "/haulnet_cli/data/haulnet_cli";
+}
 
 inline EnvLookup lookupIn(std::map<std::string, std::string> values) {
     return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {

@@ -18,14 +18,10 @@ struct ActionFlags {
 };
 
 constexpr ActionFlags actionTable[] = {
-    {"start", true, false, false, false},
-    {"update", false, true, false, false},
-    {"downgrade", false, true, true, false},
-    {"updateandstart", true, true, false, false},
-    {"ustart", true, true, false, false},
-    {"downgradeandstart", true, true, true, false},
-    {"dstart", true, true, true, false},
-    {"kill", false, false, false, true},
+    {"start", true, false, false, false},    {"update", false, true, false, false},
+    {"downgrade", false, true, true, false}, {"updateandstart", true, true, false, false},
+    {"ustart", true, true, false, false},    {"downgradeandstart", true, true, true, false},
+    {"dstart", true, true, true, false},     {"kill", false, false, false, true},
 };
 
 struct GameFlags {

@@ -22,9 +22,13 @@ std::string join(const std::vector<std::string>& items, const std::string& separ
     return text;
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
-std::string displayName(const OptionDef& option) { return join(option.flags, "/"); }
+std::string displayName(const OptionDef& option) {
+    return join(option.flags, "/");
+}
 
 bool takesValue(const OptionDef& option) {
     return option.kind == OptionDef::Kind::value || option.kind == OptionDef::Kind::integer;
@@ -204,8 +208,8 @@ void ArgParser::storeValue(const OptionDef& option, const std::string& value, Ar
         }
     }
     if (option.kind == OptionDef::Kind::integer && !parseWholeNumber(value)) {
-        throw UsageError("argument " + displayName(option) + ": invalid int value: " +
-                         quoted(value));
+        throw UsageError("argument " + displayName(option) +
+                         ": invalid int value: " + quoted(value));
     }
     option.store(args, value);
 }

@@ -30,9 +30,9 @@ struct OptionDef {
 // One optional positional argument with its fixed choices, shown as its own help group.
 struct PositionalDef {
     std::string name;
-    std::string description; // the group's description line
+    std::string description;                                  // the group's description line
     std::vector<std::pair<std::string, std::string>> choices; // name and help text, in order
-    int nameWidth = 0;        // the names are left-aligned in this many characters
+    int nameWidth = 0; // the names are left-aligned in this many characters
     std::function<void(Args&, const std::string&)> store;
 };
 

@@ -14,11 +14,11 @@ namespace hn::cli {
 struct Args {
     // Options, in the order of the help text.
     std::optional<std::string> beta;
-    std::string configfile;               // default: File::default_configfile
-    long long download_throttle = -1;     // KiB/s; 0 or negative: no limit
+    std::string configfile;           // default: File::default_configfile
+    long long download_throttle = -1; // KiB/s; 0 or negative: no limit
     std::optional<bool> flatpak_steam;
     std::optional<std::string> gamedir;
-    std::string proton_appid;             // default: the AppID of proton.json's default version
+    std::string proton_appid; // default: the AppID of proton.json's default version
     std::optional<std::string> logfile;
     std::optional<std::string> moddir;
     std::optional<std::string> account;
@@ -26,7 +26,7 @@ struct Args {
     bool proton = false;
     std::string rendering_backend = "auto"; // "auto", "dx11" or "gl"
     std::optional<std::string> steamruntimedir;
-    std::optional<int> verbose;             // counted "-v"
+    std::optional<int> verbose; // counted "-v"
     bool wine = false;
     std::optional<std::string> prefixdir;
     bool activate_native_d3dcompiler_47 = false;

@@ -67,18 +67,18 @@ std::vector<OptionDef> optionTable(const AppId& appid) {
                            "use alternative configuration file "
                            "[Default: $XDG_CONFIG_HOME/haulnet-cli/haulnet-cli.conf]",
                            into(&Args::configfile)));
-    OptionDef throttle = text({"--download-throttle"}, "SPEED",
-                              "limit download speed to SPEED KiB/s for mod files, DLLs and "
-                              "SteamCMD; 0 or below: no limit [Default: -1]",
-                              [](Args& args, const std::string& value) {
-                                  args.download_throttle = std::stoll(value);
-                              });
+    OptionDef throttle = text(
+        {"--download-throttle"}, "SPEED",
+        "limit download speed to SPEED KiB/s for mod files, DLLs and "
+        "SteamCMD; 0 or below: no limit [Default: -1]",
+        [](Args& args, const std::string& value) { args.download_throttle = std::stoll(value); });
     throttle.kind = Kind::integer;
     options.push_back(throttle);
     options.push_back(flag({"-f", "--flatpak-steam"},
                            "use Flatpak version of Steam with Proton (disables the Steam Runtime)",
                            on(&Args::flatpak_steam)));
-    options.push_back(text({"-g", "--gamedir"}, "DIR", "choose a different directory for the game files",
+    options.push_back(text({"-g", "--gamedir"}, "DIR",
+                           "choose a different directory for the game files",
                            into(&Args::gamedir)));
     char appidHelp[256];
     const auto defaultVersion = appid.proton_default_version();
@@ -87,9 +87,10 @@ std::vector<OptionDef> optionTable(const AppId& appid) {
                   "choose a different Proton version by Steam AppID or by version name "
                   "in \"X.Y\" form [Default: %lld (Proton %s)]",
                   defaultId.value_or(0), defaultVersion.c_str());
-    options.push_back(text({"-i", "--proton-appid"}, "APPID", appidHelp, into(&Args::proton_appid)));
-    options.push_back(text({"-l", "--logfile"}, "LOG", "write log into LOG as well",
-                           into(&Args::logfile)));
+    options.push_back(
+        text({"-i", "--proton-appid"}, "APPID", appidHelp, into(&Args::proton_appid)));
+    options.push_back(
+        text({"-l", "--logfile"}, "LOG", "write log into LOG as well", into(&Args::logfile)));
     options.push_back(text({"-m", "--moddir"}, "DIR",
                            "choose a different directory for the mod files", into(&Args::moddir)));
     options.push_back(text({"-n", "--account"}, "NAME", "Steam account name to use for SteamCMD",
@@ -98,8 +99,9 @@ std::vector<OptionDef> optionTable(const AppId& appid) {
                            "choose a different Proton directory; an update replaces any version "
                            "in it by the chosen one",
                            into(&Args::protondir)));
-    options.push_back(flag({"-p", "--proton"}, "start the game with Proton and update it with "
-                                               "the Linux SteamCMD",
+    options.push_back(flag({"-p", "--proton"},
+                           "start the game with Proton and update it with "
+                           "the Linux SteamCMD",
                            on(&Args::proton)));
     OptionDef backend = text({"-r", "--rendering-backend"}, "",
                              "choose a rendering backend; \"auto\" uses the configuration file, "
@@ -116,8 +118,9 @@ std::vector<OptionDef> optionTable(const AppId& appid) {
     verbose.help = "verbose output (none: errors and warnings only, -v: info, -vv: debug)";
     verbose.set = [](Args& args) { args.verbose = args.verbose.value_or(0) + 1; };
     options.push_back(verbose);
-    options.push_back(flag({"-w", "--wine"}, "start the game with Wine and update it with the "
-                                             "Windows SteamCMD",
+    options.push_back(flag({"-w", "--wine"},
+                           "start the game with Wine and update it with the "
+                           "Windows SteamCMD",
                            on(&Args::wine)));
     options.push_back(text({"-x", "--prefixdir"}, "DIR", "choose a different Wine prefix directory",
                            into(&Args::prefixdir)));
@@ -141,8 +144,9 @@ std::vector<OptionDef> optionTable(const AppId& appid) {
                            "the native Steam installation directory for Proton, when automatic "
                            "detection fails [Default: auto]",
                            into(&Args::native_steam_dir)));
-    options.push_back(flag({"--self-update"}, "update the files of haulnet-cli to the latest "
-                                              "release and quit",
+    options.push_back(flag({"--self-update"},
+                           "update the files of haulnet-cli to the latest "
+                           "release and quit",
                            on(&Args::self_update)));
     options.push_back(flag({"--skip-update-proton"},
                            "on update with Proton, leave the installed Proton and Steam Runtime "
@@ -165,8 +169,8 @@ std::vector<OptionDef> optionTable(const AppId& appid) {
                            "do not back up Steam's library folders file before logging in with "
                            "SteamCMD",
                            on(&Args::do_not_backup_libraryfolders_vdf)));
-    options.push_back(flag({"--version"}, "print version information and quit",
-                           on(&Args::version)));
+    options.push_back(
+        flag({"--version"}, "print version information and quit", on(&Args::version)));
     return options;
 }
 

@@ -11,14 +11,20 @@
 namespace hn::cli {
 namespace {
 
-const char* shown(bool value) { return value ? "True" : "False"; }
-std::string shown(const std::string& value) { return value.empty() ? "<empty>" : value; }
+const char* shown(bool value) {
+    return value ? "True" : "False";
+}
+std::string shown(const std::string& value) {
+    return value.empty() ? "<empty>" : value;
+}
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool isPathKey(std::string_view key) { return endsWith(key, "-directory") || endsWith(key, "-file"); }
+bool isPathKey(std::string_view key) {
+    return endsWith(key, "-directory") || endsWith(key, "-file");
+}
 
 // "wait" of an extra program: whole seconds; anything else counts as 0.
 long long waitSeconds(const std::optional<std::string>& text) {
@@ -37,7 +43,9 @@ long long waitSeconds(const std::optional<std::string>& text) {
     return seconds;
 }
 
-std::size_t dots(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '.')); }
+std::size_t dots(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '.'));
+}
 
 void logDecided(const char* logName, const std::string& value, ConfigSource source) {
     log_info(format("%s: %s (%s)", logName, value.c_str(), configSourceText(source)));
@@ -75,7 +83,9 @@ ConfigFile::ConfigFile(Context& context, const std::string& configfile) : contex
     logfile_ = decideText(logfile, "log-file", "", "Log file");
 }
 
-const IniSection* ConfigFile::gameSection() const { return ini_.section(context_.args.game); }
+const IniSection* ConfigFile::gameSection() const {
+    return ini_.section(context_.args.game);
+}
 
 std::string ConfigFile::fromDataFolder(const std::string& key, const std::string& value) const {
     if (!isPathKey(key) || value.front() == '/') {
@@ -192,9 +202,9 @@ void ConfigFile::decideRenderingBackend() {
         }
         if (value) {
             if (*value != "dx11" && *value != "gl") {
-                throw ConfigError(format_error(
-                    "rendering-backend",
-                    "Invalid value \"" + *value + "\" (Valid values are \"dx11\" or \"gl\")"));
+                throw ConfigError(format_error("rendering-backend",
+                                               "Invalid value \"" + *value +
+                                                   "\" (Valid values are \"dx11\" or \"gl\")"));
             }
             source = ConfigSource::FILE;
             args.rendering_backend = *value;
@@ -221,7 +231,8 @@ void ConfigFile::parse_settings() {
     decideText(args.moddir, "haulnet-directory", dir.default_moddir, "Haulnet MOD directory");
     decideBool(args.disable_steamruntime, "disable-steamruntime",
                "Whether to disable Steam Runtime");
-    if (decideBool(args.flatpak_steam, "flatpak-steam", "Whether to use Flatpak version of Steam")) {
+    if (decideBool(args.flatpak_steam, "flatpak-steam",
+                   "Whether to use Flatpak version of Steam")) {
         log_info("Disabling Steam Runtime for Flatpak");
         args.disable_steamruntime = true;
     }

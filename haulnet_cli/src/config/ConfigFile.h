@@ -32,7 +32,9 @@ public:
     void parse_settings();
 
     const std::string& logfile() const { return logfile_; }
-    const std::vector<std::string>& thirdparty_executables() const { return thirdparty_executables_; }
+    const std::vector<std::string>& thirdparty_executables() const {
+        return thirdparty_executables_;
+    }
     long long thirdparty_wait() const { return thirdparty_wait_; }
 
     // "  Name: " + name, a line break, "  Error: " + error.

@@ -16,7 +16,9 @@
 namespace hn::cli {
 namespace {
 
-bool canAccess(const std::string& path, int mode) { return access(path.c_str(), mode) == 0; }
+bool canAccess(const std::string& path, int mode) {
+    return access(path.c_str(), mode) == 0;
+}
 
 std::string joined(const std::string& folder, const char* name) {
     return (std::filesystem::path(folder) / name).string();
@@ -26,20 +28,27 @@ void requireInjector(const Context& context) {
     if (canAccess(context.file.inject_exe, R_OK)) {
         return;
     }
-    const std::string releases =
-        context.url.project_releases.empty() ? "the project's releases page" : context.url.project_releases;
+    const std::string releases = context.url.project_releases.empty()
+                                     ? "the project's releases page"
+                                     : context.url.project_releases;
     const std::string notes = context.url.project_doc_inst.empty()
                                   ? "the installation notes on the project page"
                                   : context.url.project_doc_inst;
-    throw FatalError("DLL inject program (\"" + context.file.inject_exe + "\") is missing.\n"
+    throw FatalError("DLL inject program (\"" + context.file.inject_exe +
+                     "\") is missing.\n"
                      "\n"
                      "Get it in one of these ways:\n"
                      "  * install haulnet-cli as a package, or\n"
-                     "  * download a release archive from " + releases + ",\n"
+                     "  * download a release archive from " +
+                     releases +
+                     ",\n"
                      "    unpack it and run haulnet-cli from there, or\n"
                      "  * build \"haulnet-cli.exe\" with mingw-w64 and put it into\n"
-                     "    " + context.dir.scriptdir + "\n"
-                     "For details, read " + notes + ".");
+                     "    " +
+                     context.dir.scriptdir +
+                     "\n"
+                     "For details, read " +
+                     notes + ".");
 }
 
 void requireProtonFiles(const Args& args) {
@@ -60,7 +69,8 @@ void requireProtonFiles(const Args& args) {
     std::error_code ec;
     if (!canAccess(runtime, R_OK | W_OK | X_OK) ||
         (std::filesystem::exists(var, ec) && !canAccess(var, R_OK | W_OK | X_OK))) {
-        throw FatalError("The Steam Runtime directory (" + runtime + ") and\n"
+        throw FatalError("The Steam Runtime directory (" + runtime +
+                         ") and\n"
                          "the \"var\" subdirectory must be writable");
     }
 }
@@ -136,7 +146,8 @@ int runActions(Context& context, const ProgramEnvironment& environment) {
     check_args_errors(context, detectAccount);
     if (args.update) {
         log_debug("Updating game files");
-        required(environment.steps.update_game, "Installing and updating the game through SteamCMD")(context);
+        required(environment.steps.update_game,
+                 "Installing and updating the game through SteamCMD")(context);
     }
     if (args.multiplayer()) {
         log_debug("Updating mod files");

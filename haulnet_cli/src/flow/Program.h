@@ -22,7 +22,8 @@ struct ProgramSteps {
     std::function<void(Context&)> update_game; // SteamCMD install/update
     std::function<void(Context&)> update_mod;  // mod file update
     std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> create_wine_starter;
-    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> create_proton_starter;
+    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)>
+        create_proton_starter;
     // Whether SDL2 can be loaded; empty: check_libsdl2.
     std::function<bool()> check_libsdl2;
     // The logged-in Steam account name for an update without "-n"; empty: none is detected.

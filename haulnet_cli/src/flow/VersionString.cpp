@@ -36,8 +36,9 @@ std::optional<std::string> gitShortHash(const std::string& checkout) {
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     std::string c = "-C", log = "log", one = "-1", fmt = "--format= (%h)", git = "git";
-    char* argv[] = {git.data(), c.data(), const_cast<char*>(checkout.c_str()), log.data(),
-                    one.data(), fmt.data(), nullptr};
+    char* argv[] = {git.data(), c.data(),   const_cast<char*>(checkout.c_str()),
+                    log.data(), one.data(), fmt.data(),
+                    nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

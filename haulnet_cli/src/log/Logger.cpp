@@ -44,7 +44,9 @@ bool Logger::add_file_handler(const std::string& path) {
     return true;
 }
 
-void Logger::addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
+void Logger::addSink(Sink sink) {
+    sinks_.push_back(std::move(sink));
+}
 
 const char* Logger::levelName(Level level) {
     switch (level) {

@@ -60,9 +60,17 @@ private:
 };
 
 // Shorthands for the root log.
-inline void log_debug(std::string_view message) { Logger::root().debug(message); }
-inline void log_info(std::string_view message) { Logger::root().info(message); }
-inline void log_warning(std::string_view message) { Logger::root().warning(message); }
-inline void log_error(std::string_view message) { Logger::root().error(message); }
+inline void log_debug(std::string_view message) {
+    Logger::root().debug(message);
+}
+inline void log_info(std::string_view message) {
+    Logger::root().info(message);
+}
+inline void log_warning(std::string_view message) {
+    Logger::root().warning(message);
+}
+inline void log_error(std::string_view message) {
+    Logger::root().error(message);
+}
 
 } // namespace hn::cli

@@ -1,12 +1,11 @@
 #include "net/HttpsClient.h"
 
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include <algorithm>
 #include <cctype>
+#include <curl/curl.h>
 #include <mutex>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace hn::cli {
 namespace {
@@ -202,7 +201,9 @@ HttpsClient::HttpsClient(NetSettings settings) : impl_(std::make_unique<Impl>())
     impl_->settings = std::move(settings);
 }
 
-HttpsClient::~HttpsClient() { reset(); }
+HttpsClient::~HttpsClient() {
+    reset();
+}
 
 HttpResponse HttpsClient::get(const std::string& url, const HttpRequest& request) {
     return impl_->perform(url, request, nullptr, nullptr);

@@ -2,11 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace hn::cli {

@@ -1,9 +1,8 @@
 #include "selfupdate/ReleaseSignature.h"
 
-#include <openssl/evp.h>
-
 #include <cctype>
 #include <memory>
+#include <openssl/evp.h>
 
 namespace hn::cli {
 
@@ -18,10 +17,9 @@ std::optional<std::string> decodeBase64(std::string_view text) {
         return std::nullopt;
     }
     std::string decoded(compact.size() / 4 * 3, '\0');
-    const int length =
-        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
-                        reinterpret_cast<const unsigned char*>(compact.data()),
-                        static_cast<int>(compact.size()));
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(decoded.data()),
+                                       reinterpret_cast<const unsigned char*>(compact.data()),
+                                       static_cast<int>(compact.size()));
     if (length < 0) {
         return std::nullopt;
     }
@@ -47,8 +45,9 @@ bool verifyEd25519(std::string_view publicKey, std::string_view data, std::strin
         return false;
     }
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                      &EVP_MD_CTX_free);
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+                                                                    &EVP_MD_CTX_free);
+    if (!context ||
+        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
         return false;
     }
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),

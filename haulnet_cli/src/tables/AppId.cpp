@@ -51,7 +51,9 @@ std::optional<long long> wholeNumber(const nlohmann::ordered_json& value) {
 
 } // namespace
 
-long long AppId::game(std::string_view dataKey) { return dataKey == "ats" ? ats : ets2; }
+long long AppId::game(std::string_view dataKey) {
+    return dataKey == "ats" ? ats : ets2;
+}
 
 AppId AppId::load(const std::string& protonJson, const std::string& steamruntimeJson) {
     AppId ids;

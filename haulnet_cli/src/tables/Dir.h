@@ -10,18 +10,18 @@ namespace hn::cli {
 // The tool's folders, computed once at start from the environment of that moment. Every
 // value is an absolute path text.
 struct Dir {
-    std::string XDG_CONFIG_HOME;   // XDG_CONFIG_HOME, else "~/.config"
-    std::string XDG_DATA_HOME;     // XDG_DATA_HOME, else "~/.local/share"
-    std::string haulnet_cli_data;  // the tool's data folder: XDG_DATA_HOME/haulnet-cli
-    std::string flatpak_steamdir;  // "~/.local/share/Steam", not derived from XDG_DATA_HOME
+    std::string XDG_CONFIG_HOME;  // XDG_CONFIG_HOME, else "~/.config"
+    std::string XDG_DATA_HOME;    // XDG_DATA_HOME, else "~/.local/share"
+    std::string haulnet_cli_data; // the tool's data folder: XDG_DATA_HOME/haulnet-cli
+    std::string flatpak_steamdir; // "~/.local/share/Steam", not derived from XDG_DATA_HOME
     std::string default_moddir;
     std::string default_protondir;
     std::string default_steamruntimedir;
     std::string steamcmddir;
-    std::string steamcmdpfx;       // the Wine prefix the Windows SteamCMD runs in
+    std::string steamcmdpfx; // the Wine prefix the Windows SteamCMD runs in
     std::string dllsdir;
     std::string ipcbrdir;
-    std::string scriptdir;         // the folder of the tool's data files, links resolved
+    std::string scriptdir; // the folder of the tool's data files, links resolved
 
     // Relative to a Wine prefix.
     static constexpr std::string_view system32_inner = "dosdevices/c:/windows/system32";

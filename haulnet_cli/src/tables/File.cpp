@@ -15,9 +15,8 @@ File File::compute(const Dir& dir, const EnvLookup& env, std::string d3dcompiler
                    std::string ipcbridgeMd5) {
     const std::string home = homeDirectory(env);
     File file;
-    for (const std::string& steam :
-         {join(dir.XDG_DATA_HOME, "Steam"), join(home, ".steam"),
-          join(home, ".steam/debian-installation")}) {
+    for (const std::string& steam : {join(dir.XDG_DATA_HOME, "Steam"), join(home, ".steam"),
+                                     join(home, ".steam/debian-installation")}) {
         file.loginusers_paths.push_back(join(steam, loginvdf_inner));
     }
     file.default_configfile = join(dir.XDG_CONFIG_HOME, "haulnet-cli/haulnet-cli.conf");

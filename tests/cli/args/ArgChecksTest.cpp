@@ -1,7 +1,7 @@
 #include "args/ArgChecks.h"
+
 #include "cli/CliTestSupport.h"
 #include "core/FatalError.h"
-
 #include "kit/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +24,10 @@ TEST(ArgChecks, ActionsAndGamesSetTheirFlags) {
         bool start, update, downgrade, kill;
     };
     const Row rows[] = {
-        {"start", true, false, false, false},      {"update", false, true, false, false},
-        {"downgrade", false, true, true, false},   {"updateandstart", true, true, false, false},
-        {"ustart", true, true, false, false},      {"downgradeandstart", true, true, true, false},
-        {"dstart", true, true, true, false},       {"kill", false, false, false, true},
+        {"start", true, false, false, false},    {"update", false, true, false, false},
+        {"downgrade", false, true, true, false}, {"updateandstart", true, true, false, false},
+        {"ustart", true, true, false, false},    {"downgradeandstart", true, true, true, false},
+        {"dstart", true, true, true, false},     {"kill", false, false, false, true},
     };
     for (const auto& row : rows) {
         Args args;
@@ -132,8 +132,8 @@ TEST_F(LateChecks, DesktopSizes) {
             EXPECT_EQ(args().wine_desktop, result) << size;
         }
     }
-    EXPECT_TRUE(log.contains(
-        "** INFO **  Desktop size (800x600) is too small, setting size to 1024x768."));
+    EXPECT_TRUE(
+        log.contains("** INFO **  Desktop size (800x600) is too small, setting size to 1024x768."));
 }
 
 TEST_F(LateChecks, SteamIdPrefixAndSteamFolder) {

@@ -1,10 +1,10 @@
 #include "args/CommandLine.h"
+
 #include "cli/CliTestSupport.h"
 #include "core/FatalError.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace hn::cli {
 namespace {
@@ -32,10 +32,10 @@ std::string usageError(const std::vector<std::string>& arguments) {
 }
 
 TEST(CommandLine, LauncherArgumentListGivesItsSettings) {
-    const Parsed parsed = parse({"-w", "-x", "/b/Bottle", "-g", "/b/game", "-m", "/a/mods", "-r",
-                                 "dx11", "-vv", "--without-wine-discord-ipc-bridge",
-                                 "--wine-desktop", "1920x1080", "--game-options=-nointro -64bit",
-                                 "start", "dravik"});
+    const Parsed parsed =
+        parse({"-w", "-x", "/b/Bottle", "-g", "/b/game", "-m", "/a/mods", "-r", "dx11", "-vv",
+               "--without-wine-discord-ipc-bridge", "--wine-desktop", "1920x1080",
+               "--game-options=-nointro -64bit", "start", "dravik"});
     const Args& a = parsed.args;
     EXPECT_TRUE(a.wine);
     EXPECT_FALSE(a.proton);
@@ -82,14 +82,19 @@ TEST(CommandLine, SpellingsTheUsersRelyOn) {
         {{"-vvv"}, [](const Args& a) { return a.verbose == 3; }, "counted cluster"},
         {{"-v", "--verbose", "-v"}, [](const Args& a) { return a.verbose == 3; }, "counted"},
         {{"--game-options", "-nointro -64bit"},
-         [](const Args& a) { return a.game_options == "-nointro -64bit"; }, "value with a blank"},
-        {{"--game-options=-64bit"}, [](const Args& a) { return a.game_options == "-64bit"; },
+         [](const Args& a) { return a.game_options == "-nointro -64bit"; },
+         "value with a blank"},
+        {{"--game-options=-64bit"},
+         [](const Args& a) { return a.game_options == "-64bit"; },
          "single option attached"},
-        {{"--download-throttle", "-5"}, [](const Args& a) { return a.download_throttle == -5; },
+        {{"--download-throttle", "-5"},
+         [](const Args& a) { return a.download_throttle == -5; },
          "negative number value"},
-        {{"--", "kill", "ats"}, [](const Args& a) { return a.action == "kill" && a.game == "ats"; },
+        {{"--", "kill", "ats"},
+         [](const Args& a) { return a.action == "kill" && a.game == "ats"; },
          "-- ends options"},
-        {{"kill", "-v"}, [](const Args& a) { return a.action == "kill" && a.verbose == 1; },
+        {{"kill", "-v"},
+         [](const Args& a) { return a.action == "kill" && a.verbose == 1; },
          "option after positional"},
         {{"--game-options="}, [](const Args& a) { return a.game_options == ""; }, "empty value"},
         {{"-i", "7.0"}, [](const Args& a) { return a.proton_appid == "7.0"; }, "parser keeps name"},
@@ -107,14 +112,18 @@ TEST(CommandLine, MalformedCommandLines) {
         {{"-g", "--"}, "argument -g/--gamedir: expected one argument"},
         {{"--nope"}, "unrecognized arguments: --nope"},
         {{"start", "zelvor", "extra"}, "unrecognized arguments: extra"},
-        {{"play"}, "argument action: invalid choice: 'play' (choose from 'start', 'update', "
-                   "'downgrade', 'updateandstart', 'ustart', 'downgradeandstart', 'dstart', "
-                   "'kill')"},
-        {{"start", "ets3"}, "argument game: invalid choice: 'ets3' (choose from 'zelvor', "
-                            "'ets2', 'dravik', 'ats')"},
-        {{"-r", "vulkan"}, "argument -r/--rendering-backend: invalid choice: 'vulkan' (choose "
-                           "from 'auto', 'dx11', 'gl')"},
-        {{"--download-throttle", "fast"}, "argument --download-throttle: invalid int value: 'fast'"},
+        {{"play"},
+         "argument action: invalid choice: 'play' (choose from 'start', 'update', "
+         "'downgrade', 'updateandstart', 'ustart', 'downgradeandstart', 'dstart', "
+         "'kill')"},
+        {{"start", "ets3"},
+         "argument game: invalid choice: 'ets3' (choose from 'zelvor', "
+         "'ets2', 'dravik', 'ats')"},
+        {{"-r", "vulkan"},
+         "argument -r/--rendering-backend: invalid choice: 'vulkan' (choose "
+         "from 'auto', 'dx11', 'gl')"},
+        {{"--download-throttle", "fast"},
+         "argument --download-throttle: invalid int value: 'fast'"},
         {{"--download-throttle", "99999999999999999999"},
          "argument --download-throttle: invalid int value: '99999999999999999999'"},
         {{"--wine=yes"}, "argument -w/--wine: ignored explicit argument 'yes'"},

@@ -1,6 +1,6 @@
 #include "config/ConfigFile.h"
-#include "cli/CliTestSupport.h"
 
+#include "cli/CliTestSupport.h"
 #include "kit/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +78,8 @@ TEST_F(ConfigFileTest, GameSectionFillsWhatTheCommandLineLeftOpen) {
     EXPECT_EQ(args().flatpak_steam, true);
     EXPECT_EQ(args().disable_steamruntime, true); // Flatpak switches the runtime off
     EXPECT_EQ(args().rendering_backend, "dx11");
-    EXPECT_TRUE(log.contains("** INFO **  Game directory: " + data() +
-                             "/games/ets2 (Configuration file)"));
+    EXPECT_TRUE(
+        log.contains("** INFO **  Game directory: " + data() + "/games/ets2 (Configuration file)"));
     EXPECT_TRUE(log.contains("** INFO **  Disabling Steam Runtime for Flatpak"));
     EXPECT_TRUE(log.contains("** INFO **  Rendering backend: dx11 (Configuration file)"));
 }

@@ -24,7 +24,8 @@ TEST(IniFile, ReadsTheDialect) {
          {{"s", "a", "b = c"}, {"s", "x", "y:z"}}},
         {"keys without case, sections with case",
          "[Zelvor]\nGame-Directory = /g\n",
-         {{"Zelvor", "game-directory", "/g"}, {"Zelvor", "GAME-DIRECTORY", "/g"},
+         {{"Zelvor", "game-directory", "/g"},
+          {"Zelvor", "GAME-DIRECTORY", "/g"},
           {"zelvor", "game-directory", std::nullopt}}},
         {"whole-line comments only",
          "# top comment\n[s]\n; note\n  # indented comment\na = 1 # not a comment\n",
@@ -63,8 +64,7 @@ TEST(IniFile, SyntaxErrorsNameTheProblem) {
             IniFile::parse(text, "test.conf");
             ADD_FAILURE() << "accepted: " << text;
         } catch (const IniError& error) {
-            EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
-                << error.what();
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
         }
     }
 }

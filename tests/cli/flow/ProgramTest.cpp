@@ -1,12 +1,11 @@
 #include "flow/Program.h"
+
 #include "cli/CliTestSupport.h"
-
 #include "kit/TemporaryDirectory.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace hn::cli {
 namespace {
@@ -160,7 +159,10 @@ TEST_F(ProgramTest, FailuresEndWithStatusOneAndTheirMessage) {
          "DLL inject program (\"" + (scriptdir() / "haulnet-cli.exe").string() +
              "\") is missing.\n\n"},
         {"broken configuration",
-         [&] { root.writeFile("config/haulnet-cli/haulnet-cli.conf", "[zelvor]\nflatpak-steam = maybe\n"); },
+         [&] {
+             root.writeFile("config/haulnet-cli/haulnet-cli.conf",
+                            "[zelvor]\nflatpak-steam = maybe\n");
+         },
          launch({"start"}),
          "Invalid configuration found in " + configFile().string() +
              ":\n  Name: flatpak-steam\n  Error: Not a boolean: maybe\n"},
@@ -170,7 +172,9 @@ TEST_F(ProgramTest, FailuresEndWithStatusOneAndTheirMessage) {
         {"unbuilt step", [&] { environment.steps.update_game = nullptr; },
          launch({"-n", "me", "update"}),
          "Installing and updating the game through SteamCMD is not available in this build"},
-        {"missing data file", [&] { fs::remove(scriptdir() / "proton.json"); }, {"--version"},
+        {"missing data file",
+         [&] { fs::remove(scriptdir() / "proton.json"); },
+         {"--version"},
          "Failed to load proton.json: [Errno 2] No such file or directory"},
     };
     for (const auto& row : rows) {
@@ -179,7 +183,8 @@ TEST_F(ProgramTest, FailuresEndWithStatusOneAndTheirMessage) {
         const std::string before = err.text();
         EXPECT_EQ(run(row.arguments), 1) << row.what;
         const std::string message = err.text().substr(before.size());
-        EXPECT_NE(message.find(row.messageStart), std::string::npos) << row.what << ":\n" << message;
+        EXPECT_NE(message.find(row.messageStart), std::string::npos) << row.what << ":\n"
+                                                                     << message;
         EXPECT_TRUE(calls.empty() || row.messageStart.find("SDL2") == 0) << row.what;
         fs::copy_file(test::dataFolder() + "/proton.json", scriptdir() / "proton.json",
                       fs::copy_options::skip_existing);
@@ -208,9 +213,9 @@ TEST_F(ProgramTest, LogFileStartsEmptyAndSkipsItsOwnSettingLine) {
     const std::string logged = slurp(logFile);
     EXPECT_EQ(logged.find("old run"), std::string::npos);
     EXPECT_EQ(logged.find("Log file:"), std::string::npos);
-    EXPECT_NE(err.text().find("** INFO **  Log file: " + logFile.string() +
-                              " (Configuration file)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        err.text().find("** INFO **  Log file: " + logFile.string() + " (Configuration file)\n"),
+        std::string::npos);
     EXPECT_NE(logged.find("** INFO **  Game directory: "), std::string::npos);
     EXPECT_NE(logged.find("** INFO **  Starting game\n"), std::string::npos);
 }

@@ -66,11 +66,12 @@ TEST_F(HttpsClientTest, StreamsTheBodyInPieces) {
     HttpsClient client = trusted();
     std::string received;
     long status = 0;
-    client.stream(server.url("/file"), {}, [&](const HttpResponse& head) { status = head.status; },
-                  [&](std::string_view chunk) {
-                      received += chunk;
-                      return true;
-                  });
+    client.stream(
+        server.url("/file"), {}, [&](const HttpResponse& head) { status = head.status; },
+        [&](std::string_view chunk) {
+            received += chunk;
+            return true;
+        });
     EXPECT_EQ(status, 200);
     EXPECT_EQ(received.size(), 50000u);
     EXPECT_THROW(client.stream(server.url("/file"), {}, {}, [](std::string_view) { return false; }),

@@ -1,16 +1,15 @@
 #include "selfupdate/SelfUpdate.h"
+
 #include "cli/CliTestSupport.h"
 #include "core/FatalError.h"
-
 #include "kit/Ed25519KeyPair.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryDirectory.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace hn::cli {
 namespace {
@@ -69,8 +68,7 @@ protected:
         settings.public_key_base64 = key.publicKeyBase64();
     }
 
-    void publish(const std::string& tag, const std::string& archive,
-                 const std::string& signature) {
+    void publish(const std::string& tag, const std::string& archive, const std::string& signature) {
         server.serveFile("/haulnet-cli/haulnet-cli/raw/master/RELEASE", tag + "\n");
         const std::string path =
             "/haulnet-cli/haulnet-cli/releases/download/" + tag + "/haulnet-cli-" + tag + ".tar.xz";
@@ -113,17 +111,17 @@ TEST_F(SelfUpdateTest, SameTagChangesNothing) {
 }
 
 TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
-    const std::string archive = tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
-                                       {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
-                                       {"haulnet-cli-1.3.0/haulnet_cli/sub/tool.sh", "#!/bin/sh\n",
-                                        "", 04755}});
+    const std::string archive =
+        tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+               {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
+               {"haulnet-cli-1.3.0/haulnet_cli/sub/tool.sh", "#!/bin/sh\n", "", 04755}});
     publish("1.3.0", archive, key.signBase64(archive));
     ASSERT_EQ(update(), "(updated)");
     EXPECT_EQ(slurp(tool.path() / "RELEASE"), "1.3.0\n");
     EXPECT_EQ(slurp(tool.path() / "haulnet_cli/proton.json"), "new");
-    EXPECT_EQ(toolFiles(), (std::vector<std::string>{"RELEASE", "haulnet_cli",
-                                                     "haulnet_cli/proton.json", "haulnet_cli/sub",
-                                                     "haulnet_cli/sub/tool.sh"}));
+    EXPECT_EQ(toolFiles(),
+              (std::vector<std::string>{"RELEASE", "haulnet_cli", "haulnet_cli/proton.json",
+                                        "haulnet_cli/sub", "haulnet_cli/sub/tool.sh"}));
     const auto perms = fs::status(tool.path() / "haulnet_cli/sub/tool.sh").permissions();
     EXPECT_EQ(perms & fs::perms::set_uid, fs::perms::none);
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
@@ -150,21 +148,24 @@ TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
          "Attempted path traversal in tar archive"},
         {"absolute", good("/tmp/hn-evil"), false, true, "Attempted path traversal in tar archive"},
         {"outside the top folder", good("other/evil"), false, true, "outside haulnet-cli-1.3.0"},
-        {"link leaving", {{"haulnet-cli-1.3.0/l", "", "../../../etc"}}, false, true,
+        {"link leaving",
+         {{"haulnet-cli-1.3.0/l", "", "../../../etc"}},
+         false,
+         true,
          "Attempted path traversal in tar archive: link"},
     };
     for (const auto& row : rows) {
         server.clearRequests();
         const std::string archive = tarXz(row.members);
-        const std::string signature =
-            row.publishSignature
-                ? (row.signWithOtherKey ? other : key).signBase64(archive)
-                : std::string();
-        server.unserve("/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig");
+        const std::string signature = row.publishSignature
+                                          ? (row.signWithOtherKey ? other : key).signBase64(archive)
+                                          : std::string();
+        server.unserve(
+            "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig");
         publish("1.3.0", archive, signature);
         EXPECT_NE(update().find(row.message), std::string::npos) << row.what;
-        EXPECT_EQ(toolFiles(), (std::vector<std::string>{"RELEASE", "haulnet_cli",
-                                                         "haulnet_cli/proton.json"}))
+        EXPECT_EQ(toolFiles(),
+                  (std::vector<std::string>{"RELEASE", "haulnet_cli", "haulnet_cli/proton.json"}))
             << row.what;
         EXPECT_EQ(slurp(tool.path() / "RELEASE"), "1.2.3\n") << row.what;
     }
