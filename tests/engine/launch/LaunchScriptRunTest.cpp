@@ -108,7 +108,7 @@ protected:
     testkit::TemporaryHome home;
     QString bottle, data, cliFolder, marker;
     FakeProgram sleeper = home.fakeProgram("sleep");
-    FakeProgram wineServer = home.fakeProgram("wineserver", FakeScript::exitingWith(1));
+    FakeProgram wineServer = home.fakeProgram("wineserver", FakeScript::exitingWith(0));
 };
 
 TEST_F(LaunchScriptRunTest, ColdStartStopsTheBottleAndRunsTheToolWithItsVariables) {
@@ -117,7 +117,6 @@ TEST_F(LaunchScriptRunTest, ColdStartStopsTheBottleAndRunsTheToolWithItsVariable
     const Finished f = run(BottleLaunchMode::coldStart);
 
     EXPECT_EQ(f.status, 5); // the tool's status, through the exit trap
-    // wineserver -k found no server (status 1): no failure, the tool still ran.
     ASSERT_EQ(wineServer.invocationCount(), 1u);
     const auto stop = wineServer.invocations()[0];
     EXPECT_EQ(stop.arguments, std::vector<std::string>{"-k"});
@@ -155,8 +154,8 @@ TEST_F(LaunchScriptRunTest, ReusingSteamTouchesNeitherTheBottleNorTheMarker) {
     EXPECT_EQ(tool.invocationCount(), 1u);
 }
 
-TEST_F(LaunchScriptRunTest, AStopThatReallyFailsEndsTheScriptWithStatusOne) {
-    wineServer.rewrite(FakeScript::exitingWith(2));
+TEST_F(LaunchScriptRunTest, AFailedStopEndsTheScriptWithStatusOne) {
+    wineServer.rewrite(FakeScript::exitingWith(1));
     auto tool = cli(FakeScript::exitingWith(0));
     const Finished f = run(BottleLaunchMode::recovery);
     EXPECT_EQ(f.status, 1);
