@@ -1,0 +1,453 @@
+#include "engine/model/LauncherModel.h"
+
+#include "engine/bottle/BottleDiscovery.h"
+#include "engine/bottle/BottleLayout.h"
+#include "engine/bottle/ReadinessChecks.h"
+#include "engine/compat/CompatibilityService.h"
+#include "engine/l10n/L.h"
+#include "engine/profile/GameProfile.h"
+#include "engine/profile/GameProfiles.h"
+#include "engine/profile/WindowPreferences.h"
+#include "engine/session/SessionActivity.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace hn {
+
+namespace {
+
+const QString selectedBottleKey = QStringLiteral("selectedBottlePath");
+const QString gameKey = QStringLiteral("game");
+const QString backendKey = QStringLiteral("backend");
+const QString useWineDesktopKey = QStringLiteral("useWineDesktop");
+const QString desktopSizeKey = QStringLiteral("desktopSize");
+const QString defaultDesktopSize = QStringLiteral("1920x1080");
+
+// The console keeps its last 150000 characters once it reaches 200001.
+constexpr qsizetype consoleLimit = 200001;
+constexpr qsizetype consoleKeep = 150000;
+// The launch-issue classifier reads this much of the console's end.
+constexpr qsizetype classifiedTail = 4000;
+
+// Where the last `count` user-perceived characters of `text` begin (0 when
+// it has fewer). Boundaries are found in a window at the end that grows
+// until it holds them, so a long console is not scanned whole on every line.
+qsizetype startOfLastGraphemes(const QString& text, qsizetype count) {
+    qsizetype window = std::min(text.size(), count * 2 + 2);
+    while (true) {
+        const qsizetype offset = text.size() - window;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + offset,
+                                   window);
+        finder.toEnd();
+        qsizetype found = 0;
+        qsizetype position = window;
+        while (found < count && position > 0) {
+            position = finder.toPreviousBoundary();
+            ++found;
+        }
+        // A boundary short of the window's start is sure; the window's first
+        // character may belong to a cluster cut in two.
+        if (found == count && position > 0)
+            return offset + position;
+        if (offset == 0)
+            return std::max<qsizetype>(position, 0);
+        window = std::min(text.size(), window * 2);
+    }
+}
+
+qsizetype graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+UserDefaults& store() {
+    return UserDefaults::standard();
+}
+
+// The profile of a game that has none stored yet: the current bottle and the
+// window options as they were last stored.
+GameProfile defaultProfile(const QString& bottle) {
+    GameProfile profile;
+    profile.bottle = bottle;
+    profile.directory = QString();
+    profile.skipIntro = true;
+    profile.desktopSize = defaultDesktopSize;
+    profile.hide = store().boolValue(QStringLiteral("hideOnGameLaunch"));
+    const QVariant restore = store().value(QStringLiteral("restoreAfterGameExit"));
+    profile.restore = restore.typeId() == QMetaType::Bool ? restore.toBool() : true;
+    return profile;
+}
+
+} // namespace
+
+LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
+    : QObject(parent), m_setup(std::move(setup)),
+      m_bundle(m_setup.bundle ? *m_setup.bundle : Bundle::main()),
+      m_logText(L("Az indító készen áll.\n")),
+      m_windowPreferences(std::make_unique<WindowPreferences>(store())),
+      m_profiles(std::make_unique<GameProfiles>(store())),
+      m_activity(std::make_unique<SessionActivity>(store(), SessionActivity::Environment{})),
+      m_compatibilityService(std::make_unique<CompatibilityService>()),
+      m_statusMessage(QStringLiteral("Ellenőrzés…")), m_winePath(m_setup.paths.crossOverWine),
+      m_wineServerPath(m_setup.paths.crossOverWineServer) {
+    restoreSavedGame();
+    // A saved "ats" has loaded its profile in the game's handler, which
+    // cleared the profile-loading guard. Raise it again until the bottles are
+    // found: otherwise the bottle walk's selection would be stored over a
+    // bottle that the profile names but the walk does not find (one chosen
+    // by hand outside the bottles folder), and the profile would lose it.
+    m_loadingProfile = true;
+    restoreSavedSettings();
+    discoverBottles();
+    loadGameProfile();
+    refreshStatus();
+}
+
+LauncherModel::~LauncherModel() = default;
+
+void LauncherModel::restoreSavedGame() {
+    if (auto saved = store().stringValue(gameKey)) {
+        if (auto game = GameKinds::fromRawValue(*saved))
+            setGame(*game);
+    }
+}
+
+void LauncherModel::restoreSavedSettings() {
+    if (auto saved = store().stringValue(backendKey)) {
+        // Every stored renderer reads as DirectX 11, the only one offered.
+        if (RenderingBackends::fromRawValue(*saved))
+            setBackend(RenderingBackend::dx11);
+    }
+    setUseWineDesktop(store().boolValue(useWineDesktopKey));
+    setDesktopSize(store().stringValue(desktopSizeKey).value_or(defaultDesktopSize));
+}
+
+template <typename T>
+void LauncherModel::publish(T& field, T value, void (LauncherModel::*changed)()) {
+    field = std::move(value);
+    emit(this->*changed)();
+    emit modelChanged();
+}
+
+// Setters with change handlers -------------------------------------------
+
+void LauncherModel::setSelectedBottlePath(const QString& path) {
+    const QString previous = m_selectedBottlePath;
+    publish(m_selectedBottlePath, path, &LauncherModel::selectedBottlePathChanged);
+    if (path == previous)
+        return;
+    store().setValue(selectedBottleKey, path);
+    updateAutomaticGameDirectory();
+    saveGameProfile();
+}
+
+void LauncherModel::setGame(GameKind game) {
+    const GameKind previous = m_game;
+    publish(m_game, game, &LauncherModel::gameChanged);
+    if (game == previous)
+        return;
+    // The live values belong to the game being left; keep them before the
+    // next game's profile replaces them.
+    saveGameProfile(previous);
+    store().setValue(gameKey, GameKinds::rawValue(game));
+    loadGameProfile();
+}
+
+void LauncherModel::setBackend(RenderingBackend backend) {
+    publish(m_backend, backend, &LauncherModel::backendChanged);
+    store().setValue(backendKey, RenderingBackends::rawValue(backend));
+}
+
+void LauncherModel::setUseWineDesktop(bool use) {
+    publish(m_useWineDesktop, use, &LauncherModel::useWineDesktopChanged);
+    store().setValue(useWineDesktopKey, use);
+}
+
+void LauncherModel::setDesktopSize(const QString& size) {
+    publish(m_desktopSize, size, &LauncherModel::desktopSizeChanged);
+    store().setValue(desktopSizeKey, size);
+    saveGameProfile();
+}
+
+void LauncherModel::setSkipIntro(bool skip) {
+    publish(m_skipIntro, skip, &LauncherModel::skipIntroChanged);
+    saveGameProfile();
+}
+
+void LauncherModel::setIsRunning(bool running) {
+    const bool previous = m_isRunning;
+    publish(m_isRunning, running, &LauncherModel::isRunningChanged);
+    if (!(previous && !running && m_hiddenForGame))
+        return;
+    m_hiddenForGame = false;
+    if (!m_windowPreferences->restoreOnExit())
+        return;
+    if (m_setup.desktop.unhideApplication)
+        m_setup.desktop.unhideApplication();
+    else
+        qWarning("LauncherModel: no desktop service to show the application again");
+}
+
+// Setters without change handlers ----------------------------------------
+
+void LauncherModel::setBottles(QList<Bottle> bottles) {
+    publish(m_bottles, std::move(bottles), &LauncherModel::bottlesChanged);
+}
+
+void LauncherModel::setGameDirectory(const QString& directory) {
+    publish(m_gameDirectory, directory, &LauncherModel::gameDirectoryChanged);
+}
+
+void LauncherModel::setLogText(const QString& text) {
+    publish(m_logText, text, &LauncherModel::logTextChanged);
+}
+
+void LauncherModel::setIssue(std::optional<LaunchIssue> issue) {
+    publish(m_issue, issue, &LauncherModel::issueChanged);
+}
+
+void LauncherModel::setCompatibility(std::optional<CompatibilityResult> result) {
+    publish(m_compatibility, std::move(result), &LauncherModel::compatibilityChanged);
+}
+
+void LauncherModel::setUpdateSessionActive(bool active) {
+    publish(m_updateSessionActive, active, &LauncherModel::updateSessionActiveChanged);
+}
+
+void LauncherModel::setSetupActive(bool active) {
+    publish(m_setupActive, active, &LauncherModel::setupActiveChanged);
+}
+
+void LauncherModel::setStatusMessage(LocalizedMessage message) {
+    publish(m_statusMessage, std::move(message), &LauncherModel::statusTextChanged);
+}
+
+// Profiles ----------------------------------------------------------------
+
+void LauncherModel::saveGameProfile(std::optional<GameKind> game) {
+    if (m_loadingProfile)
+        return;
+    GameProfile profile;
+    profile.bottle = m_selectedBottlePath;
+    profile.directory = m_manualGameDirectory ? m_gameDirectory : QString();
+    profile.skipIntro = m_skipIntro;
+    profile.desktopSize = m_desktopSize;
+    profile.hide = m_windowPreferences->hideOnLaunch();
+    profile.restore = m_windowPreferences->restoreOnExit();
+    m_profiles->save(profile, game.value_or(m_game));
+}
+
+void LauncherModel::loadGameProfile() {
+    m_loadingProfile = true;
+    const GameProfile profile = m_profiles->values().value(GameKinds::rawValue(m_game),
+                                                           defaultProfile(m_selectedBottlePath));
+    m_manualGameDirectory = false;
+    if (!profile.bottle.isEmpty()) {
+        if (std::none_of(m_bottles.cbegin(), m_bottles.cend(),
+                         [&](const Bottle& b) { return b.path() == profile.bottle; })) {
+            QList<Bottle> bottles = m_bottles;
+            bottles.append(Bottle(profile.bottle));
+            setBottles(std::move(bottles));
+        }
+        setSelectedBottlePath(profile.bottle);
+    }
+    setSkipIntro(profile.skipIntro);
+    setDesktopSize(profile.desktopSize);
+    m_windowPreferences->setHideOnLaunch(profile.hide);
+    m_windowPreferences->setRestoreOnExit(profile.restore);
+    if (profile.directory.isEmpty()) {
+        updateAutomaticGameDirectory();
+    } else {
+        m_manualGameDirectory = true;
+        setGameDirectory(profile.directory);
+    }
+    setCompatibility(std::nullopt);
+    m_loadingProfile = false;
+    saveGameProfile();
+}
+
+// Paths -------------------------------------------------------------------
+
+std::optional<QString> LauncherModel::cliDirectory() const {
+    const QString resources = m_bundle.resourcesPath();
+    if (!QFileInfo(resources).isDir())
+        return std::nullopt;
+    return QDir(resources).filePath(QStringLiteral("CLI"));
+}
+
+QString LauncherModel::cliPath() const {
+    auto folder = cliDirectory();
+    return folder ? BottleLayout::joined(*folder, QStringLiteral("haulnet-cli")) : QString();
+}
+
+QString LauncherModel::injectorPath() const {
+    auto folder = cliDirectory();
+    return folder ? BottleLayout::joined(*folder,
+                                         QStringLiteral("_internal/haulnet_cli/haulnet-cli.exe"))
+                  : QString();
+}
+
+QString LauncherModel::gameExecutablePath() const {
+    return BottleLayout::gameExecutable(m_gameDirectory, m_game);
+}
+
+QString LauncherModel::steamPath() const {
+    return BottleLayout::steamExecutable(m_selectedBottlePath);
+}
+
+QString LauncherModel::applicationDataDirectory() const {
+    return QDir(m_setup.paths.applicationSupport).filePath(QStringLiteral("Haulnet Mac Launcher"));
+}
+
+QString LauncherModel::modsDirectory() const {
+    return QDir(applicationDataDirectory()).filePath(QStringLiteral("Haulnet"));
+}
+
+QString LauncherModel::gameLogURL() const {
+    return QDir(m_setup.paths.documents)
+        .filePath(GameKinds::rawValue(m_game) + QStringLiteral("/game.log.txt"));
+}
+
+QString LauncherModel::multiplayerLogDirectory() const {
+    const QString client =
+        m_game == GameKind::ets2 ? QStringLiteral("Zelvor") : QStringLiteral("Dravik");
+    return QDir(m_setup.paths.documents).filePath(client + QStringLiteral("/logs"));
+}
+
+// Readiness ---------------------------------------------------------------
+
+QList<EnvironmentCheck> LauncherModel::checks() const {
+    ReadinessChecks::Inputs inputs;
+    inputs.winePath = m_winePath;
+    inputs.bottlePath = m_selectedBottlePath;
+    inputs.steamPath = steamPath();
+    inputs.game = m_game;
+    inputs.gameExecutablePath = gameExecutablePath();
+    inputs.cliPath = cliPath();
+    inputs.injectorPath = injectorPath();
+    return ReadinessChecks::evaluate(inputs);
+}
+
+bool LauncherModel::isReady() const {
+    return ReadinessChecks::allOk(checks());
+}
+
+LaunchIssue LauncherModel::missingRequirement() const {
+    return ReadinessChecks::firstMissing(checks());
+}
+
+LocalizedMessage LauncherModel::readinessStatus() const {
+    if (m_isRunning)
+        return LocalizedMessage(QStringLiteral("Haulnet fut"));
+    if (isReady())
+        return LocalizedMessage(QStringLiteral("Indításra kész"));
+    if (QFileInfo::exists(gameExecutablePath()))
+        return LocalizedMessage(QStringLiteral("Beállítás szükséges"));
+    return LocalizedMessage(QStringLiteral("A játék telepítése szükséges"));
+}
+
+void LauncherModel::refreshStatus() {
+    setStatusMessage(readinessStatus());
+    // Once more on its own, so views evaluate `checks` and `isReady` again.
+    emit modelChanged();
+}
+
+// Bottles and the game folder ---------------------------------------------
+
+void LauncherModel::discoverBottles() {
+    setBottles(BottleDiscovery::find(m_setup.paths.bottlesFolder));
+    const QString saved = store().stringValue(selectedBottleKey).value_or(QString());
+    const QString selection = BottleDiscovery::selection(m_bottles, saved);
+    setSelectedBottlePath(selection);
+    if (m_bottles.isEmpty())
+        updateAutomaticGameDirectory();
+}
+
+void LauncherModel::updateAutomaticGameDirectory() {
+    if (m_manualGameDirectory)
+        return;
+    setGameDirectory(BottleLayout::automaticGameDirectory(m_selectedBottlePath, m_game));
+    refreshStatus();
+}
+
+void LauncherModel::chooseBottle() {
+    if (!m_setup.desktop.chooseFolder) {
+        qWarning("LauncherModel: no folder panel to choose a bottle with");
+        return;
+    }
+    const auto chosen = m_setup.desktop.chooseFolder(
+        L("CrossOver-palack kiválasztása"),
+        L("A cxbottle.conf fájlt tartalmazó palackmappát válaszd ki."));
+    if (!chosen || chosen->isEmpty())
+        return;
+    if (!QFileInfo::exists(BottleLayout::configurationFile(*chosen))) {
+        appendLog(L("HIBA: A kiválasztott mappa nem CrossOver-palack.\n"));
+        return;
+    }
+    if (std::none_of(m_bottles.cbegin(), m_bottles.cend(),
+                     [&](const Bottle& b) { return b.path() == *chosen; })) {
+        QList<Bottle> bottles = m_bottles;
+        bottles.append(Bottle(*chosen));
+        setBottles(std::move(bottles));
+    }
+    setSelectedBottlePath(*chosen);
+    refreshStatus();
+}
+
+void LauncherModel::chooseGameDirectory() {
+    if (!m_setup.desktop.chooseFolder) {
+        qWarning("LauncherModel: no folder panel to choose the game folder with");
+        return;
+    }
+    const auto chosen = m_setup.desktop.chooseFolder(
+        L("%@ mappájának kiválasztása", GameKinds::rawValue(m_game)),
+        L("A játék gyökérmappáját válaszd ki; ebben található a bin/win_x64 mappa."));
+    if (!chosen || chosen->isEmpty())
+        return;
+    setGameDirectory(*chosen);
+    m_manualGameDirectory = true;
+    saveGameProfile();
+    refreshStatus();
+}
+
+void LauncherModel::resetGameDirectory() {
+    m_manualGameDirectory = false;
+    updateAutomaticGameDirectory();
+    saveGameProfile();
+}
+
+void LauncherModel::openDataFolder() {
+    const QString folder = applicationDataDirectory();
+    QDir().mkpath(folder);
+    if (m_setup.desktop.openFolder)
+        m_setup.desktop.openFolder(folder);
+    else
+        qWarning("LauncherModel: no desktop service to open %s", qPrintable(folder));
+}
+
+// Console -----------------------------------------------------------------
+
+void LauncherModel::appendLog(const QString& text) {
+    m_activity->append(text);
+    QString log = m_logText + text;
+    // Code units bound user-perceived characters from above, so only a long
+    // text needs counting.
+    if (log.size() >= consoleLimit && graphemeCount(log) >= consoleLimit)
+        log = log.sliced(startOfLastGraphemes(log, consoleKeep));
+    setLogText(log);
+    if (m_isRunning && !m_gameStartupDetected) {
+        const QString tail = m_logText.sliced(startOfLastGraphemes(m_logText, classifiedTail));
+        if (auto found = LaunchIssues::classify(tail))
+            setIssue(found);
+    }
+}
+
+} // namespace hn

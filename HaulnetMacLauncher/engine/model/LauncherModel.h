@@ -1,0 +1,219 @@
+#pragma once
+
+#include "engine/bottle/Bottle.h"
+#include "engine/bottle/EnvironmentCheck.h"
+#include "engine/compat/CompatibilityResult.h"
+#include "engine/core/GameKind.h"
+#include "engine/core/LaunchIssue.h"
+#include "engine/core/RenderingBackend.h"
+#include "engine/l10n/LocalizedMessage.h"
+#include "engine/model/LauncherDesktop.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/PlatformPaths.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <memory>
+#include <optional>
+
+namespace hn {
+
+class CompatibilityService;
+class GameProfiles;
+class SessionActivity;
+class WindowPreferences;
+
+// Where the model finds the machine: the platform's folders and CrossOver's
+// programs, the application bundle (for the built-in CLI) and the desktop.
+// The defaults are the real ones; tests give their own.
+struct LauncherModelSetup {
+    PlatformPaths paths = PlatformPaths::current();
+    std::optional<Bundle> bundle; // Bundle::main() when none
+    LauncherDesktop desktop;
+};
+
+// The launcher's central model: its persisted settings, the bottles and the
+// game folder, the readiness state, the console text and the run flags that
+// the views bind. It lives on the main thread; every set of a published
+// property stores the value, notifies (also when the value did not change),
+// and then runs the property's change handler synchronously.
+class LauncherModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<hn::Bottle> bottles READ bottles NOTIFY bottlesChanged)
+    Q_PROPERTY(QString selectedBottlePath READ selectedBottlePath WRITE setSelectedBottlePath NOTIFY
+                   selectedBottlePathChanged)
+    Q_PROPERTY(hn::GameKind game READ game WRITE setGame NOTIFY gameChanged)
+    Q_PROPERTY(hn::RenderingBackend backend READ backend WRITE setBackend NOTIFY backendChanged)
+    Q_PROPERTY(QString gameDirectory READ gameDirectory NOTIFY gameDirectoryChanged)
+    Q_PROPERTY(bool useWineDesktop READ useWineDesktop WRITE setUseWineDesktop NOTIFY
+                   useWineDesktopChanged)
+    Q_PROPERTY(QString desktopSize READ desktopSize WRITE setDesktopSize NOTIFY desktopSizeChanged)
+    Q_PROPERTY(QString logText READ logText NOTIFY logTextChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    Q_PROPERTY(bool skipIntro READ skipIntro WRITE setSkipIntro NOTIFY skipIntroChanged)
+    Q_PROPERTY(std::optional<hn::LaunchIssue> issue READ issue WRITE setIssue NOTIFY issueChanged)
+    Q_PROPERTY(std::optional<hn::CompatibilityResult> compatibility READ compatibility WRITE
+                   setCompatibility NOTIFY compatibilityChanged)
+    Q_PROPERTY(std::optional<hn::CompatibilityResult> pendingCompatibility READ pendingCompatibility
+                   NOTIFY pendingCompatibilityChanged)
+    Q_PROPERTY(bool updateSessionActive READ updateSessionActive WRITE setUpdateSessionActive NOTIFY
+                   updateSessionActiveChanged)
+    Q_PROPERTY(bool setupActive READ setupActive WRITE setSetupActive NOTIFY setupActiveChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(QList<hn::EnvironmentCheck> checks READ checks NOTIFY modelChanged)
+    Q_PROPERTY(bool isReady READ isReady NOTIFY modelChanged)
+    Q_PROPERTY(QString winePath READ winePath CONSTANT)
+    Q_PROPERTY(QString wineServerPath READ wineServerPath CONSTANT)
+
+public:
+    explicit LauncherModel(LauncherModelSetup setup = {}, QObject* parent = nullptr);
+    ~LauncherModel() override;
+
+    // Published state.
+    QList<Bottle> bottles() const { return m_bottles; }
+    QString selectedBottlePath() const { return m_selectedBottlePath; }
+    void setSelectedBottlePath(const QString& path);
+    GameKind game() const { return m_game; }
+    void setGame(GameKind game);
+    RenderingBackend backend() const { return m_backend; }
+    void setBackend(RenderingBackend backend);
+    QString gameDirectory() const { return m_gameDirectory; }
+    bool useWineDesktop() const { return m_useWineDesktop; }
+    void setUseWineDesktop(bool use);
+    QString desktopSize() const { return m_desktopSize; }
+    void setDesktopSize(const QString& size);
+    QString logText() const { return m_logText; }
+    bool isRunning() const { return m_isRunning; }
+    bool skipIntro() const { return m_skipIntro; }
+    void setSkipIntro(bool skip);
+    std::optional<LaunchIssue> issue() const { return m_issue; }
+    void setIssue(std::optional<LaunchIssue> issue);
+    std::optional<CompatibilityResult> compatibility() const { return m_compatibility; }
+    void setCompatibility(std::optional<CompatibilityResult> result);
+    std::optional<CompatibilityResult> pendingCompatibility() const {
+        return m_pendingCompatibility;
+    }
+    bool updateSessionActive() const { return m_updateSessionActive; }
+    void setUpdateSessionActive(bool active);
+    bool setupActive() const { return m_setupActive; }
+    void setSetupActive(bool active);
+    // The status line in the language saved at the moment of the call.
+    QString statusText() const { return m_statusMessage.text(); }
+
+    // Owned for the model's whole life; never replaced.
+    WindowPreferences& windowPreferences() const { return *m_windowPreferences; }
+    GameProfiles& profiles() const { return *m_profiles; }
+    SessionActivity& activity() const { return *m_activity; }
+
+    QString winePath() const { return m_winePath; }
+    QString wineServerPath() const { return m_wineServerPath; }
+
+    // Paths, computed on every call. Those that depend on a bottle or a game
+    // folder are "" while none is chosen.
+    std::optional<QString> cliDirectory() const;
+    QString cliPath() const;
+    QString injectorPath() const;
+    QString gameExecutablePath() const;
+    QString steamPath() const;
+    QString applicationDataDirectory() const;
+    QString modsDirectory() const;
+    QString gameLogURL() const;              // a file path
+    QString multiplayerLogDirectory() const; // a folder path
+
+    // Readiness, evaluated on every call: five rows in a fixed order.
+    QList<EnvironmentCheck> checks() const;
+    bool isReady() const;
+
+    // Stores the live profile values as the profile of `game`, or of the
+    // current game; nothing while a profile is being loaded.
+    void saveGameProfile(std::optional<GameKind> game = std::nullopt);
+    // Applies the stored profile of the current game (or the default one) to
+    // the live values, then stores it again.
+    void loadGameProfile();
+
+    Q_INVOKABLE void discoverBottles();
+    Q_INVOKABLE void refreshStatus();
+    Q_INVOKABLE void chooseBottle();
+    Q_INVOKABLE void chooseGameDirectory();
+    Q_INVOKABLE void resetGameDirectory();
+    Q_INVOKABLE void openDataFolder();
+
+signals:
+    // The whole model changed: sent with every published set, and by
+    // refreshStatus on its own so that `checks` and `isReady` are read again.
+    void modelChanged();
+    void bottlesChanged();
+    void selectedBottlePathChanged();
+    void gameChanged();
+    void backendChanged();
+    void gameDirectoryChanged();
+    void useWineDesktopChanged();
+    void desktopSizeChanged();
+    void logTextChanged();
+    void isRunningChanged();
+    void skipIntroChanged();
+    void issueChanged();
+    void compatibilityChanged();
+    void pendingCompatibilityChanged();
+    void updateSessionActiveChanged();
+    void setupActiveChanged();
+    void statusTextChanged();
+
+private:
+    friend class LauncherModelTest;
+
+    template <typename T> void publish(T& field, T value, void (LauncherModel::*changed)());
+
+    void setBottles(QList<Bottle> bottles);
+    void setGameDirectory(const QString& directory);
+    void setLogText(const QString& text);
+    void setIsRunning(bool running);
+    void setStatusMessage(LocalizedMessage message);
+
+    void restoreSavedGame();
+    void restoreSavedSettings();
+    void updateAutomaticGameDirectory();
+    LaunchIssue missingRequirement() const;
+    LocalizedMessage readinessStatus() const;
+    // Every console line goes through here.
+    void appendLog(const QString& text);
+
+    LauncherModelSetup m_setup;
+    Bundle m_bundle;
+
+    // Declaration order is construction order.
+    QList<Bottle> m_bottles;
+    QString m_selectedBottlePath;
+    GameKind m_game = GameKind::ets2;
+    RenderingBackend m_backend = RenderingBackend::dx11;
+    QString m_gameDirectory;
+    bool m_useWineDesktop = false;
+    QString m_desktopSize = QStringLiteral("1920x1080");
+    QString m_logText;
+    bool m_isRunning = false;
+    std::unique_ptr<WindowPreferences> m_windowPreferences;
+    std::unique_ptr<GameProfiles> m_profiles;
+    std::unique_ptr<SessionActivity> m_activity;
+    bool m_skipIntro = true;
+    bool m_loadingProfile = true;
+    std::optional<LaunchIssue> m_issue;
+    std::optional<CompatibilityResult> m_compatibility;
+    std::optional<CompatibilityResult> m_pendingCompatibility;
+    std::optional<GameKind> m_pendingGame;
+    std::optional<QString> m_pendingExecutable;
+    std::unique_ptr<CompatibilityService> m_compatibilityService;
+    bool m_hiddenForGame = false;
+    bool m_gameStartupDetected = false;
+    bool m_updateSessionActive = false;
+    bool m_setupActive = false;
+    LocalizedMessage m_statusMessage;
+    std::optional<QUuid> m_activeLaunchToken;
+    bool m_isCheckingSteam = false;
+    bool m_manualGameDirectory = false;
+    QString m_winePath;
+    QString m_wineServerPath;
+};
+
+} // namespace hn

@@ -1,0 +1,394 @@
+#include "engine/model/LauncherModel.h"
+
+#include "engine/bottle/BottleLayout.h"
+#include "engine/l10n/L.h"
+#include "engine/profile/GameProfile.h"
+#include "engine/profile/GameProfiles.h"
+#include "engine/profile/WindowPreferences.h"
+#include "platform/core/MemoryUserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace hn {
+
+// A machine of its own for every test: a temporary home with a bottles
+// folder, CrossOver's programs, a bundle with the built-in CLI, a fresh
+// user-defaults store and a desktop that records what it is asked.
+class LauncherModelTest : public testing::Test {
+protected:
+    // The version checker's network access wants an application object.
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "hn_engine_model_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        UserDefaults::setStandard(defaults);
+        paths.home = at("home");
+        paths.applicationSupport = at("home/.local/share");
+        paths.documents = at("home/Documents");
+        paths.temporary = at("tmp");
+        paths.crossOverWine = make("cx/bin/wine", true);
+        paths.crossOverWineServer = make("cx/bin/wineserver", true);
+        paths.bottlesFolder = at("home/.cxoffice");
+        make("App.app/Contents/Resources/CLI/haulnet-cli", true);
+        make("App.app/Contents/Resources/CLI/_internal/haulnet_cli/haulnet-cli.exe");
+    }
+    void TearDown() override { UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>()); }
+
+    QString at(const QString& relative) const { return root.filePath(relative); }
+    QString make(const QString& relative, bool executable = false) const {
+        const QString path = at(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        if (executable)
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        return path;
+    }
+    QString bottle(const QString& name, bool steam = false, bool ets2 = false) const {
+        const QString path = paths.bottlesFolder + "/" + name;
+        QDir().mkpath(path);
+        QFile(path + "/cxbottle.conf").open(QIODevice::WriteOnly);
+        if (steam) {
+            QDir().mkpath(QFileInfo(BottleLayout::steamExecutable(path)).path());
+            QFile(BottleLayout::steamExecutable(path)).open(QIODevice::WriteOnly);
+        }
+        if (ets2) {
+            const QString exe = BottleLayout::gameExecutable(
+                BottleLayout::automaticGameDirectory(path, GameKind::ets2), GameKind::ets2);
+            QDir().mkpath(QFileInfo(exe).path());
+            QFile(exe).open(QIODevice::WriteOnly);
+        }
+        return path;
+    }
+
+    std::unique_ptr<LauncherModel> model() {
+        LauncherModelSetup setup;
+        setup.paths = paths;
+        setup.bundle = Bundle(at("App.app"));
+        setup.desktop.chooseFolder = [this](const QString& title, const QString&) {
+            panelTitles << title;
+            return panelAnswer;
+        };
+        setup.desktop.openFolder = [this](const QString& path) { openedFolders << path; };
+        setup.desktop.unhideApplication = [this] { ++unhides; };
+        return std::make_unique<LauncherModel>(setup);
+    }
+
+    std::optional<GameProfile> storedProfile(GameKind game) const {
+        GameProfiles stored(*defaults);
+        auto values = stored.values();
+        auto found = values.find(GameKinds::rawValue(game));
+        if (found == values.end())
+            return std::nullopt;
+        return *found;
+    }
+    void storeProfile(GameKind game, const GameProfile& profile) {
+        GameProfiles(*defaults).save(profile, game);
+    }
+
+    // The model's own operations that the launch road uses.
+    static void setRunning(LauncherModel& m, bool running) { m.setIsRunning(running); }
+    static void setHiddenForGame(LauncherModel& m) { m.m_hiddenForGame = true; }
+    static bool hiddenForGame(const LauncherModel& m) { return m.m_hiddenForGame; }
+    static void appendLog(LauncherModel& m, const QString& text) { m.appendLog(text); }
+    static LaunchIssue missingRequirement(const LauncherModel& m) { return m.missingRequirement(); }
+
+    QTemporaryDir root;
+    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
+    PlatformPaths paths;
+    std::optional<QString> panelAnswer;
+    QStringList panelTitles;
+    QStringList openedFolders;
+    int unhides = 0;
+};
+
+namespace {
+
+TEST_F(LauncherModelTest, FirstStartWritesTheDefaultsAndTheProfileOfTheFoundBottle) {
+    const QString steam = bottle("Steam", true);
+    bottle("Alpha");
+    auto m = model();
+
+    EXPECT_EQ(m->game(), GameKind::ets2);
+    EXPECT_EQ(m->selectedBottlePath(), steam);
+    EXPECT_EQ(m->gameDirectory(), BottleLayout::automaticGameDirectory(steam, GameKind::ets2));
+    const QVariantMap stored = defaults->snapshot();
+    EXPECT_EQ(stored.value("useWineDesktop"), QVariant(false));
+    EXPECT_EQ(stored.value("desktopSize"), QVariant("1920x1080"));
+    EXPECT_EQ(stored.value("hideOnGameLaunch"), QVariant(false));
+    EXPECT_EQ(stored.value("restoreAfterGameExit"), QVariant(true));
+    EXPECT_EQ(stored.value("selectedBottlePath"), QVariant(steam));
+    EXPECT_FALSE(stored.contains("game"));
+    EXPECT_FALSE(stored.contains("backend"));
+    ASSERT_TRUE(storedProfile(GameKind::ets2));
+    EXPECT_EQ(storedProfile(GameKind::ets2)->bottle, steam);
+    EXPECT_FALSE(storedProfile(GameKind::ats));
+    EXPECT_EQ(m->statusText(), L("A játék telepítése szükséges"));
+}
+
+struct SavedSettings {
+    const char* name;
+    QVariantMap stored;
+    GameKind game;
+    QVariant backendAfter; // invalid: not written
+};
+
+class Restore : public LauncherModelTest, public testing::WithParamInterface<SavedSettings> {};
+
+TEST_P(Restore, ReadsWhatItCanAndIgnoresTheRest) {
+    const auto& c = GetParam();
+    for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it)
+        defaults->setValue(it.key(), it.value());
+    auto m = model();
+    EXPECT_EQ(m->game(), c.game);
+    EXPECT_EQ(m->backend(), RenderingBackend::dx11);
+    EXPECT_EQ(defaults->value("backend"), c.backendAfter);
+    // A text naming no game stays as it was until the game next changes.
+    EXPECT_EQ(defaults->value("game"), c.stored.value("game"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LauncherModel, Restore,
+    testing::Values(
+        SavedSettings{"Ats", {{"game", "American Truck Simulator"}}, GameKind::ats, {}},
+        SavedSettings{"UnknownGame", {{"game", "american truck simulator"}}, GameKind::ets2, {}},
+        SavedSettings{"GlReadsAsDx11", {{"backend", "gl"}}, GameKind::ets2, "dx11"},
+        SavedSettings{"UnknownBackendIsLeft", {{"backend", "DX11"}}, GameKind::ets2, "DX11"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StartUp : public LauncherModelTest, public testing::WithParamInterface<GameKind> {};
+
+// A bottle chosen by hand outside the bottles folder lives only in the
+// game's profile; the bottle walk at start-up must not overwrite it.
+TEST_P(StartUp, KeepsAHandChosenBottleOfTheProfile) {
+    const GameKind game = GetParam();
+    bottle("Steam", true);
+    const QString hand = at("elsewhere/Bottle");
+    GameProfile profile;
+    profile.bottle = hand;
+    profile.desktopSize = "2560x1440";
+    storeProfile(game, profile);
+    defaults->setValue("game", GameKinds::rawValue(game));
+    defaults->setValue("selectedBottlePath", hand);
+
+    auto m = model();
+    EXPECT_EQ(m->selectedBottlePath(), hand);
+    ASSERT_FALSE(m->bottles().isEmpty());
+    EXPECT_EQ(m->bottles().last().path(), hand);
+    EXPECT_EQ(m->desktopSize(), "2560x1440");
+    ASSERT_TRUE(storedProfile(game));
+    EXPECT_EQ(storedProfile(game)->bottle, hand);
+}
+
+INSTANTIATE_TEST_SUITE_P(LauncherModel, StartUp, testing::Values(GameKind::ets2, GameKind::ats));
+
+TEST_F(LauncherModelTest, SameValueSetsStoreOnlyWhereEverySetStores) {
+    bottle("Steam", true);
+    auto m = model();
+    int notified = 0;
+    QObject::connect(m.get(), &LauncherModel::modelChanged, [&] { ++notified; });
+    for (const char* key :
+         {"selectedBottlePath", "game", "desktopSize", "backend", "gameProfiles.v1"})
+        defaults->remove(key);
+
+    m->setGame(m->game());
+    m->setSelectedBottlePath(m->selectedBottlePath());
+    EXPECT_FALSE(defaults->contains("game"));
+    EXPECT_FALSE(defaults->contains("selectedBottlePath"));
+    EXPECT_FALSE(defaults->contains("gameProfiles.v1"));
+
+    m->setDesktopSize(m->desktopSize());
+    m->setBackend(m->backend());
+    EXPECT_EQ(defaults->value("desktopSize"), QVariant("1920x1080"));
+    EXPECT_EQ(defaults->value("backend"), QVariant("dx11"));
+    EXPECT_TRUE(defaults->contains("gameProfiles.v1"));
+    EXPECT_EQ(notified, 4); // every set notifies, changed or not
+}
+
+TEST_F(LauncherModelTest, SwitchingTheGameSavesTheOldProfileAndAppliesTheNewOne) {
+    const QString steam = bottle("Steam", true);
+    const QString other = bottle("Other");
+    GameProfile ats;
+    ats.bottle = other;
+    ats.skipIntro = false;
+    ats.desktopSize = "1280x720";
+    ats.hide = true;
+    ats.restore = false;
+    storeProfile(GameKind::ats, ats);
+    auto m = model();
+    m->setDesktopSize("1600x900");
+    m->setCompatibility(CompatibilityResult{});
+
+    m->setGame(GameKind::ats);
+    EXPECT_EQ(defaults->value("game"), QVariant("American Truck Simulator"));
+    EXPECT_EQ(storedProfile(GameKind::ets2)->desktopSize, "1600x900");
+    EXPECT_EQ(storedProfile(GameKind::ets2)->bottle, steam);
+    EXPECT_EQ(m->selectedBottlePath(), other);
+    EXPECT_FALSE(m->skipIntro());
+    EXPECT_EQ(m->desktopSize(), "1280x720");
+    EXPECT_TRUE(m->windowPreferences().hideOnLaunch());
+    EXPECT_FALSE(m->windowPreferences().restoreOnExit());
+    EXPECT_EQ(m->gameDirectory(), BottleLayout::automaticGameDirectory(other, GameKind::ats));
+    EXPECT_FALSE(m->compatibility());
+    EXPECT_EQ(*storedProfile(GameKind::ats), ats);
+}
+
+TEST_F(LauncherModelTest, AHandChosenGameFolderStaysUntilReset) {
+    const QString steam = bottle("Steam", true);
+    const QString other = bottle("Other");
+    auto m = model();
+    panelAnswer = at("games/ETS2");
+    m->chooseGameDirectory();
+    EXPECT_EQ(panelTitles.last(),
+              L("%@ mappájának kiválasztása", QString("Euro Truck Simulator 2")));
+    EXPECT_EQ(storedProfile(GameKind::ets2)->directory, at("games/ETS2"));
+
+    m->setSelectedBottlePath(other);
+    EXPECT_EQ(m->gameDirectory(), at("games/ETS2"));
+    m->resetGameDirectory();
+    EXPECT_EQ(m->gameDirectory(), BottleLayout::automaticGameDirectory(other, GameKind::ets2));
+    EXPECT_EQ(storedProfile(GameKind::ets2)->directory, "");
+
+    panelAnswer.reset(); // cancel changes nothing
+    m->chooseGameDirectory();
+    EXPECT_EQ(m->gameDirectory(), BottleLayout::automaticGameDirectory(other, GameKind::ets2));
+}
+
+TEST_F(LauncherModelTest, ChoosingABottle) {
+    const QString steam = bottle("Steam", true);
+    make("loose/readme.txt");
+    const QString outside = at("outside/Bottle");
+    make("outside/Bottle/cxbottle.conf");
+    auto m = model();
+    const QString log = m->logText();
+
+    panelAnswer = at("loose");
+    m->chooseBottle();
+    EXPECT_EQ(m->logText(), log + L("HIBA: A kiválasztott mappa nem CrossOver-palack.\n"));
+    EXPECT_EQ(m->selectedBottlePath(), steam);
+
+    panelAnswer = steam;
+    m->chooseBottle();
+    EXPECT_EQ(m->bottles().size(), 1);
+
+    panelAnswer = outside;
+    m->chooseBottle();
+    EXPECT_EQ(m->bottles().size(), 2);
+    EXPECT_EQ(m->bottles().last().path(), outside);
+    EXPECT_EQ(m->selectedBottlePath(), outside);
+    EXPECT_EQ(storedProfile(GameKind::ets2)->bottle, outside);
+}
+
+TEST_F(LauncherModelTest, WithoutBottlesNothingPointsAtTheWorkingFolder) {
+    auto m = model();
+    EXPECT_TRUE(m->bottles().isEmpty());
+    EXPECT_EQ(m->selectedBottlePath(), "");
+    EXPECT_EQ(m->steamPath(), "");
+    EXPECT_EQ(m->gameDirectory(), "");
+    EXPECT_EQ(m->gameExecutablePath(), "");
+    const auto checks = m->checks();
+    EXPECT_FALSE(checks[1].ok());
+    EXPECT_FALSE(checks[2].ok());
+    EXPECT_EQ(missingRequirement(*m), LaunchIssue::bottle);
+    EXPECT_EQ(m->statusText(), L("A játék telepítése szükséges"));
+}
+
+TEST_F(LauncherModelTest, StatusFollowsTheReadinessState) {
+    bottle("Steam", true, true);
+    auto m = model();
+    EXPECT_TRUE(m->isReady());
+    EXPECT_EQ(missingRequirement(*m), LaunchIssue::unexpected);
+    EXPECT_EQ(m->statusText(), L("Indításra kész"));
+
+    QFile::remove(m->steamPath());
+    m->refreshStatus();
+    EXPECT_EQ(m->statusText(), L("Beállítás szükséges"));
+
+    setRunning(*m, true);
+    m->refreshStatus();
+    EXPECT_EQ(m->statusText(), L("Haulnet fut"));
+}
+
+TEST_F(LauncherModelTest, TheEndOfARunShowsAHiddenLauncherOnlyWhenAsked) {
+    auto m = model();
+    struct Case {
+        bool restore;
+        int unhides;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        unhides = 0;
+        m->windowPreferences().setRestoreOnExit(c.restore);
+        setRunning(*m, true);
+        setHiddenForGame(*m);
+        setRunning(*m, false);
+        EXPECT_EQ(unhides, c.unhides);
+        EXPECT_FALSE(hiddenForGame(*m));
+        setRunning(*m, false); // no fall from true: nothing
+        EXPECT_EQ(unhides, c.unhides);
+    }
+}
+
+TEST_F(LauncherModelTest, PathsOfTheMachine) {
+    auto m = model();
+    const QString cli = at("App.app/Contents/Resources/CLI");
+    EXPECT_EQ(m->cliDirectory(), cli);
+    EXPECT_EQ(m->cliPath(), cli + "/haulnet-cli");
+    EXPECT_EQ(m->injectorPath(), cli + "/_internal/haulnet_cli/haulnet-cli.exe");
+    EXPECT_EQ(m->applicationDataDirectory(), paths.applicationSupport + "/Haulnet Mac Launcher");
+    EXPECT_EQ(m->modsDirectory(), paths.applicationSupport + "/Haulnet Mac Launcher/Haulnet");
+    EXPECT_EQ(m->gameLogURL(), paths.documents + "/Euro Truck Simulator 2/game.log.txt");
+    EXPECT_EQ(m->multiplayerLogDirectory(), paths.documents + "/Zelvor/logs");
+    EXPECT_EQ(m->winePath(), paths.crossOverWine);
+    EXPECT_TRUE(m->checks()[4].ok());
+
+    m->openDataFolder();
+    EXPECT_TRUE(QFileInfo(m->applicationDataDirectory()).isDir());
+    EXPECT_EQ(openedFolders, QStringList{m->applicationDataDirectory()});
+}
+
+struct ConsoleCase {
+    const char* name;
+    QString filler;
+    // How often the filler follows the console's first text of `initial`
+    // characters before the final "z" is appended.
+    std::function<qsizetype(qsizetype initial)> repeats;
+    bool trimmed;
+};
+
+class Console : public LauncherModelTest, public testing::WithParamInterface<ConsoleCase> {};
+
+// The console keeps its last 150000 characters once it reaches 200001;
+// characters are user-perceived ones, so a CRLF pair counts once.
+TEST_P(Console, KeepsItsEndOnceItReachesTheLimit) {
+    const auto& c = GetParam();
+    auto m = model();
+    const qsizetype initial = m->logText().size();
+    const qsizetype repeats = c.repeats(initial);
+    appendLog(*m, c.filler.repeated(repeats));
+    appendLog(*m, "z");
+    EXPECT_EQ(m->logText().size(), c.trimmed ? 150000 : initial + c.filler.size() * repeats + 1);
+    EXPECT_TRUE(m->logText().endsWith("z"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LauncherModel, Console,
+                         testing::Values(ConsoleCase{"OneBelowTheLimit", "a",
+                                                     [](qsizetype i) { return 199999 - i; }, false},
+                                         ConsoleCase{"AtTheLimit", "a",
+                                                     [](qsizetype i) { return 200000 - i; }, true},
+                                         ConsoleCase{"CrlfPairsCountOnce", "\r\n",
+                                                     [](qsizetype) { return 100001; }, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace hn
