@@ -11,8 +11,8 @@ namespace {
 
 const QString appFolderName = QStringLiteral("HaulnetMacLauncher");
 
-// An XDG variable counts only when it holds an absolute path; the spec of
-// those variables says a relative one is to be ignored.
+// An XDG variable counts only when it holds an absolute path: the XDG base
+// directory rules say a relative one is to be ignored.
 std::optional<QString> absoluteVariable(const QProcessEnvironment& env, const QString& name) {
     const QString value = env.value(name);
     if (value.isEmpty() || !QDir::isAbsolutePath(value))
