@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace hn {
+
+// The last `limit` user-perceived characters (grapheme clusters) of all text
+// appended. Cutting is exact whenever the text is read; between reads the
+// buffer may run up to `limit` code units over, so a stream of small pieces
+// costs a bounded amount per character instead of a recount per piece.
+class BoundedLog {
+public:
+    explicit BoundedLog(qsizetype limit) : m_limit(limit), m_trimAt(2 * limit) {}
+
+    void append(const QString& text);
+    const QString& text() const;
+    void clear();
+
+private:
+    void trim() const;
+
+    qsizetype m_limit;
+    mutable QString m_text;
+    mutable qsizetype m_trimAt;
+};
+
+} // namespace hn
