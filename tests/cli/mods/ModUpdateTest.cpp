@@ -210,6 +210,18 @@ TEST_F(ModUpdateTest, MismatchOnBothHostsFailsAndACutFileIsNeverTakenForGood) {
     EXPECT_EQ(primary.requestCount("/files/one.scs"), 1u);
 }
 
+TEST_F(ModUpdateTest, AStalledDownloadIsGivenUpAndTheFailoverHostFinishes) {
+    context.net.stall_timeout_seconds = 1;
+    publish({fiveFiles[0], fiveFiles[1]});
+    Response stalled = Response::text(fiveFiles[1].second);
+    stalled.stallAfterBytes = 0;
+    primary.serve("/files/dir/two.scs", stalled);
+    update();
+    EXPECT_EQ(readFile(modFile("dir/two.scs")), fiveFiles[1].second);
+    EXPECT_EQ(failover.requestCount("/files/one.scs"), 0u);
+    EXPECT_EQ(failover.requestCount("/files/dir/two.scs"), 1u);
+}
+
 TEST_F(ModUpdateTest, UnsafeEntriesStopTheUpdateBeforeAnyRequest) {
     for (const char* path : {"/../escape.scs", "/a/../../escape.scs", "//tmp/escape.scs"}) {
         primary.clearRequests();
