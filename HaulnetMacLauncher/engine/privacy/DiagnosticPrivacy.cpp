@@ -56,6 +56,31 @@ void redactLine(std::u32string_view line, std::u32string_view home, std::u32stri
     out.append(current);
 }
 
+void toCodePoints(QStringView text, std::u32string& out) {
+    out.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out.push_back(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+            ++i;
+        } else {
+            out.push_back(QChar::isSurrogate(unit) ? char32_t(0xFFFD) : char32_t(unit));
+        }
+    }
+}
+
+void appendCodePoints(std::u32string_view text, QString& out) {
+    for (char32_t c : text) {
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(static_cast<char16_t>(c)));
+        }
+    }
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
@@ -110,20 +135,27 @@ QString DiagnosticPrivacy::redact(const QString& text) {
 }
 
 QString DiagnosticPrivacy::redact(const QString& text, const QString& home) {
-    const std::u32string input = text.toStdU32String();
+    // Line by line through reused buffers, so a large text costs no large
+    // temporary copies.
     const std::u32string homeText = home.toStdU32String();
-    std::u32string out;
-    out.reserve(input.size() + input.size() / 8);
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i <= input.size(); ++i) {
-        if (i < input.size() && !isLineSeparator(input[i]))
+    thread_local std::u32string line;
+    thread_local std::u32string redacted;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    const QStringView input(text);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= input.size(); ++i) {
+        if (i < input.size() && !isLineSeparator(input[i].unicode()))
             continue;
         if (lineStart > 0)
-            out.push_back(U'\n');
-        redactLine(std::u32string_view(input).substr(lineStart, i - lineStart), homeText, out);
+            out.append(QLatin1Char('\n'));
+        toCodePoints(input.sliced(lineStart, i - lineStart), line);
+        redacted.clear();
+        redactLine(line, homeText, redacted);
+        appendCodePoints(redacted, out);
         lineStart = i + 1;
     }
-    return QString::fromStdU32String(out);
+    return out;
 }
 
 QString DiagnosticPrivacy::tail(const QString& path, qint64 maximum) {

@@ -44,18 +44,13 @@ void foldLine(std::u32string_view line, std::u32string& folded) {
     }
 }
 
-// "first", one optional character of any kind, then "second".
-bool containsPair(std::u32string_view folded, std::u32string_view first,
-                  std::u32string_view second) {
-    for (std::size_t at = folded.find(first); at != std::u32string_view::npos;
-         at = folded.find(first, at + 1)) {
-        const std::size_t next = at + first.size();
-        if (folded.substr(next).starts_with(second))
-            return true;
-        if (next < folded.size() && folded.substr(next + 1).starts_with(second))
-            return true;
-    }
-    return false;
+// "first", one optional character of any kind, then "second", at the start of `text`.
+bool containsPairAt(std::u32string_view text, std::u32string_view first,
+                    std::u32string_view second) {
+    if (!text.starts_with(first))
+        return false;
+    const std::u32string_view after = text.substr(first.size());
+    return after.starts_with(second) || (!after.empty() && after.substr(1).starts_with(second));
 }
 
 constexpr std::array<std::u32string_view, 14> identifyingWords = {
@@ -332,13 +327,21 @@ constexpr std::array<Rule, 7> rules = {{
 bool mentionsIdentifyingWord(std::u32string_view line) {
     thread_local std::u32string folded;
     foldLine(line, folded);
-    for (std::u32string_view word : identifyingWords) {
-        if (folded.find(word) != std::u32string::npos)
-            return true;
-    }
-    for (const WordPair& pair : identifyingPairs) {
-        if (containsPair(folded, pair.first, pair.second))
-            return true;
+    const std::u32string_view text = folded;
+    // One pass: only positions whose letter starts some keyword are tried.
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char32_t first = text[at];
+        if (first < U'a' || first > U'u')
+            continue;
+        const std::u32string_view rest = text.substr(at);
+        for (std::u32string_view word : identifyingWords) {
+            if (word[0] == first && rest.starts_with(word))
+                return true;
+        }
+        for (const WordPair& pair : identifyingPairs) {
+            if (pair.first[0] == first && containsPairAt(rest, pair.first, pair.second))
+                return true;
+        }
     }
     return false;
 }

@@ -73,10 +73,9 @@ TEST(GameVersionParse, FindsTheProductVersionOnlyInSoundBlocks) {
     };
     for (const ParseCase& c : cases) {
         const auto parsed = GameVersion::parse(c.bytes);
-        if (c.expected)
-            EXPECT_EQ(parsed, GameVersion(*c.expected)) << c.name;
-        else
-            EXPECT_EQ(parsed, std::nullopt) << c.name;
+        const std::optional<GameVersion> expected =
+            c.expected ? std::optional(GameVersion(*c.expected)) : std::nullopt;
+        EXPECT_EQ(parsed, expected) << c.name;
     }
 }
 

@@ -83,8 +83,9 @@ TEST_F(DiagnosticPrivacyTail, AnythingButARegularFileIsUnavailable) {
     EXPECT_EQ(DiagnosticPrivacy::tail(qpath(folder.path())), unavailable);
     EXPECT_EQ(DiagnosticPrivacy::tail(qpath(link)), unavailable);
     EXPECT_EQ(DiagnosticPrivacy::tail(qpath(fifo)), unavailable); // and does not block
-    if (::geteuid() != 0)                                         // root reads past permissions
+    if (::geteuid() != 0) {                                       // root reads past permissions
         EXPECT_EQ(DiagnosticPrivacy::tail(qpath(unreadable)), unavailable);
+    }
 }
 
 TEST_F(DiagnosticPrivacyTail, ModifiedEarlierOrdersByDateWithMissingAsDistantPast) {
