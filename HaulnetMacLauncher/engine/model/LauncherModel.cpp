@@ -14,7 +14,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace hn {
@@ -27,46 +26,6 @@ const QString backendKey = QStringLiteral("backend");
 const QString useWineDesktopKey = QStringLiteral("useWineDesktop");
 const QString desktopSizeKey = QStringLiteral("desktopSize");
 const QString defaultDesktopSize = QStringLiteral("1920x1080");
-
-// The console keeps its last 150000 characters once it reaches 200001.
-constexpr qsizetype consoleLimit = 200001;
-constexpr qsizetype consoleKeep = 150000;
-// The launch-issue classifier reads this much of the console's end.
-constexpr qsizetype classifiedTail = 4000;
-
-// Where the last `count` user-perceived characters of `text` begin (0 when
-// it has fewer). Boundaries are found in a window at the end that grows
-// until it holds them, so a long console is not scanned whole on every line.
-qsizetype startOfLastGraphemes(const QString& text, qsizetype count) {
-    qsizetype window = std::min(text.size(), count * 2 + 2);
-    while (true) {
-        const qsizetype offset = text.size() - window;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + offset,
-                                   window);
-        finder.toEnd();
-        qsizetype found = 0;
-        qsizetype position = window;
-        while (found < count && position > 0) {
-            position = finder.toPreviousBoundary();
-            ++found;
-        }
-        // A boundary short of the window's start is sure; the window's first
-        // character may belong to a cluster cut in two.
-        if (found == count && position > 0)
-            return offset + position;
-        if (offset == 0)
-            return std::max<qsizetype>(position, 0);
-        window = std::min(text.size(), window * 2);
-    }
-}
-
-qsizetype graphemeCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 UserDefaults& store() {
     return UserDefaults::standard();
@@ -91,13 +50,17 @@ GameProfile defaultProfile(const QString& bottle) {
 LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
     : QObject(parent), m_setup(std::move(setup)),
       m_bundle(m_setup.bundle ? *m_setup.bundle : Bundle::main()),
-      m_logText(L("Az indító készen áll.\n")),
       m_windowPreferences(std::make_unique<WindowPreferences>(store())),
       m_profiles(std::make_unique<GameProfiles>(store())),
       m_activity(std::make_unique<SessionActivity>(store(), SessionActivity::Environment{})),
-      m_compatibilityService(std::make_unique<CompatibilityService>()),
+      m_compatibilityService(std::make_unique<CompatibilityService>(m_setup.compatibility)),
       m_statusMessage(QStringLiteral("Ellenőrzés…")), m_winePath(m_setup.paths.crossOverWine),
       m_wineServerPath(m_setup.paths.crossOverWineServer) {
+    // Plain text in the language of this moment; a later change of the
+    // language does not translate it.
+    m_console.setText(L("Az indító készen áll.\n"));
+    if (m_setup.compatibilitySsl)
+        m_compatibilityService->setSslConfiguration(*m_setup.compatibilitySsl);
     restoreSavedGame();
     // A saved "ats" has loaded its profile in the game's handler, which
     // cleared the profile-loading guard. Raise it again until the bottles are
@@ -207,7 +170,13 @@ void LauncherModel::setGameDirectory(const QString& directory) {
 }
 
 void LauncherModel::setLogText(const QString& text) {
-    publish(m_logText, text, &LauncherModel::logTextChanged);
+    m_console.setText(text);
+    emit logTextChanged();
+    emit modelChanged();
+}
+
+void LauncherModel::setPendingCompatibility(std::optional<CompatibilityResult> result) {
+    publish(m_pendingCompatibility, std::move(result), &LauncherModel::pendingCompatibilityChanged);
 }
 
 void LauncherModel::setIssue(std::optional<LaunchIssue> issue) {
@@ -277,6 +246,8 @@ void LauncherModel::loadGameProfile() {
 // Paths -------------------------------------------------------------------
 
 std::optional<QString> LauncherModel::cliDirectory() const {
+    if (m_setup.cliDirectory)
+        return m_setup.cliDirectory;
     const QString resources = m_bundle.resourcesPath();
     if (!QFileInfo(resources).isDir())
         return std::nullopt;
@@ -437,17 +408,25 @@ void LauncherModel::openDataFolder() {
 
 void LauncherModel::appendLog(const QString& text) {
     m_activity->append(text);
-    QString log = m_logText + text;
-    // Code units bound user-perceived characters from above, so only a long
-    // text needs counting.
-    if (log.size() >= consoleLimit && graphemeCount(log) >= consoleLimit)
-        log = log.sliced(startOfLastGraphemes(log, consoleKeep));
-    setLogText(log);
+    m_console.append(text);
+    // Until the game has loaded, the end of the console tells what went wrong.
     if (m_isRunning && !m_gameStartupDetected) {
-        const QString tail = m_logText.sliced(startOfLastGraphemes(m_logText, classifiedTail));
-        if (auto found = LaunchIssues::classify(tail))
+        if (auto found = m_console.classifyTail())
             setIssue(found);
     }
+    emit logTextChanged();
+    emit modelChanged();
+}
+
+void LauncherModel::clearLog() {
+    setLogText(QString());
+}
+
+void LauncherModel::copyLog() {
+    if (m_setup.desktop.copyText)
+        m_setup.desktop.copyText(m_console.text());
+    else
+        qWarning("LauncherModel: no pasteboard to copy the console to");
 }
 
 } // namespace hn

@@ -3,35 +3,69 @@
 #include "engine/bottle/Bottle.h"
 #include "engine/bottle/EnvironmentCheck.h"
 #include "engine/compat/CompatibilityResult.h"
+#include "engine/compat/CompatibilityService.h"
 #include "engine/core/GameKind.h"
 #include "engine/core/LaunchIssue.h"
 #include "engine/core/RenderingBackend.h"
 #include "engine/l10n/LocalizedMessage.h"
+#include "engine/launch/ConsoleBuffer.h"
+#include "engine/launch/ConsoleDecoder.h"
+#include "engine/launch/LaunchEnvironment.h"
+#include "engine/launch/LaunchStatusMonitor.h"
 #include "engine/model/LauncherDesktop.h"
+#include "engine/probe/BottleLaunchMode.h"
+#include "engine/probe/WineProcessProbe.h"
+#include "engine/watchdog/FreezeWatchdog.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PlatformPaths.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace hn {
 
-class CompatibilityService;
 class GameProfiles;
+class LaunchFiles;
+class MicrophoneAccess;
+class PtyProcess;
 class SessionActivity;
 class WindowPreferences;
 
+// The waits of a launch. The defaults are the real ones; tests shorten them so
+// that nothing waits 2, 3, 10 or 240 seconds.
+struct LaunchTiming {
+    std::chrono::milliseconds statusInterval = LaunchStatusMonitor::defaultInterval;
+    FreezeWatchdogTiming watchdog{};
+    FreezeWatchdog::Clock clock = FreezeWatchdog::systemClock();
+    double probeTimeoutSeconds = WineProcessProbe::defaultTimeoutSeconds;
+};
+
 // Where the model finds the machine: the platform's folders and CrossOver's
-// programs, the application bundle (for the built-in CLI) and the desktop.
+// programs, the application bundle (for the built-in CLI), the desktop, the
+// microphone gate, the launcher's own environment and the service's web API.
 // The defaults are the real ones; tests give their own.
 struct LauncherModelSetup {
     PlatformPaths paths = PlatformPaths::current();
     std::optional<Bundle> bundle; // Bundle::main() when none
+    // The folder of haulnet-cli; the bundle's "CLI" resources folder when none.
+    std::optional<QString> cliDirectory;
     LauncherDesktop desktop;
+    MicrophoneAccess* microphone = nullptr; // MicrophoneAccess::system() when none
+    // What the launch script inherits; TMPDIR and __CF_USER_TEXT_ENCODING of
+    // the Wine programs' environment come from here too.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    CompatibilityService::Options compatibility{};
+    std::optional<QSslConfiguration> compatibilitySsl; // the system's when none
+    LaunchTiming timing{};
 };
 
 // The launcher's central model: its persisted settings, the bottles and the
@@ -84,7 +118,7 @@ public:
     void setUseWineDesktop(bool use);
     QString desktopSize() const { return m_desktopSize; }
     void setDesktopSize(const QString& size);
-    QString logText() const { return m_logText; }
+    QString logText() const { return m_console.text(); }
     bool isRunning() const { return m_isRunning; }
     bool skipIntro() const { return m_skipIntro; }
     void setSkipIntro(bool skip);
@@ -140,6 +174,16 @@ public:
     Q_INVOKABLE void resetGameDirectory();
     Q_INVOKABLE void openDataFolder();
 
+    // The launch road. None of them throws: every failure ends in the status
+    // line, the console, the issue and the play session.
+    Q_INVOKABLE void launchHaulnet();
+    Q_INVOKABLE void confirmCompatibilityLaunch();
+    Q_INVOKABLE void cancelCompatibilityLaunch(bool cancelSession = true);
+    Q_INVOKABLE void openSteam();
+    Q_INVOKABLE void stopBottle();
+    Q_INVOKABLE void clearLog();
+    Q_INVOKABLE void copyLog();
+
 signals:
     // The whole model changed: sent with every published set, and by
     // refreshStatus on its own so that `checks` and `isReady` are read again.
@@ -171,6 +215,7 @@ private:
     void setLogText(const QString& text);
     void setIsRunning(bool running);
     void setStatusMessage(LocalizedMessage message);
+    void setPendingCompatibility(std::optional<CompatibilityResult> result);
 
     void restoreSavedGame();
     void restoreSavedSettings();
@@ -179,6 +224,51 @@ private:
     LocalizedMessage readinessStatus() const;
     // Every console line goes through here.
     void appendLog(const QString& text);
+
+    // The launch sequence, up to the start of the script.
+    void checkCompatibility(const QUuid& token);
+    void takeCompatibilityResult(const QUuid& token, GameKind game, const QString& executable,
+                                 const CompatibilityResult& result);
+    void beginVerifiedLaunch();
+    void requestMicrophoneAccess(const QUuid& token);
+    void showMicrophonePermissionHelp();
+    std::optional<QString> createLaunchFolders() const;
+    QStringList launchArguments();
+    void showBanner();
+    void runPreflight(const QUuid& token, const QStringList& arguments);
+    void takeProbeSnapshot(const QUuid& token, const QStringList& arguments,
+                           const BottleProcessSnapshot& snapshot);
+    void failPreflight(const QUuid& token);
+    bool configureCrossOverBottle();
+
+    // One attempt of the launch script.
+    LaunchEnvironment::Inputs environmentInputs() const;
+    QProcessEnvironment processEnvironment() const;
+    void startCLIProcess(const QStringList& arguments, const QUuid& token, int attempt,
+                         BottleLaunchMode mode);
+    void failStart(const QString& description);
+    void startTerminalStatusMonitor(const LaunchFiles& files, const QUuid& token);
+    void takeConsoleOutput(const QUuid& token, const QString& text);
+    void takeLaunchProcessEnd(PtyProcess* process, const QUuid& token);
+    void endWithStatus(const QUuid& token, int exitCode);
+    void endWithoutStatus(const QUuid& token);
+    bool isLive(const QUuid& token) const;
+    void flushConsole();
+    void cancelStatusMonitor();
+    void cancelWatchdog();
+    void abandonLauncherProcess();
+
+    // The freeze watchdog of one attempt and what its reports lead to.
+    void startFreezeWatchdog(const QStringList& arguments, const QUuid& token, int attempt);
+    std::optional<QString> newestClientLogURL() const;
+    void gameLoaded(FreezeWatchdog::LoadSource source);
+    void didLoadGame();
+    void startupFroze(const QStringList& arguments, int attempt);
+    void recoverFrozenStartup(const QStringList& arguments, int attempt);
+    void giveUpFrozenStartup();
+    void stopBottleAfterWatchdogFailure();
+
+    MicrophoneAccess& microphone() const;
 
     LauncherModelSetup m_setup;
     Bundle m_bundle;
@@ -191,7 +281,7 @@ private:
     QString m_gameDirectory;
     bool m_useWineDesktop = false;
     QString m_desktopSize = QStringLiteral("1920x1080");
-    QString m_logText;
+    ConsoleBuffer m_console;
     bool m_isRunning = false;
     std::unique_ptr<WindowPreferences> m_windowPreferences;
     std::unique_ptr<GameProfiles> m_profiles;
@@ -214,6 +304,18 @@ private:
     bool m_manualGameDirectory = false;
     QString m_winePath;
     QString m_wineServerPath;
+
+    // The running attempt: its script process (with the decoder of its
+    // output), its status-file monitor and its freeze watchdog. Each is
+    // dropped with deleteLater, since it may be the sender of the signal
+    // that ends it.
+    QPointer<PtyProcess> m_launcherProcess;
+    ConsoleDecoder m_consoleDecoder;
+    QPointer<LaunchStatusMonitor> m_terminalStatusTask;
+    QPointer<FreezeWatchdog> m_watchdogTask;
+    // The platform granted access in this run; a platform that still answers
+    // "not determined" afterwards is not asked again.
+    bool m_microphoneGranted = false;
 };
 
 } // namespace hn
