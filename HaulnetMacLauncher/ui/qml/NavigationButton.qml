@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Haulnet
+
+// One sidebar entry: icon, title and, while selected, the amber marker.
+AbstractButton {
+    id: button
+    property string symbol
+    property string title
+    property bool selected: false
+    readonly property color tint: selected ? LauncherStyle.amber : LauncherStyle.muted
+
+    implicitHeight: 43
+    leftPadding: 13
+    rightPadding: 13
+    Accessible.name: title
+    Accessible.role: Accessible.PageTab
+    Accessible.selected: selected
+
+    background: Rectangle {
+        radius: 10
+        color: button.selected ? Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.09) : "transparent"
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        Item {
+            Layout.preferredWidth: 18
+            Layout.preferredHeight: 18
+            Icon {
+                anchors.centerIn: parent
+                symbol: button.symbol
+                size: 15
+                color: button.tint
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: button.title
+            font.pixelSize: 13
+            font.weight: button.selected ? Font.DemiBold : Font.Medium
+            color: button.tint
+            maximumLineCount: 1
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 12
+            elide: Text.ElideRight
+        }
+        Rectangle {
+            visible: button.selected
+            Layout.preferredWidth: 3
+            Layout.preferredHeight: 14
+            radius: 1.5
+            color: LauncherStyle.amber
+        }
+    }
+}

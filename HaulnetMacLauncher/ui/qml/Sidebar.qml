@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Layouts
+import Haulnet
+
+// The sidebar: brand, the five pages, the status card and the version footer.
+Rectangle {
+    id: sidebar
+    required property ContentViewModel shell
+
+    color: LauncherStyle.sidebar
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 48
+        anchors.bottomMargin: 22
+        spacing: 0
+
+        RowLayout {
+            spacing: 10
+            Layout.bottomMargin: 44
+            Rectangle {
+                Layout.preferredWidth: 42
+                Layout.preferredHeight: 42
+                radius: 12
+                color: Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.09)
+                Icon {
+                    anchors.centerIn: parent
+                    symbol: "truck.box.fill"
+                    size: 23
+                    color: LauncherStyle.amber
+                }
+            }
+            ColumnLayout {
+                spacing: 3
+                Text {
+                    text: "Haulnet"
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    color: LauncherStyle.text
+                }
+                Text {
+                    text: "MAC LAUNCHER"
+                    font.pixelSize: 8
+                    font.weight: Font.Medium
+                    font.letterSpacing: 1.5
+                    color: LauncherStyle.muted
+                }
+            }
+        }
+
+        Text {
+            Layout.leftMargin: 12
+            Layout.bottomMargin: 14
+            text: qsTr("SAJÁT GARÁZS")
+            font.pixelSize: 9
+            font.weight: Font.DemiBold
+            font.letterSpacing: 1.5
+            color: LauncherStyle.muted
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: sidebar.shell.pages
+                NavigationButton {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    symbol: modelData.icon
+                    title: modelData.title
+                    selected: sidebar.shell.page === index
+                    onClicked: sidebar.shell.page = index
+                    Shortcut {
+                        sequence: modelData.shortcut
+                        onActivated: sidebar.shell.page = index
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: statusColumn.implicitHeight + 28
+            radius: 12
+            color: Qt.rgba(1, 1, 1, 0.025)
+            ColumnLayout {
+                id: statusColumn
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 12
+                RowLayout {
+                    spacing: 8
+                    StatusDot {
+                        color: sidebar.shell.statusColor
+                    }
+                    Text {
+                        text: sidebar.shell.sidebarStatusText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: LauncherStyle.text
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Haulnet-frissítések\nautomatikusan.")
+                    font.pixelSize: 11
+                    color: LauncherStyle.muted
+                    lineHeightMode: Text.FixedHeight
+                    lineHeight: 17
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.leftMargin: 4
+            Layout.rightMargin: 4
+            Text {
+                text: "macOS"
+                font.pixelSize: 10
+                font.weight: Font.Medium
+                color: LauncherStyle.muted
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                text: sidebar.shell.versionText
+                font.pixelSize: 10
+                font.family: LauncherStyle.monospaceFamily
+                color: LauncherStyle.muted
+            }
+        }
+    }
+}

@@ -1,0 +1,130 @@
+// Renders each page and sheet state of the main window offscreen to PNG
+// files, from scripted model states, so the look can be reviewed without a
+// display:  hn_ui_screenshots <output folder>
+
+#include "engine/l10n/L.h"
+#include "platform/core/MemoryUserDefaults.h"
+#include "platform/gui/FakeAppShell.h"
+#include "ui/fixtures/ScriptedShellModel.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/LauncherApp.h"
+#include "ui/viewmodels/NotificationCenter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Shot {
+    const char* name;
+    hn::LauncherPage page;
+    hn::MicrophoneStatus microphone;
+    std::function<void(hn::ScriptedShellModel::State&)> state;
+    std::function<void(hn::ContentViewModel&)> sheets;
+};
+
+QString sampleLog() {
+    QString text;
+    for (int i = 1; i <= 60; ++i)
+        text +=
+            QStringLiteral("** INFO **  [%1] Checking mod file %2 of 60 (core/package_%2.scs)\n")
+                .arg(QStringLiteral("12:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')))
+                .arg(i);
+    return text + QStringLiteral("** INFO **  Starting the game with the injector\n");
+}
+
+void ready(hn::ScriptedShellModel::State& s) {
+    s.ready = true;
+    s.statusText = hn::L(QStringLiteral("Indításra kész"));
+}
+
+bool render(const Shot& shot, const QDir& out) {
+    hn::ScriptedShellModel model;
+    model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
+    model.state.logText = hn::L(QStringLiteral("Az indító készen áll.\n"));
+    if (shot.state)
+        shot.state(model.state);
+    hn::MemoryUserDefaults defaults({{QStringLiteral("setupCompletedVersion"), 1},
+                                     {QStringLiteral("microphoneOnboardingShown"), true}});
+    hn::FakeAppShell shell;
+    hn::NotificationCenter center;
+    hn::LauncherApp app({model, shell, defaults, [m = shot.microphone] { return m; }, center});
+    if (!app.showMainWindow())
+        return false;
+    app.window()->setPage(shot.page);
+    if (shot.sheets)
+        shot.sheets(*app.window());
+    auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
+    // Let bindings, deferred scrolls and popup transitions settle.
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    const QString path = out.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+    if (!window || !window->grabWindow().save(path)) {
+        std::fprintf(stderr, "Could not render %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "Cannot create the folder %s\n", qPrintable(out.path()));
+        return 1;
+    }
+    using hn::LauncherPage;
+    using hn::MicrophoneStatus;
+    const auto authorized = MicrophoneStatus::authorized;
+    const Shot shots[] = {
+        {"games-setup-needed", LauncherPage::games, authorized, {}, {}},
+        {"games-ready", LauncherPage::games, authorized, ready, {}},
+        {"settings-permission-needed", LauncherPage::settings, MicrophoneStatus::denied, ready, {}},
+        {"console-running",
+         LauncherPage::console,
+         authorized,
+         [](auto& s) {
+             s.running = true;
+             s.statusText = hn::L(QStringLiteral("Haulnet fut"));
+             s.logText = sampleLog();
+         },
+         {}},
+        {"console-empty",
+         LauncherPage::console,
+         authorized,
+         [](auto& s) { s.logText.clear(); },
+         {}},
+        {"servers", LauncherPage::servers, authorized, ready, {}},
+        {"updates", LauncherPage::updates, authorized, ready, {}},
+        {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},
+        {"sheet-microphone", LauncherPage::games, MicrophoneStatus::notDetermined, ready,
+         [](auto& w) { w.requestLaunch(); }},
+        {"sheet-diagnostics", LauncherPage::settings, authorized, ready,
+         [](auto& w) { w.setShowDiagnostics(true); }},
+        {"sheet-compatibility",
+         LauncherPage::games,
+         authorized,
+         [](auto& s) {
+             ready(s);
+             s.pendingCompatibility = true;
+         },
+         {}},
+    };
+    bool all = true;
+    for (const Shot& shot : shots)
+        all = render(shot, out) && all;
+    return all ? 0 : 1;
+}

@@ -1,0 +1,213 @@
+#include "ui/viewmodels/ContentViewModel.h"
+
+#include "engine/l10n/L.h"
+#include "platform/core/UserDefaults.h"
+#include "ui/viewmodels/LauncherStyle.h"
+#include "ui/viewmodels/ModelActions.h"
+#include "ui/viewmodels/NotificationCenter.h"
+
+#include <utility>
+
+namespace hn {
+namespace {
+
+const QString kMicrophoneOnboardingShown = QStringLiteral("microphoneOnboardingShown");
+const QString kSetupCompletedVersion = QStringLiteral("setupCompletedVersion");
+
+} // namespace
+
+ContentViewModel::ContentViewModel(ShellModel& model, UserDefaults& defaults,
+                                   MicrophoneStatusReader microphone, QVariantMap info,
+                                   NotificationCenter& center, QObject* parent)
+    : QObject(parent), m_model(model), m_defaults(defaults), m_microphone(std::move(microphone)),
+      m_versionText(versionText(info)) {
+    connect(&m_model, &ShellModel::stateChanged, this, &ContentViewModel::stateChanged);
+    // A new game or game folder makes the last version result stale; a new
+    // game also makes the shown issue stale. Only changes count, not the
+    // first value.
+    connect(&m_model, &ShellModel::gameChanged, this, [this] {
+        m_model.clearCompatibility();
+        m_model.clearIssue();
+    });
+    connect(&m_model, &ShellModel::gameDirectoryChanged, this,
+            [this] { m_model.clearCompatibility(); });
+    connect(&center, &NotificationCenter::posted, this, &ContentViewModel::handleNotification);
+}
+
+void ContentViewModel::setPage(LauncherPage page) {
+    if (page == m_page)
+        return;
+    m_page = page;
+    emit pageChanged();
+}
+
+QVariantList ContentViewModel::pages() const {
+    QVariantList list;
+    for (const LauncherPageInfo& info : LauncherPages::all()) {
+        list << QVariantMap{
+            {QStringLiteral("id"), QString::fromLatin1(info.id)},
+            {QStringLiteral("icon"), QString::fromLatin1(info.icon)},
+            {QStringLiteral("title"), LauncherPages::title(info.page)},
+            {QStringLiteral("shortcut"), LauncherPages::shortcut(info.page)},
+        };
+    }
+    return list;
+}
+
+void ContentViewModel::setFollowLog(bool follow) {
+    if (follow == m_followLog)
+        return;
+    m_followLog = follow;
+    emit followLogChanged();
+}
+
+void ContentViewModel::setShowMicrophoneIntro(bool show) {
+    if (show == m_showMicrophoneIntro)
+        return;
+    m_showMicrophoneIntro = show;
+    emit sheetsChanged();
+    if (!show)
+        handleMicrophoneSheetDismiss();
+}
+
+void ContentViewModel::setShowSetup(bool show) {
+    if (show == m_showSetup)
+        return;
+    m_showSetup = show;
+    emit sheetsChanged();
+    if (!show)
+        m_model.setSetupActive(false);
+}
+
+void ContentViewModel::setShowDiagnostics(bool show) {
+    if (show == m_showDiagnostics)
+        return;
+    m_showDiagnostics = show;
+    emit sheetsChanged();
+}
+
+bool ContentViewModel::microphoneOnboardingShown() const {
+    return m_defaults.boolValue(kMicrophoneOnboardingShown);
+}
+
+qint64 ContentViewModel::setupCompletedVersion() const {
+    return m_defaults.integerValue(kSetupCompletedVersion);
+}
+
+bool ContentViewModel::microphoneAuthorized() const {
+    return m_microphone() == MicrophoneStatus::authorized;
+}
+
+QString ContentViewModel::statusText() const {
+    if (m_model.isRunning())
+        return L(QStringLiteral("Folyamatban"));
+    if (m_model.isReady() && microphoneAuthorized())
+        return L(QStringLiteral("Indításra kész"));
+    if (m_model.isReady())
+        return L(QStringLiteral("Engedély szükséges"));
+    return L(QStringLiteral("Beállítás szükséges"));
+}
+
+QColor ContentViewModel::statusColor() const {
+    const bool ready = !m_model.isRunning() && m_model.isReady() && microphoneAuthorized();
+    return ready ? LauncherStyle::green() : LauncherStyle::amber();
+}
+
+QString ContentViewModel::sidebarStatusText() const {
+    return m_model.isRunning() ? L(QStringLiteral("Játékfolyamat aktív"))
+                               : L(QStringLiteral("Beépített konzol"));
+}
+
+QString ContentViewModel::versionText(const QVariantMap& info) {
+    const QVariant version = info.value(QStringLiteral("CFBundleShortVersionString"));
+    const QVariant channel = info.value(QStringLiteral("HNXReleaseChannel"));
+    const bool isText = version.typeId() == QMetaType::QString;
+    const bool beta =
+        channel.typeId() == QMetaType::QString && channel.toString() == QLatin1String("beta");
+    return QStringLiteral("v") + (isText ? version.toString() : QStringLiteral("1.4.4")) +
+           (beta ? QStringLiteral(" BETA") : QString());
+}
+
+void ContentViewModel::requestLaunch() {
+    if (microphoneAuthorized()) {
+        m_model.launchHaulnet();
+        return;
+    }
+    m_launchAfterPermission = true;
+    emit sheetsChanged();
+    setShowMicrophoneIntro(true);
+}
+
+void ContentViewModel::callModelAction(const QString& action) {
+    if (const std::optional<ModelAction> known = ModelActions::fromName(action)) {
+        callModelAction(*known);
+        return;
+    }
+    qWarning("callModelAction: \"%s\" is no model action; see ModelActions::all().",
+             qPrintable(action));
+}
+
+void ContentViewModel::handleAppear() {
+    m_model.refreshStatus();
+    emit appeared();
+    if (setupCompletedVersion() < 1) {
+        m_model.setSetupActive(true);
+        setShowSetup(true);
+        return;
+    }
+    if (!microphoneOnboardingShown() && m_microphone() == MicrophoneStatus::notDetermined)
+        setShowMicrophoneIntro(true);
+}
+
+void ContentViewModel::dismissCompatibilityPrompt() {
+    // The prompt's own buttons clear the pending result before the sheet
+    // goes; only a dismissal with the result still parked cancels the launch.
+    if (m_model.hasPendingCompatibility())
+        m_model.cancelCompatibilityLaunch(true);
+}
+
+void ContentViewModel::microphoneFinished() {
+    setShowMicrophoneIntro(false);
+}
+
+void ContentViewModel::microphoneLater() {
+    m_launchAfterPermission = false;
+    emit sheetsChanged();
+    setShowMicrophoneIntro(false);
+}
+
+void ContentViewModel::handleMicrophoneSheetDismiss() {
+    m_defaults.setValue(kMicrophoneOnboardingShown, true);
+    const bool launch = std::exchange(m_launchAfterPermission, false);
+    emit sheetsChanged();
+    if (launch && microphoneAuthorized())
+        m_model.launchHaulnet();
+}
+
+void ContentViewModel::handleShowAdvanced() {
+    setPage(LauncherPage::settings);
+}
+
+void ContentViewModel::handleQuickLaunch(const QVariant& object) {
+    if (object.metaType() != QMetaType::fromType<GameKind>())
+        return;
+    if (m_model.isBusy() || m_showDiagnostics || m_showMicrophoneIntro)
+        return;
+    m_model.setGame(object.value<GameKind>());
+    setPage(LauncherPage::games);
+    requestLaunch();
+}
+
+void ContentViewModel::handleNotification(const QString& name, const QVariant& object) {
+    if (name == Notifications::launcherQuickLaunch)
+        handleQuickLaunch(object);
+    else if (name == Notifications::showLauncherAdvanced)
+        handleShowAdvanced();
+}
+
+void ContentViewModel::retranslate() {
+    emit textsChanged();
+    emit stateChanged();
+}
+
+} // namespace hn

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ui/viewmodels/LauncherPage.h"
+#include "ui/viewmodels/MicrophoneStatus.h"
+#include "ui/viewmodels/ShellModel.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace hn {
+
+class NotificationCenter;
+class UserDefaults;
+
+// The main window's state and flow: the page shown, the follow flag of the
+// console, the four sheets with their dismiss rules, the status pill, the
+// launch gate before the microphone decision, and the answers to the quick
+// launch and the settings command. Every rule of the window lives here; the
+// QML only binds to it.
+class ContentViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int page READ pageIndex WRITE setPageIndex NOTIFY pageChanged)
+    Q_PROPERTY(QVariantList pages READ pages NOTIFY textsChanged)
+    Q_PROPERTY(bool followLog READ followLog WRITE setFollowLog NOTIFY followLogChanged)
+    Q_PROPERTY(bool showMicrophoneIntro READ showMicrophoneIntro WRITE setShowMicrophoneIntro NOTIFY
+                   sheetsChanged)
+    Q_PROPERTY(bool showSetup READ showSetup WRITE setShowSetup NOTIFY sheetsChanged)
+    Q_PROPERTY(
+        bool showDiagnostics READ showDiagnostics WRITE setShowDiagnostics NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showCompatibilityPrompt READ showCompatibilityPrompt NOTIFY stateChanged)
+    Q_PROPERTY(bool launchAfterPermission READ launchAfterPermission NOTIFY sheetsChanged)
+    Q_PROPERTY(bool running READ running NOTIFY stateChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY stateChanged)
+    Q_PROPERTY(QString sidebarStatusText READ sidebarStatusText NOTIFY stateChanged)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+
+public:
+    // `info` is the bundle's information dictionary; `defaults` keeps the
+    // two stored view settings; `center` delivers the in-process notifications.
+    ContentViewModel(ShellModel& model, UserDefaults& defaults, MicrophoneStatusReader microphone,
+                     QVariantMap info, NotificationCenter& center, QObject* parent = nullptr);
+
+    ShellModel& model() const { return m_model; }
+
+    LauncherPage page() const { return m_page; }
+    void setPage(LauncherPage page);
+    int pageIndex() const { return LauncherPages::index(m_page); }
+    void setPageIndex(int index) { setPage(LauncherPages::fromIndex(index)); }
+    // One map per page: id, icon, title, shortcut, in sidebar order.
+    QVariantList pages() const;
+
+    bool followLog() const { return m_followLog; }
+    void setFollowLog(bool follow);
+
+    bool showMicrophoneIntro() const { return m_showMicrophoneIntro; }
+    // Closing the sheet (false after true) runs its dismiss handler.
+    void setShowMicrophoneIntro(bool show);
+    bool showSetup() const { return m_showSetup; }
+    // Closing the wizard ends the model's setup phase.
+    void setShowSetup(bool show);
+    bool showDiagnostics() const { return m_showDiagnostics; }
+    void setShowDiagnostics(bool show);
+    bool showCompatibilityPrompt() const { return m_model.hasPendingCompatibility(); }
+    bool launchAfterPermission() const { return m_launchAfterPermission; }
+
+    bool microphoneOnboardingShown() const;
+    qint64 setupCompletedVersion() const;
+
+    bool running() const { return m_model.isRunning(); }
+    QString statusText() const;
+    QColor statusColor() const;
+    QString sidebarStatusText() const;
+    QString versionText() const { return m_versionText; }
+
+    // "v" + CFBundleShortVersionString (or "1.4.4") + " BETA" on the beta channel.
+    static QString versionText(const QVariantMap& info);
+
+    // The launch gate: straight to the model with microphone access, else
+    // through the microphone sheet.
+    Q_INVOKABLE void requestLaunch();
+    // One argument-less model action, by its name ("copyLog", "stopBottle",
+    // ...); an unknown name is a programming error and is reported.
+    Q_INVOKABLE void callModelAction(const QString& action);
+    void callModelAction(ModelAction action) { m_model.perform(action); }
+
+    // The window's content has appeared.
+    Q_INVOKABLE void handleAppear();
+    // The user closed the compatibility prompt without one of its buttons.
+    Q_INVOKABLE void dismissCompatibilityPrompt();
+    // The microphone sheet's two callbacks.
+    Q_INVOKABLE void microphoneFinished();
+    Q_INVOKABLE void microphoneLater();
+
+    void handleShowAdvanced();
+    void handleQuickLaunch(const QVariant& object);
+
+    // The language changed: every text of the window is read again.
+    void retranslate();
+
+signals:
+    void pageChanged();
+    void followLogChanged();
+    void sheetsChanged();
+    void stateChanged();
+    void textsChanged();
+    // The content appeared and the status is fresh: the update driver attaches here.
+    void appeared();
+
+private:
+    bool microphoneAuthorized() const;
+    void handleNotification(const QString& name, const QVariant& object);
+    void handleMicrophoneSheetDismiss();
+
+    ShellModel& m_model;
+    UserDefaults& m_defaults;
+    MicrophoneStatusReader m_microphone;
+    QString m_versionText;
+
+    LauncherPage m_page = LauncherPage::games;
+    bool m_followLog = true;
+    bool m_showMicrophoneIntro = false;
+    bool m_launchAfterPermission = false;
+    bool m_showSetup = false;
+    bool m_showDiagnostics = false;
+};
+
+} // namespace hn

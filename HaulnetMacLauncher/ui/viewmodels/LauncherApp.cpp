@@ -1,0 +1,60 @@
+#include "ui/viewmodels/LauncherApp.h"
+
+#include "engine/l10n/LanguageSettings.h"
+#include "platform/core/Bundle.h"
+#include "platform/gui/AppShell.h"
+#include "ui/viewmodels/ConsolePageModel.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/LauncherAppDelegate.h"
+#include "ui/viewmodels/NotificationCenter.h"
+#include "ui/viewmodels/UiRuntime.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+
+namespace hn {
+
+LauncherApp::LauncherApp(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_runtime(std::make_unique<UiRuntime>()),
+      m_language(std::make_unique<LanguageSettings>()),
+      m_delegate(std::make_unique<LauncherAppDelegate>(m_services.shell, m_services.center)) {
+    // Without a way back to a closed window, closing it must end the program.
+    QGuiApplication::setQuitOnLastWindowClosed(m_delegate->shouldTerminateAfterLastWindowClosed());
+    connect(m_language.get(), &LanguageSettings::languageChanged, this,
+            &LauncherApp::languageChanged);
+}
+
+LauncherApp::~LauncherApp() = default;
+
+bool LauncherApp::showMainWindow() {
+    m_window = std::make_unique<ContentViewModel>(
+        m_services.model, m_services.defaults, m_services.microphone,
+        Bundle::main().infoDictionaryOrEmpty(), m_services.center);
+    m_console = std::make_unique<ConsolePageModel>(m_services.model, *m_window);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_runtime->prepare(*m_engine);
+    // The quick menu works from the moment the window content exists.
+    m_delegate->setModel(&m_services.model);
+    m_engine->setInitialProperties({
+        {QStringLiteral("shell"), QVariant::fromValue(m_window.get())},
+        {QStringLiteral("consolePage"), QVariant::fromValue(m_console.get())},
+        {QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(this))},
+    });
+    m_engine->load(UiRuntime::view(QStringLiteral("Main.qml")));
+    return !m_engine->rootObjects().isEmpty();
+}
+
+void LauncherApp::settingsCommand() {
+    m_services.center.post(Notifications::showLauncherAdvanced);
+    m_services.shell.activate();
+    m_services.shell.bringMainWindowToFront();
+}
+
+void LauncherApp::languageChanged() {
+    if (m_engine)
+        m_engine->retranslate();
+    if (m_window)
+        m_window->retranslate();
+}
+
+} // namespace hn

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/viewmodels/MicrophoneStatus.h"
+
+#include <QObject>
+#include <memory>
+
+class QQmlApplicationEngine;
+
+namespace hn {
+
+class AppShell;
+class ConsolePageModel;
+class ContentViewModel;
+class LanguageSettings;
+class LauncherAppDelegate;
+class NotificationCenter;
+class ShellModel;
+class UiRuntime;
+class UserDefaults;
+
+// The application: it holds the long-lived objects once per process, shows
+// the one window over them, and carries the settings command of the
+// application menu. The window's view models belong to the window.
+class LauncherApp : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        ShellModel& model;
+        AppShell& shell;
+        UserDefaults& defaults;
+        MicrophoneStatusReader microphone;
+        NotificationCenter& center;
+    };
+
+    explicit LauncherApp(Services services, QObject* parent = nullptr);
+    ~LauncherApp() override;
+
+    // Builds and shows the main window; false when its view failed to load.
+    bool showMainWindow();
+
+    LanguageSettings& languageSettings() { return *m_language; }
+    LauncherAppDelegate& delegate() { return *m_delegate; }
+    ContentViewModel* window() const { return m_window.get(); }
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
+
+    // Command-comma: the settings page comes to the front.
+    Q_INVOKABLE void settingsCommand();
+
+private:
+    void languageChanged();
+
+    Services m_services;
+    std::unique_ptr<UiRuntime> m_runtime;
+    std::unique_ptr<LanguageSettings> m_language;
+    std::unique_ptr<LauncherAppDelegate> m_delegate;
+    std::unique_ptr<ContentViewModel> m_window;
+    std::unique_ptr<ConsolePageModel> m_console;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+} // namespace hn

@@ -1,0 +1,10 @@
+#include "ui/viewmodels/NotificationCenter.h"
+
+namespace hn {
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    static NotificationCenter center;
+    return center;
+}
+
+} // namespace hn

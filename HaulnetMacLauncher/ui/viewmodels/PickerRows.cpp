@@ -1,0 +1,39 @@
+#include "ui/viewmodels/PickerRows.h"
+
+#include "engine/core/GameKind.h"
+#include "engine/l10n/AppLanguage.h"
+
+#include <QFileInfo>
+
+namespace hn {
+
+QVariantMap PickerRows::pickerItemRow(const QVariant& value, const QString& text) {
+    return {{QStringLiteral("text"), text}, {QStringLiteral("value"), value}};
+}
+
+QVariantList PickerRows::languagePickerItems() {
+    QVariantList rows;
+    for (AppLanguage language : AppLanguages::allCases())
+        rows << pickerItemRow(AppLanguages::rawValue(language), AppLanguages::nativeName(language));
+    return rows;
+}
+
+QVariantList PickerRows::gamePickerItems() {
+    QVariantList rows;
+    for (GameKind game : GameKinds::allCases())
+        rows << pickerItemRow(GameKinds::rawValue(game), GameKinds::rawValue(game));
+    return rows;
+}
+
+QVariantMap PickerRows::bottlePickerRow(const QString& bottlePath) {
+    return pickerItemRow(bottlePath, QFileInfo(bottlePath).fileName());
+}
+
+QVariantList PickerRows::bottlePickerItems(const QStringList& bottlePaths) {
+    QVariantList rows;
+    for (const QString& path : bottlePaths)
+        rows << bottlePickerRow(path);
+    return rows;
+}
+
+} // namespace hn

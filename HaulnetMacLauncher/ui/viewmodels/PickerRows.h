@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace hn {
+
+// The option rows of the pickers over small enumerations: each row is a
+// {"text", "value"} map; the picker shows the text verbatim and binds the
+// value. QML sees the singleton PickerRows.
+class PickerRows : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    static QVariantMap pickerItemRow(const QVariant& value, const QString& text);
+    // English, Deutsch, Magyar; values are the language raw values.
+    Q_INVOKABLE static QVariantList languagePickerItems();
+    // The two games by full name; values are the full names.
+    Q_INVOKABLE static QVariantList gamePickerItems();
+    // The bottle's folder name tagged with its path, so two bottles with the
+    // same name in different places stay distinct choices.
+    Q_INVOKABLE static QVariantMap bottlePickerRow(const QString& bottlePath);
+    Q_INVOKABLE static QVariantList bottlePickerItems(const QStringList& bottlePaths);
+};
+
+} // namespace hn

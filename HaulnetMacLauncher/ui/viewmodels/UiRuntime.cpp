@@ -1,0 +1,85 @@
+#include "ui/viewmodels/UiRuntime.h"
+
+#include "ui/viewmodels/ConsoleDocument.h"
+#include "ui/viewmodels/ConsolePageModel.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/IconImageProvider.h"
+#include "ui/viewmodels/IconSet.h"
+#include "ui/viewmodels/LTranslator.h"
+#include "ui/viewmodels/LauncherStyle.h"
+#include "ui/viewmodels/PickerRows.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+namespace hn {
+namespace {
+
+const char* const kModule = "Haulnet";
+
+template <typename T> void registerSingleton(const char* name) {
+    qmlRegisterSingletonType<T>(kModule, 1, 0, name,
+                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new T; });
+}
+
+} // namespace
+
+UiRuntime::UiRuntime(QObject* parent)
+    : QObject(parent), m_translator(std::make_unique<LTranslator>()) {
+    loadFonts();
+    registerTypes();
+    QCoreApplication::installTranslator(m_translator.get());
+}
+
+UiRuntime::~UiRuntime() {
+    QCoreApplication::removeTranslator(m_translator.get());
+}
+
+void UiRuntime::prepare(QQmlEngine& engine) const {
+    engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
+}
+
+bool UiRuntime::loadFonts() {
+    static const bool loaded = [] {
+        bool all = true;
+        for (const char* file : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
+                                 "Inter-Bold.otf", "DejaVuSansMono.ttf"}) {
+            const QString path = QStringLiteral(":/fonts/") + QString::fromLatin1(file);
+            if (QFontDatabase::addApplicationFont(path) < 0) {
+                qWarning("The bundled font %s is missing; the build did not embed it.",
+                         qPrintable(path));
+                all = false;
+            }
+        }
+        QFont font(LauncherStyle::fontFamily());
+        font.setPixelSize(13);
+        QGuiApplication::setFont(font);
+        return all;
+    }();
+    return loaded;
+}
+
+void UiRuntime::registerTypes() {
+    static const bool registered = [] {
+        registerSingleton<LauncherStyle>("LauncherStyle");
+        registerSingleton<IconSet>("Icons");
+        registerSingleton<PickerRows>("PickerRows");
+        qmlRegisterUncreatableType<ContentViewModel>(kModule, 1, 0, "ContentViewModel",
+                                                     QStringLiteral("made by the application"));
+        qmlRegisterUncreatableType<ConsolePageModel>(kModule, 1, 0, "ConsolePageModel",
+                                                     QStringLiteral("made by the application"));
+        qmlRegisterUncreatableType<ConsoleDocument>(kModule, 1, 0, "ConsoleDocument",
+                                                    QStringLiteral("made by the application"));
+        return true;
+    }();
+    (void)registered;
+}
+
+QUrl UiRuntime::view(const QString& fileName) {
+    return QUrl(QStringLiteral("qrc:/qml/") + fileName);
+}
+
+} // namespace hn

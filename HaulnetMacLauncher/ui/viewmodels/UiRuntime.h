@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <memory>
+
+class QQmlEngine;
+
+namespace hn {
+
+class LTranslator;
+
+// What every QML engine of the launcher needs before it loads a view: the
+// bundled fonts, the C++ types and singletons of the module "Haulnet", the
+// icon provider and the text lookup behind qsTr. The program, the tests and
+// the screenshot tool all set up their engines here, so they load the views
+// exactly alike.
+class UiRuntime : public QObject {
+    Q_OBJECT
+public:
+    // Needs a QGuiApplication. Installs the text lookup process-wide.
+    explicit UiRuntime(QObject* parent = nullptr);
+    ~UiRuntime() override;
+
+    // Adds the icon provider to `engine` (each engine needs its own).
+    void prepare(QQmlEngine& engine) const;
+
+    // Loads the bundled fonts once per process; false when one is missing
+    // from the resources (a broken build).
+    static bool loadFonts();
+    // Registers the module's C++ types once per process.
+    static void registerTypes();
+
+    // A view of the module, by file name ("Main.qml").
+    static QUrl view(const QString& fileName);
+
+private:
+    std::unique_ptr<LTranslator> m_translator;
+};
+
+} // namespace hn

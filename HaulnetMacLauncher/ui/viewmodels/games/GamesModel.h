@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/bottle/EnvironmentCheck.h"
+#include "engine/compat/CompatibilityResult.h"
+#include "engine/core/GameKind.h"
+#include "engine/core/LaunchIssue.h"
+#include "engine/profile/GameProfile.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace hn {
+
+// What the games page, the compatibility prompt and the assistance card read
+// and call of the launcher model beyond the window's ShellModel: the
+// readiness rows, the version results, the launch issue and the folders that
+// tell whether a game is installed. The real LauncherModel plugs in through
+// LauncherGamesModel; tests script it.
+//
+// `changed` is sent whenever any of these values may have changed.
+class GamesModel : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The five readiness rows in their fixed order.
+    virtual QList<EnvironmentCheck> checks() const = 0;
+    virtual std::optional<CompatibilityResult> compatibility() const = 0;
+    virtual std::optional<CompatibilityResult> pendingCompatibility() const = 0;
+    virtual std::optional<LaunchIssue> issue() const = 0;
+    virtual std::optional<GameProfile> storedProfile(GameKind game) const = 0;
+    virtual QString selectedBottlePath() const = 0;
+    virtual QString gameDirectory() const = 0;
+
+    virtual void confirmCompatibilityLaunch() = 0;
+
+signals:
+    void changed();
+};
+
+} // namespace hn

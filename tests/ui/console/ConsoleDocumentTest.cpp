@@ -1,0 +1,121 @@
+#include "ui/viewmodels/ConsoleDocument.h"
+
+#include "engine/l10n/L.h"
+#include "platform/core/MemoryUserDefaults.h"
+#include "ui/fixtures/ScriptedShellModel.h"
+#include "ui/support/UiTestApp.h"
+#include "ui/viewmodels/ConsolePageModel.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/NotificationCenter.h"
+
+#include <QSignalSpy>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+// The model's own bound: at 200001 characters the text keeps its last 150000.
+QString appendBounded(QString text, const QString& chunk) {
+    text += chunk;
+    if (text.size() >= 200001)
+        text = text.right(150000);
+    return text;
+}
+
+QString lines(int from, int count) {
+    QString text;
+    for (int i = from; i < from + count; ++i)
+        text += QStringLiteral("** INFO **  line %1 of the launch output\n").arg(i);
+    return text;
+}
+
+// Each step is the model's whole new text; the document must match it after
+// every step, and only the listed steps may reset it as a whole.
+TEST(ConsoleDocumentTest, MirrorsAppendsAndCutsByEdits) {
+    struct Case {
+        const char* name;
+        std::vector<QString> steps;
+        int resets;
+    };
+    const QString big = lines(0, 4500); // just under the bound
+    const QString repetitive = QString(QStringLiteral("same line\n")).repeated(19990);
+    const Case cases[] = {
+        {"appends", {QStringLiteral("a\n"), QStringLiteral("a\nb"), QStringLiteral("a\nbc\n")}, 0},
+        {"cut by the bound", {big, appendBounded(big, lines(4500, 200))}, 0},
+        {"cut of repetitive output",
+         {repetitive,
+          appendBounded(repetitive, QString(QStringLiteral("same line\n")).repeated(20))},
+         0},
+        {"clear", {QStringLiteral("text\n"), QString(), QStringLiteral("new\n")}, 1},
+        {"replaced by something else", {QStringLiteral("abc"), QStringLiteral("xyz")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        ConsoleDocument console;
+        console.attach(&document);
+        for (const QString& step : c.steps) {
+            console.sync(step);
+            ASSERT_EQ(console.text(), step);
+            ASSERT_EQ(document.toPlainText(), step);
+        }
+        EXPECT_EQ(console.resets(), c.resets);
+    }
+}
+
+TEST(ConsoleDocumentTest, AttachingShowsTheTextSoFar) {
+    ConsoleDocument console;
+    console.sync(QStringLiteral("before\n"));
+    QTextDocument document;
+    console.attach(&document);
+    console.sync(QStringLiteral("before\nafter\n"));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("before\nafter\n"));
+}
+
+class ConsolePageModelTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::uiTestApp(); }
+
+    ScriptedShellModel model;
+    MemoryUserDefaults defaults;
+    NotificationCenter center;
+    ContentViewModel window{
+        model, defaults, [] { return MicrophoneStatus::authorized; }, {}, center};
+    ConsolePageModel page{model, window};
+};
+
+TEST_F(ConsolePageModelTest, FollowRuleScrollsOnTextChangesOnlyWhileFollowing) {
+    QSignalSpy scrolls(&page, &ConsolePageModel::scrollToEndRequested);
+    model.setLogText(QStringLiteral("one\n"));
+    EXPECT_EQ(scrolls.count(), 1);
+
+    window.setFollowLog(false);
+    model.setLogText(QStringLiteral("one\ntwo\n"));
+    model.setLogText(QString());
+    EXPECT_EQ(scrolls.count(), 1) << "switching off or new text while off must not move the view";
+
+    window.setFollowLog(true);
+    EXPECT_EQ(scrolls.count(), 2) << "switching following on jumps to the end";
+    model.setLogText(QString());
+    EXPECT_EQ(scrolls.count(), 3) << "clearing while following scrolls too";
+}
+
+TEST_F(ConsolePageModelTest, LabelStopButtonAndPlaceholderFollowTheModel) {
+    ScriptedShellModel::State state;
+    state.logText = QStringLiteral("x");
+    model.apply(state);
+    EXPECT_FALSE(page.running());
+    EXPECT_FALSE(page.empty());
+    EXPECT_EQ(page.sessionLabel(), L(QStringLiteral("Indítási napló")));
+
+    state.running = true;
+    state.logText.clear();
+    model.apply(state);
+    EXPECT_TRUE(page.running());
+    EXPECT_TRUE(page.empty());
+    EXPECT_EQ(page.sessionLabel(), L(QStringLiteral("Aktív munkamenet")));
+}
+
+} // namespace
+} // namespace hn

@@ -1,0 +1,87 @@
+#include "ui/viewmodels/IconSet.h"
+
+#include "ui/support/UiTestApp.h"
+#include "ui/viewmodels/IconImageProvider.h"
+#include "ui/viewmodels/LauncherPage.h"
+#include "ui/viewmodels/UiRuntime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+QStringList qmlSources() {
+    const QDir dir(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
+    QStringList texts;
+    for (const QString& name : dir.entryList({QStringLiteral("*.qml")})) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(file.readAll());
+    }
+    return texts;
+}
+
+// Every symbol name a view or a view model uses: `symbol: "name"` in QML
+// and the pages' icons.
+QSet<QString> usedSymbols() {
+    QSet<QString> names;
+    static const QRegularExpression pattern(QStringLiteral(R"(\bsymbol\s*:\s*"([^"]+)\")"));
+    for (const QString& text : qmlSources()) {
+        for (const QRegularExpressionMatch& match : pattern.globalMatch(text))
+            names.insert(match.captured(1));
+    }
+    for (const LauncherPageInfo& page : LauncherPages::all())
+        names.insert(QString::fromLatin1(page.icon));
+    names.insert(QStringLiteral("truck.box.fill")); // the tray icon
+    return names;
+}
+
+TEST(IconSetTest, EveryUsedSymbolHasAnIcon) {
+    const QSet<QString> used = usedSymbols();
+    ASSERT_GT(used.size(), 10) << "the QML sources were not found";
+    for (const QString& name : used)
+        EXPECT_TRUE(IconSet::contains(name)) << "no icon for \"" << name.toStdString() << '"';
+}
+
+TEST(IconSetTest, EveryIconIsADrawingThatTakesTheTint) {
+    test::uiTestApp();
+    UiRuntime::registerTypes();
+    for (const QString& name : IconSet::names()) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QFile::exists(IconSet::resourcePath(name)));
+        const QImage image = IconImageProvider::render(name, Qt::red, QSize(24, 24));
+        int opaque = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() > 128) {
+                    ++opaque;
+                    EXPECT_EQ(pixel.red(), 255);
+                    EXPECT_EQ(pixel.green(), 0);
+                }
+            }
+        }
+        // A broken file renders as nothing; a filled square means a lost shape.
+        EXPECT_GT(opaque, 15);
+        EXPECT_LT(opaque, 24 * 24 * 9 / 10);
+    }
+}
+
+TEST(IconSetTest, UnknownNameGivesAnEmptyImageNotACrash) {
+    test::uiTestApp();
+    IconImageProvider provider;
+    QSize size;
+    for (const QString& id : {QStringLiteral("no.such.symbol/ffffffff"), QStringLiteral("star"),
+                              QStringLiteral("star/zz")}) {
+        const QImage image = provider.requestImage(id, &size, QSize(16, 16));
+        EXPECT_EQ(size, QSize(16, 16));
+        EXPECT_EQ(image.pixelColor(8, 8).alpha(), 0) << id.toStdString();
+    }
+}
+
+} // namespace
+} // namespace hn

@@ -1,0 +1,48 @@
+#include "engine/l10n/AppLanguage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+QJsonObject table(AppLanguage language) {
+    QFile file(
+        QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/resources/%1.lproj/Localizable.json")
+            .arg(AppLanguages::rawValue(language)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The views ask for their texts with qsTr("key"), which the launcher routes
+// through its own lookup; each such key must be in all three tables.
+TEST(TextKeysTest, EveryKeyOfTheViewsIsInEveryTable) {
+    const QDir dir(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
+    static const QRegularExpression pattern(QStringLiteral(R"(qsTr\(\s*"((?:[^"\\]|\\.)*)\")"));
+    QStringList keys;
+    for (const QString& name : dir.entryList({QStringLiteral("*.qml")})) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        for (const QRegularExpressionMatch& match :
+             pattern.globalMatch(QString::fromUtf8(file.readAll())))
+            keys << match.captured(1).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    }
+    ASSERT_GT(keys.size(), 5);
+    for (AppLanguage language : AppLanguages::allCases()) {
+        const QJsonObject entries = table(language);
+        ASSERT_FALSE(entries.isEmpty()) << AppLanguages::rawValue(language).toStdString();
+        for (const QString& key : keys) {
+            EXPECT_TRUE(entries.value(key).isString())
+                << AppLanguages::rawValue(language).toStdString() << " lacks \""
+                << key.toStdString() << '"';
+        }
+    }
+}
+
+} // namespace
+} // namespace hn

@@ -1,0 +1,153 @@
+#include "platform/core/MemoryUserDefaults.h"
+#include "platform/gui/FakeAppShell.h"
+#include "ui/fixtures/ScriptedShellModel.h"
+#include "ui/support/UiTestApp.h"
+#include "ui/viewmodels/ConsolePageModel.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/LauncherApp.h"
+#include "ui/viewmodels/NotificationCenter.h"
+#include "ui/viewmodels/UiRuntime.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+// Collects every warning Qt reports while a view loads and runs.
+class WarningRecorder {
+public:
+    WarningRecorder() {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&WarningRecorder::record);
+    }
+    ~WarningRecorder() { qInstallMessageHandler(m_previous); }
+
+    static QStringList messages() { return s_messages; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtDebugMsg || type == QtInfoMsg)
+            return;
+        // The offscreen platform has no window manager; what it says about
+        // that is no fault of a view.
+        if (QByteArray(context.category ? context.category : "").startsWith("qt.qpa"))
+            return;
+        s_messages << text;
+    }
+
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous;
+};
+
+void settle() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+class ViewLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::uiTestApp();
+        model.state.statusText = QStringLiteral("status");
+        model.state.logText = QStringLiteral("line one\nline two\n");
+    }
+
+    ScriptedShellModel model;
+    MemoryUserDefaults defaults{{{QStringLiteral("setupCompletedVersion"), 1}}};
+    FakeAppShell shell;
+    NotificationCenter center;
+};
+
+// The whole window through every page and sheet state, rendered each time.
+TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
+    WarningRecorder warnings;
+    MicrophoneStatus microphone = MicrophoneStatus::authorized;
+    LauncherApp app({model, shell, defaults, [&] { return microphone; }, center});
+    ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(1120, 820));
+    EXPECT_EQ(window->minimumSize(), QSize(1046, 760));
+
+    ContentViewModel& shellModel = *app.window();
+    for (int page = 0; page < 5; ++page) {
+        shellModel.setPageIndex(page);
+        settle();
+        EXPECT_FALSE(window->grabWindow().isNull());
+    }
+    ScriptedShellModel::State running = model.state;
+    running.running = true;
+    running.pendingCompatibility = true;
+    model.apply(running);
+    model.setLogText(model.logText() + QStringLiteral("more\n"));
+    shellModel.setShowDiagnostics(true);
+    settle();
+    shellModel.setShowDiagnostics(false);
+    shellModel.setShowSetup(true);
+    settle();
+    shellModel.setShowSetup(false);
+    microphone = MicrophoneStatus::denied;
+    shellModel.requestLaunch();
+    settle();
+    window->grabWindow();
+    shellModel.microphoneLater();
+    app.settingsCommand();
+    settle();
+    EXPECT_EQ(shellModel.page(), LauncherPage::settings);
+    EXPECT_TRUE(warnings.messages().isEmpty())
+        << warnings.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Each view file alone, in a window of its own, with the objects it requires.
+TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
+    UiRuntime runtime;
+    ContentViewModel window(
+        model, defaults, [] { return MicrophoneStatus::authorized; }, {}, center);
+    ConsolePageModel console(model, window);
+    const QDir sources(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
+    const QStringList files = sources.entryList({QStringLiteral("*.qml")});
+    ASSERT_GT(files.size(), 5);
+    for (const QString& file : files) {
+        if (file == QLatin1String("Main.qml"))
+            continue;
+        SCOPED_TRACE(file.toStdString());
+        WarningRecorder warnings;
+        QQmlEngine engine;
+        runtime.prepare(engine);
+        QFile source(sources.filePath(file));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(source.readAll());
+        QString bindings;
+        if (text.contains(QLatin1String("required property ContentViewModel shell")))
+            bindings += QStringLiteral("shell: host.shell; ");
+        if (text.contains(QLatin1String("required property ConsolePageModel consoleModel")))
+            bindings += QStringLiteral("consoleModel: host.consoleModel; ");
+        // A host window that hands the view what it requires.
+        const QString hosted = QStringLiteral("import QtQuick\nimport QtQuick.Window\n"
+                                              "Window {\n  id: host\n"
+                                              "  required property var shell\n"
+                                              "  required property var consoleModel\n"
+                                              "  width: 900; height: 700; visible: true\n"
+                                              "  %1 { %2}\n}\n")
+                                   .arg(file.chopped(4), bindings);
+        QQmlComponent component(&engine);
+        component.setData(hosted.toUtf8(), UiRuntime::view(QStringLiteral("Host.qml")));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{QStringLiteral("shell"), QVariant::fromValue(&window)},
+             {QStringLiteral("consoleModel"), QVariant::fromValue(&console)}}));
+        ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+        settle();
+        if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))
+            quick->grabWindow();
+        EXPECT_TRUE(warnings.messages().isEmpty())
+            << warnings.messages().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace
+} // namespace hn
