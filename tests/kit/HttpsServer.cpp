@@ -121,7 +121,6 @@ public:
 
     ~State() override {
         stop();
-        ::close(listenFd);
         ::close(wakePipe[0]);
         ::close(wakePipe[1]);
     }
@@ -139,6 +138,9 @@ public:
         while (::write(wakePipe[1], &byte, 1) < 0 && errno == EINTR) {
         }
         acceptThread.join();
+        // A stopped server refuses new connections at once, as a host that is down
+        // does, instead of leaving them in the listen queue until the client gives up.
+        ::close(listenFd);
         std::list<Worker> running;
         {
             std::lock_guard lock(mutex);
