@@ -1,0 +1,315 @@
+// The launch road of the model with a fake haulnet-cli: the script really runs under zsh in
+// a pseudo-terminal, Wine and the microphone are fakes, and the version check ends "unknown"
+// (no service configured), so each launch goes on through the user's confirmation.
+#include "engine/bottle/BottleLayout.h"
+#include "engine/model/LauncherModel.h"
+#include "engine/session/SessionActivity.h"
+#include "kit/TemporaryHome.h"
+#include "platform/core/FakeMicrophoneAccess.h"
+#include "platform/core/MemoryUserDefaults.h"
+#include "platform/core/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+using testkit::FakeProgram;
+using testkit::FakeScript;
+namespace fs = std::filesystem;
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "hn_engine_model_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                                : new QCoreApplication(argc, argv);
+    return *app;
+}
+
+QString q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+void touch(const QString& path, const QByteArray& content = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+const std::string processHeader = " pid      threads  executable (all id:s are in hex)\n";
+const std::string steamRuns = processHeader + " 00000040 49       'steam.exe'\n";
+
+class LaunchSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        application();
+        UserDefaults::setStandard(defaults);
+        bottle = q(home.home() / ".cxoffice" / "Steam");
+        touch(bottle + "/cxbottle.conf", "[Bottle]\n");
+        touch(BottleLayout::steamExecutable(bottle));
+        touch(BottleLayout::gameExecutable(
+            BottleLayout::automaticGameDirectory(bottle, GameKind::ets2), GameKind::ets2));
+        touch(cliFolder() + "/_internal/haulnet_cli/haulnet-cli.exe");
+        paths.home = q(home.home());
+        paths.applicationSupport = q(home.dataHome());
+        paths.documents = q(home.documents());
+        paths.temporary = q(home.temp());
+        paths.crossOverWine = q(wine.path());
+        paths.crossOverWineServer = q(wineServer.path());
+        paths.bottlesFolder = q(home.home() / ".cxoffice");
+        PlatformPaths::setCurrent(paths);
+    }
+
+    void TearDown() override {
+        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
+        PlatformPaths::setCurrent(PlatformPaths::forThisSystem());
+    }
+
+    QString cliFolder() const { return q(home.root() / "CLI"); }
+
+    FakeProgram cli(FakeScript script) {
+        return FakeProgram::write(cliFolder().toStdString(), "haulnet-cli", std::move(script));
+    }
+
+    std::unique_ptr<LauncherModel> model() {
+        LauncherModelSetup setup;
+        setup.paths = paths;
+        setup.bundle = Bundle(q(home.root() / "none.app"));
+        setup.cliDirectory = cliFolder();
+        setup.microphone = &microphone;
+        setup.environment = QProcessEnvironment();
+        for (const auto& [key, value] : home.fullEnvironment())
+            setup.environment.insert(QString::fromStdString(key), QString::fromStdString(value));
+        setup.compatibility.apiHost = QString();
+        setup.timing.statusInterval = std::chrono::milliseconds(20);
+        setup.timing.watchdog.pollInterval = std::chrono::milliseconds(20);
+        return std::make_unique<LauncherModel>(setup);
+    }
+
+    static void waitFor(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(20000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        ASSERT_TRUE(done());
+    }
+
+    // The request, its unknown version result and the user's "launch anyway".
+    static void launchPastVersionCheck(LauncherModel& m) {
+        m.launchHaulnet();
+        waitFor([&] { return m.pendingCompatibility().has_value(); });
+        m.confirmCompatibilityLaunch();
+    }
+
+    static void waitForEnd(LauncherModel& m) {
+        waitFor([&] { return !m.isRunning() && !m.activity().current(); });
+    }
+
+    static std::optional<QString> failureReason(const LauncherModel& m) {
+        return m.activity().failure() ? std::optional(m.activity().failure()->reason)
+                                      : std::nullopt;
+    }
+
+    testkit::TemporaryHome home;
+    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
+    FakeMicrophoneAccess microphone{MicrophoneAuthorization::authorized};
+    FakeProgram wine = home.fakeProgram("wine", FakeScript::printing(steamRuns));
+    FakeProgram wineServer = home.fakeProgram("wineserver", FakeScript::exitingWith(0));
+    FakeProgram sleeper = home.fakeProgram("sleep", FakeScript::exitingWith(0));
+    PlatformPaths paths;
+    QString bottle;
+};
+
+TEST_F(LaunchSequenceTest, AnUnknownVersionParksTheLaunchUntilTheUserAnswers) {
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    m->launchHaulnet();
+    waitFor([&] { return m->pendingCompatibility().has_value(); });
+    EXPECT_FALSE(m->isRunning());
+    EXPECT_EQ(m->statusText(), "compat.unknown");
+    ASSERT_TRUE(m->activity().current());
+    EXPECT_EQ(m->activity().current()->stage, LaunchStage::checking);
+
+    m->launchHaulnet(); // refused while the prompt is open
+    EXPECT_EQ(m->activity().current()->stage, LaunchStage::checking);
+
+    // The user switched the game before confirming: the parked launch is gone.
+    m->setGame(GameKind::ats);
+    m->confirmCompatibilityLaunch();
+    EXPECT_FALSE(m->pendingCompatibility());
+    EXPECT_FALSE(m->activity().current());
+    EXPECT_EQ(m->activity().latest()->stage, LaunchStage::cancelled);
+    EXPECT_EQ(tool.invocationCount(), 0u);
+}
+
+struct ScriptOutcome {
+    const char* name;
+    FakeScript tool;
+    LaunchStage stage;
+    std::optional<QString> reason;
+    std::optional<LaunchIssue> issue;
+    QString status;
+    QString lastWords; // the tool's last output, which must reach the console
+    std::optional<QByteArray> statusFile;
+};
+
+class ScriptEnds : public LaunchSequenceTest, public testing::WithParamInterface<ScriptOutcome> {};
+
+TEST_P(ScriptEnds, TheStatusFileOrItsAbsenceEndsTheSession) {
+    const ScriptOutcome& c = GetParam();
+    auto tool = cli(c.tool);
+    auto m = model();
+    launchPastVersionCheck(*m);
+    waitForEnd(*m);
+
+    ASSERT_EQ(tool.invocationCount(), 1u);
+    EXPECT_EQ(m->activity().latest()->stage, c.stage);
+    EXPECT_EQ(failureReason(*m), c.reason);
+    EXPECT_EQ(m->issue(), c.issue);
+    EXPECT_EQ(m->statusText(), c.status);
+    EXPECT_TRUE(m->logText().contains(c.lastWords)) << m->logText().toStdString();
+    const QDir launches(m->applicationDataDirectory() + "/Launches");
+    const QStringList written = launches.entryList({"*.status"}, QDir::Files);
+    ASSERT_EQ(written.size(), c.statusFile ? 1 : 0);
+    if (c.statusFile) {
+        QFile file(launches.filePath(written[0]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), *c.statusFile);
+    }
+}
+
+// The fake tool ends its shell before the exit trap can run; with `garbage` it first leaves
+// a status file that holds no status.
+FakeScript killingItsShell(bool garbage) {
+    std::string body = "printf 'cut off'\n";
+    if (garbage)
+        body += "s=$(tr '\\0' '\\n' < /proc/$PPID/cmdline | tail -n 1)\n"
+                "printf 'done?' > \"${s%.command}.status\"\n";
+    body += "kill -KILL $PPID\nsleep 1\n";
+    return FakeScript::running(body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LauncherModel, ScriptEnds,
+    testing::Values(
+        ScriptOutcome{"Success", FakeScript::printing("Starting game\nbye"), LaunchStage::finished,
+                      std::nullopt, std::nullopt, "A játék bezárult", "bye", "0\n"},
+        ScriptOutcome{"FailureCode", FakeScript::printing("no luck", 3), LaunchStage::failed,
+                      "exit_3", LaunchIssue::unexpected, "Hiba (kód: 3)", "no luck", "3\n"},
+        ScriptOutcome{"ClassifiedFailureKeepsItsIssue",
+                      FakeScript::printing("open: Permission denied\n", 1), LaunchStage::failed,
+                      "exit_1", LaunchIssue::storage, "Hiba (kód: 1)", "Permission denied", "1\n"},
+        ScriptOutcome{"KilledShell", killingItsShell(false), LaunchStage::failed, "launcher_exit",
+                      LaunchIssue::unexpected, "Az indítófolyamat váratlanul leállt", "cut off",
+                      std::nullopt},
+        ScriptOutcome{"StatusFileWithoutStatus", killingItsShell(true), LaunchStage::failed,
+                      "launcher_exit", LaunchIssue::unexpected,
+                      "Az indítófolyamat váratlanul leállt", "cut off", "done?"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LaunchSequenceTest, MicrophoneAccess) {
+    struct Case {
+        const char* name;
+        MicrophoneAuthorization status;
+        std::optional<bool> answer; // for a request
+        std::optional<MicrophoneAuthorization> statusAfter;
+        int requests;
+        bool toolRuns;
+    } cases[] = {
+        {"denied", MicrophoneAuthorization::denied, std::nullopt, std::nullopt, 0, false},
+        {"restricted", MicrophoneAuthorization::restricted, std::nullopt, std::nullopt, 0, false},
+        {"refused", MicrophoneAuthorization::notDetermined, false, std::nullopt, 1, false},
+        {"granted", MicrophoneAuthorization::notDetermined, true, std::nullopt, 1, true},
+        // A platform that has not caught up with the grant must not be asked again.
+        {"grantedButStillUndetermined", MicrophoneAuthorization::notDetermined, true,
+         MicrophoneAuthorization::notDetermined, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        microphone = FakeMicrophoneAccess(c.status);
+        auto tool = cli(FakeScript::exitingWith(0));
+        tool.clearInvocations();
+        auto m = model();
+        launchPastVersionCheck(*m);
+        if (c.answer) {
+            ASSERT_TRUE(microphone.hasPendingRequest());
+            EXPECT_EQ(m->statusText(), "Mikrofonengedélyre vár");
+            microphone.answer(*c.answer, c.statusAfter);
+            if (*c.answer) // a new request, with its own version check
+                launchPastVersionCheck(*m);
+        }
+        waitForEnd(*m);
+        EXPECT_EQ(microphone.requestCount(), c.requests);
+        EXPECT_EQ(tool.invocationCount(), c.toolRuns ? 1u : 0u);
+        if (!c.toolRuns) {
+            EXPECT_EQ(m->issue(), LaunchIssue::microphone);
+            EXPECT_EQ(failureReason(*m), "microphone_permission");
+            EXPECT_FALSE(QFileInfo::exists(m->modsDirectory()));
+        }
+    }
+}
+
+TEST_F(LaunchSequenceTest, APreflightThatCannotGoOnLeavesSteamAndTheBottleAlone) {
+    struct Case {
+        const char* name;
+        FakeScript wine;
+        LaunchStage stage;
+        std::optional<LaunchIssue> issue;
+        QString status;
+    } cases[] = {
+        {"gameRuns", FakeScript::printing(processHeader + " 00000050 9        'eurotrucks2.exe'\n"),
+         LaunchStage::cancelled, std::nullopt, "A játék már fut"},
+        {"probeFails", FakeScript::exitingWith(1), LaunchStage::failed, LaunchIssue::probe,
+         "Indítás előtti ellenőrzés sikertelen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wine.rewrite(c.wine);
+        auto tool = cli(FakeScript::exitingWith(0));
+        auto m = model();
+        launchPastVersionCheck(*m);
+        waitForEnd(*m);
+        EXPECT_EQ(m->activity().latest()->stage, c.stage);
+        EXPECT_EQ(m->issue(), c.issue);
+        EXPECT_EQ(m->statusText(), c.status);
+        EXPECT_EQ(tool.invocationCount(), 0u);
+        EXPECT_EQ(wineServer.invocationCount(), 0u);
+    }
+}
+
+TEST_F(LaunchSequenceTest, AScriptThatCannotBeWrittenFailsTheLaunch) {
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    touch(m->applicationDataDirectory() + "/Launches"); // a file where the folder belongs
+    launchPastVersionCheck(*m);
+    waitForEnd(*m);
+    EXPECT_EQ(failureReason(*m), "launch");
+    EXPECT_EQ(m->issue(), LaunchIssue::unexpected);
+    EXPECT_EQ(m->statusText(), "Indítási hiba");
+    EXPECT_TRUE(m->logText().contains("HIBA: ")) << m->logText().toStdString();
+}
+
+TEST_F(LaunchSequenceTest, StopEndsARunningScriptAndStopsTheBottle) {
+    // The tool announces itself and then runs until it is ended.
+    auto tool = cli(FakeScript::running("printf 'running\\n'\nexec /bin/sleep 30\n"));
+    auto m = model();
+    launchPastVersionCheck(*m);
+    waitFor([&] { return m->logText().contains("running\n"); });
+    const qsizetype stops = static_cast<qsizetype>(wineServer.invocationCount());
+
+    m->stopBottle();
+    EXPECT_FALSE(m->isRunning());
+    EXPECT_EQ(m->activity().latest()->stage, LaunchStage::cancelled);
+    EXPECT_EQ(m->statusText(), "Leállítás elküldve");
+    waitFor([&] { return wineServer.invocationCount() == static_cast<std::size_t>(stops) + 1; });
+    EXPECT_EQ(wineServer.invocations().back().arguments, std::vector<std::string>{"-k"});
+    EXPECT_EQ(wineServer.invocations().back().environment.at("WINEPREFIX"), bottle.toStdString());
+}
+
+} // namespace
+} // namespace hn
