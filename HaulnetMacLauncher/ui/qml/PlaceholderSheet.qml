@@ -8,7 +8,7 @@ ColumnLayout {
     property string symbol: "wrench.and.screwdriver"
     signal closeRequested
 
-    width: 460
+    implicitWidth: 460
     spacing: 18
 
     Rectangle {

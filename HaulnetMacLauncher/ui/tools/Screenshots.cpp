@@ -7,11 +7,15 @@
 #include "platform/gui/FakeAppShell.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/IconImageProvider.h"
+#include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherApp.h"
+#include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/NotificationCenter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -74,6 +78,26 @@ bool render(const Shot& shot, const QDir& out) {
     return true;
 }
 
+// Every symbol at 48 points on the window background, for reviewing the set.
+bool renderIcons(const QDir& out) {
+    const QStringList& names = hn::IconSet::names();
+    constexpr int cell = 64;
+    constexpr int columns = 9;
+    QImage sheet(columns * cell, int((names.size() + columns - 1) / columns) * cell,
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(hn::LauncherStyle::background());
+    QPainter painter(&sheet);
+    for (int i = 0; i < names.size(); ++i) {
+        const QImage icon =
+            hn::IconImageProvider::render(names[i], hn::LauncherStyle::text(), QSize(48, 48));
+        painter.drawImage((i % columns) * cell + 8, (i / columns) * cell + 8, icon);
+    }
+    painter.end();
+    const QString path = out.filePath(QStringLiteral("icons.png"));
+    std::printf("%s\n", qPrintable(path));
+    return sheet.save(path);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -123,7 +147,7 @@ int main(int argc, char* argv[]) {
          },
          {}},
     };
-    bool all = true;
+    bool all = renderIcons(out);
     for (const Shot& shot : shots)
         all = render(shot, out) && all;
     return all ? 0 : 1;

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Layouts
+import Haulnet
+
+// The card that explains the current launch problem and offers the fix-it
+// buttons; it exists while the model has an issue.
+Panel {
+    id: card
+    required property GamesViews games
+    readonly property AssistanceCardModel assistance: games.assistance
+
+    visible: assistance.visible
+    spacing: 12
+
+    Row {
+        spacing: 8
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "lifepreserver"
+            size: 14
+            color: LauncherStyle.amber
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: card.assistance.title
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: LauncherStyle.amber
+        }
+    }
+
+    Text {
+        width: parent.width
+        text: card.assistance.detail
+        font.pixelSize: 12
+        color: LauncherStyle.text
+        wrapMode: Text.WordWrap
+    }
+
+    RowLayout {
+        width: parent.width
+        Repeater {
+            model: card.assistance.buttons
+            delegate: QuietButton {
+                required property var modelData
+                text: modelData.text
+                onClicked: card.assistance.press(modelData.id)
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        QuietButton {
+            text: card.assistance.dismissText
+            onClicked: card.assistance.dismiss()
+        }
+    }
+
+    Text {
+        width: parent.width
+        visible: card.assistance.note.length > 0
+        text: card.assistance.note
+        font.pixelSize: 11
+        color: LauncherStyle.muted
+        wrapMode: Text.WordWrap
+    }
+}

@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Haulnet
+
+// One game's selection card: region tag and selection mark, the game's
+// picture on its glow, the name, the installed mark and the selection word.
+// The whole card is the button.
+AbstractButton {
+    id: card
+    property string name
+    property string regionTag
+    property string selectionSymbol: "circle"
+    property string installText
+    property string selectionText
+    property string accessibleValue
+    property string accessibleHint
+    property url artwork
+    property color tint: LauncherStyle.amber
+    property bool selected: false
+    property bool installed: false
+
+    hoverEnabled: true
+    padding: 20
+    Accessible.name: name
+    Accessible.description: accessibleValue + ". " + accessibleHint
+
+    background: Rectangle {
+        radius: 18
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: LauncherStyle.surface
+            }
+            GradientStop {
+                position: 1
+                color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, card.selected ? 0.085 : 0.025)
+            }
+        }
+        border.width: card.selected ? 1.5 : 1
+        border.color: card.selected ? Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.8)
+                                    : Qt.rgba(1, 1, 1, card.hovered ? 0.22 : 0.08)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: card.regionTag
+                font.family: LauncherStyle.monospaceFamily
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.4
+                color: LauncherStyle.muted
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Icon {
+                symbol: card.selectionSymbol
+                size: 18
+                color: card.selected ? LauncherStyle.amber : Qt.rgba(1, 1, 1, 0.18)
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 193
+
+            Canvas {
+                id: glow
+                anchors.fill: parent
+                property real strength: card.selected ? 0.19 : 0.09
+                onStrengthChanged: requestPaint()
+                onPaint: {
+                    const context = getContext("2d");
+                    context.reset();
+                    const gradient = context.createRadialGradient(width / 2, height / 2, 15, width / 2, height / 2, 140);
+                    gradient.addColorStop(0, Qt.rgba(card.tint.r, card.tint.g, card.tint.b, strength));
+                    gradient.addColorStop(1, Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0));
+                    context.fillStyle = gradient;
+                    context.fillRect(0, 0, width, height);
+                }
+            }
+
+            Image {
+                anchors.fill: parent
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                visible: card.artwork.toString().length > 0
+                source: card.artwork
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+                mipmap: true
+                asynchronous: false
+            }
+
+            Icon {
+                anchors.centerIn: parent
+                visible: card.artwork.toString().length === 0
+                symbol: "truck.box.fill"
+                size: 193 - 70
+                color: LauncherStyle.text
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 9
+            spacing: 10
+
+            Text {
+                Layout.fillWidth: true
+                text: card.name
+                font.pixelSize: 19
+                font.weight: Font.DemiBold
+                color: LauncherStyle.text
+                maximumLineCount: 1
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 16
+                elide: Text.ElideRight
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                StatusDot {
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: card.installed ? LauncherStyle.green : LauncherStyle.muted
+                }
+                Text {
+                    text: card.installText
+                    font.pixelSize: 11
+                    color: LauncherStyle.muted
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                Text {
+                    text: card.selectionText
+                    font.pixelSize: 9
+                    font.weight: Font.Bold
+                    font.letterSpacing: 0.8
+                    color: card.selected ? LauncherStyle.amber : LauncherStyle.muted
+                }
+            }
+        }
+    }
+}

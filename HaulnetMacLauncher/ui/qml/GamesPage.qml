@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Layouts
+import Haulnet
+
+// The first page of the window: pick a game, see whether it is ready, launch
+// it or stop it, and reach what needs fixing.
+ColumnLayout {
+    id: page
+    required property ContentViewModel shell
+    required property GamesViews games
+    readonly property GamesPageModel model: games.page
+    // Return presses the launch button while no sheet is in front.
+    property bool acceptsReturn: true
+
+    spacing: 20
+
+    Heading {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 6
+        shell: page.shell
+        title: qsTr("A következő fuvarod.")
+        subtitle: qsTr("Válassz játékot, és csatlakozz a Haulnet közösségéhez.")
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 18
+        Repeater {
+            model: page.model.cards
+            delegate: GameCard {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                enabled: page.model.cardsEnabled
+                name: modelData.name
+                regionTag: modelData.regionTag
+                selectionSymbol: modelData.selectionSymbol
+                installText: modelData.installText
+                selectionText: modelData.selectionText
+                accessibleValue: modelData.accessibleValue
+                accessibleHint: modelData.accessibleHint
+                artwork: modelData.artwork
+                tint: modelData.tint
+                selected: modelData.selected
+                installed: modelData.installed
+                onClicked: page.model.selectGame(index)
+            }
+        }
+    }
+
+    LaunchPanel {
+        Layout.fillWidth: true
+        caption: page.model.caption
+        statusLine: page.model.statusLine
+        showsStop: page.model.showsStop
+        button: page.model.launchButton
+        onLaunchRequested: page.model.launch()
+        onStopRequested: page.model.stop()
+    }
+
+    CardPlace {
+        Layout.fillWidth: true
+        title: qsTr("place.activity")
+        symbol: "clock.arrow.circlepath"
+    }
+
+    CompatibilityBadge {
+        Layout.fillWidth: true
+        Layout.leftMargin: 4
+        Layout.rightMargin: 4
+        visible: page.model.hasCompatibility
+        symbol: page.model.compatibilityBadge.symbol ?? "exclamationmark.shield"
+        text: page.model.compatibilityBadge.text ?? ""
+        versions: page.model.compatibilityBadge.versions ?? ""
+        color: page.model.compatibilityBadge.color ?? LauncherStyle.amber
+    }
+
+    AssistanceCard {
+        Layout.fillWidth: true
+        games: page.games
+    }
+
+    ReadinessStrip {
+        Layout.fillWidth: true
+        badges: page.model.readiness
+        onBadgeClicked: page.model.openSettings()
+    }
+
+    CardPlace {
+        Layout.fillWidth: true
+        title: qsTr("place.favorites")
+        symbol: "star"
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+        spacing: 8
+        Icon {
+            symbol: "arrow.down.circle"
+            size: 14
+            color: LauncherStyle.muted
+        }
+        Text {
+            text: qsTr("Játék telepítése vagy frissítése")
+            font.pixelSize: 12
+            color: LauncherStyle.muted
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        QuietButton {
+            text: qsTr("Steam megnyitása")
+            symbol: "arrow.up.right"
+            enabled: page.model.installEnabled
+            onClicked: page.model.openSteam()
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 2
+        Layout.rightMargin: 2
+        opacity: 0.8
+        Text {
+            text: qsTr("Nem hivatalos közösségi launcher.")
+            font.pixelSize: 10
+            color: LauncherStyle.muted
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Icon {
+            symbol: "arrow.triangle.2.circlepath"
+            size: 10
+            color: LauncherStyle.muted
+        }
+        Text {
+            text: qsTr("A Haulnet fájljai automatikusan frissülnek")
+            font.pixelSize: 10
+            color: LauncherStyle.muted
+        }
+    }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: page.visible && page.acceptsReturn && page.model.launchButton.enabled === true
+        onActivated: page.model.launch()
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Haulnet
+
+// The launch card: the game's caption, the title and the status line beside
+// the stop button (while a launch runs) and the launch button.
+Panel {
+    id: panel
+    property string caption
+    property string statusLine
+    property bool showsStop: false
+    property var button: ({})
+    signal launchRequested
+    signal stopRequested
+
+    RowLayout {
+        width: parent.width
+        spacing: 18
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                text: qsTranslate("", panel.caption)
+                font.pixelSize: 9
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.2
+                color: LauncherStyle.amber
+            }
+            Text {
+                text: qsTr("Haulnet multiplayer")
+                font.pixelSize: 19
+                font.weight: Font.DemiBold
+                color: LauncherStyle.text
+            }
+            Text {
+                Layout.fillWidth: true
+                text: panel.statusLine
+                font.pixelSize: 11
+                color: LauncherStyle.muted
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+
+        QuietButton {
+            id: stop
+            visible: panel.showsStop
+            text: qsTr("Leállítás")
+            symbol: "stop.fill"
+            textColor: Qt.rgba(1, 0.27, 0.23, 0.9)
+            Layout.leftMargin: 8
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Leállítja a játékot és a Steamet ebben a CrossOver-palackban")
+            onClicked: panel.stopRequested()
+        }
+
+        LaunchButton {
+            Layout.leftMargin: stop.visible ? 0 : 8
+            busy: panel.button.busy === true
+            symbol: panel.button.symbol ?? ""
+            text: panel.button.text ?? ""
+            accessibleName: panel.button.accessibleName ?? ""
+            fillOpacity: panel.button.fillOpacity ?? 1
+            enabled: panel.button.enabled !== false
+            onClicked: panel.launchRequested()
+        }
+    }
+}

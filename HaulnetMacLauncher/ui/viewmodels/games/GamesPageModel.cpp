@@ -1,0 +1,127 @@
+#include "ui/viewmodels/games/GamesPageModel.h"
+
+#include "engine/l10n/L.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/games/CompatibilityBadge.h"
+#include "ui/viewmodels/games/GameCard.h"
+#include "ui/viewmodels/games/GameInstallation.h"
+#include "ui/viewmodels/games/GamesModel.h"
+#include "ui/viewmodels/games/LaunchButton.h"
+#include "ui/viewmodels/games/ReadinessBadge.h"
+
+namespace hn {
+
+GamesPageModel::GamesPageModel(Services services, QObject* parent)
+    : QObject(parent), m_window(services.window), m_details(services.details),
+      m_microphone(std::move(services.microphone)), m_bundle(std::move(services.bundle)),
+      m_assistance(services.window.model(), services.details, std::move(services.privacyPane),
+                   {
+                       .settings = [this] { m_window.setPage(LauncherPage::settings); },
+                       .diagnostics = [this] { m_window.setShowDiagnostics(true); },
+                   }) {
+    // The window forwards the model's state and the language changes.
+    connect(&m_window, &ContentViewModel::stateChanged, this, &GamesPageModel::changed);
+    connect(&m_details, &GamesModel::changed, this, &GamesPageModel::changed);
+    connect(&m_window, &ContentViewModel::textsChanged, &m_assistance, &AssistanceCardModel::changed);
+}
+
+ShellModel& GamesPageModel::shell() const { return m_window.model(); }
+
+bool GamesPageModel::microphoneAuthorized() const {
+    return m_microphone() == MicrophoneStatus::authorized;
+}
+
+bool GamesPageModel::isInstalled(GameKind game) const {
+    return GameInstallation{
+        .game = game,
+        .selectedGame = shell().game(),
+        .profile = m_details.storedProfile(game),
+        .selectedBottlePath = m_details.selectedBottlePath(),
+        .liveGameDirectory = m_details.gameDirectory(),
+    }
+        .isInstalled();
+}
+
+QVariantList GamesPageModel::cards() const {
+    QVariantList list;
+    for (GameKind game : GameKinds::allCases()) {
+        const GameCard card{.game = game, .selected = shell().game() == game,
+                            .installed = isInstalled(game)};
+        list << card.toMap(m_bundle);
+    }
+    return list;
+}
+
+bool GamesPageModel::cardsEnabled() const { return !shell().isRunning(); }
+
+QString GamesPageModel::caption() const {
+    // The game's name as the product spells it, shown as is.
+    return shell().game() == GameKind::ats ? QStringLiteral("AMERICAN TRUCK SIMULATOR")
+                                           : QStringLiteral("EURO TRUCK SIMULATOR 2");
+}
+
+QString GamesPageModel::statusLine() const {
+    if (shell().isRunning())
+        return shell().statusText();
+    if (!shell().isReady())
+        return L(QStringLiteral("Az induláshoz fejezd be a beállítást."));
+    return microphoneAuthorized() ? L(QStringLiteral("Minden készen áll az induláshoz."))
+                                  : L(QStringLiteral("Még egy mikrofonengedély szükséges."));
+}
+
+bool GamesPageModel::showsStop() const { return shell().isRunning(); }
+
+QVariantMap GamesPageModel::launchButton() const {
+    return LaunchButton::of(shell().isRunning(), shell().isReady(), shell().updateSessionActive())
+        .toMap();
+}
+
+bool GamesPageModel::hasCompatibility() const { return m_details.compatibility().has_value(); }
+
+QVariantMap GamesPageModel::compatibilityBadge() const {
+    const auto result = m_details.compatibility();
+    return result ? CompatibilityBadge::of(*result).toMap() : QVariantMap();
+}
+
+QVariantList GamesPageModel::readiness() const {
+    QVariantList list;
+    for (const ReadinessBadge& badge : ReadinessBadge::strip(m_details.checks()))
+        list << badge.toMap();
+    return list;
+}
+
+bool GamesPageModel::installEnabled() const { return !shell().isRunning(); }
+
+void GamesPageModel::selectGame(int index) {
+    const auto& games = GameKinds::allCases();
+    if (!cardsEnabled() || index < 0 || index >= int(games.size()))
+        return;
+    shell().setGame(games[index]);
+    shell().refreshStatus();
+}
+
+void GamesPageModel::launch() {
+    ShellModel& model = shell();
+    if (!LaunchButton::of(model.isRunning(), model.isReady(), model.updateSessionActive()).enabled)
+        return;
+    if (model.isReady()) {
+        m_window.requestLaunch();
+        return;
+    }
+    model.launchHaulnet();
+    m_window.setPage(LauncherPage::settings);
+}
+
+void GamesPageModel::stop() {
+    if (showsStop())
+        shell().perform(ModelAction::stopBottle);
+}
+
+void GamesPageModel::openSteam() {
+    if (installEnabled())
+        shell().perform(ModelAction::openSteam);
+}
+
+void GamesPageModel::openSettings() { m_window.setPage(LauncherPage::settings); }
+
+} // namespace hn

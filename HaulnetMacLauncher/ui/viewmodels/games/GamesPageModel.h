@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/core/GameKind.h"
+#include "platform/core/Bundle.h"
+#include "ui/viewmodels/MicrophoneStatus.h"
+#include "ui/viewmodels/games/AssistanceCardModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace hn {
+
+class ContentViewModel;
+class GamesModel;
+class ShellModel;
+
+// The games page: the two game cards, the launch panel with its button, the
+// stop button and the status line, the version badge, the assistance card,
+// the readiness strip and the install row. Every rule of the page lives
+// here; the page's view only lays it out.
+class GamesPageModel : public QObject {
+    Q_OBJECT
+    // GameCard::toMap of each game, in GameKinds::allCases() order.
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(bool cardsEnabled READ cardsEnabled NOTIFY changed)
+    Q_PROPERTY(QString caption READ caption NOTIFY changed)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    Q_PROPERTY(bool showsStop READ showsStop NOTIFY changed)
+    // LaunchButton::toMap.
+    Q_PROPERTY(QVariantMap launchButton READ launchButton NOTIFY changed)
+    Q_PROPERTY(bool hasCompatibility READ hasCompatibility NOTIFY changed)
+    Q_PROPERTY(QVariantMap compatibilityBadge READ compatibilityBadge NOTIFY changed)
+    Q_PROPERTY(hn::AssistanceCardModel* assistance READ assistance CONSTANT)
+    // ReadinessBadge::toMap of the four badges.
+    Q_PROPERTY(QVariantList readiness READ readiness NOTIFY changed)
+    Q_PROPERTY(bool installEnabled READ installEnabled NOTIFY changed)
+
+public:
+    struct Services {
+        ContentViewModel& window;
+        GamesModel& details;
+        MicrophoneStatusReader microphone;
+        MicrophonePrivacyPane privacyPane;
+        Bundle bundle; // where the game pictures are
+    };
+
+    explicit GamesPageModel(Services services, QObject* parent = nullptr);
+
+    QVariantList cards() const;
+    bool isInstalled(GameKind game) const;
+    bool cardsEnabled() const;
+    QString caption() const;
+    QString statusLine() const;
+    bool showsStop() const;
+    QVariantMap launchButton() const;
+    bool hasCompatibility() const;
+    QVariantMap compatibilityBadge() const;
+    AssistanceCardModel* assistance() { return &m_assistance; }
+    QVariantList readiness() const;
+    bool installEnabled() const;
+
+    // A click on the card of the game at `index` in GameKinds::allCases().
+    Q_INVOKABLE void selectGame(int index);
+    // The launch button (also Return): through the microphone gate when
+    // ready; otherwise the model records the first missing requirement and
+    // the settings page shows where to fix it.
+    Q_INVOKABLE void launch();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void openSteam();
+    // A readiness badge: the details are on the settings page.
+    Q_INVOKABLE void openSettings();
+
+signals:
+    void changed();
+
+private:
+    ShellModel& shell() const;
+    bool microphoneAuthorized() const;
+
+    ContentViewModel& m_window;
+    GamesModel& m_details;
+    MicrophoneStatusReader m_microphone;
+    Bundle m_bundle;
+    AssistanceCardModel m_assistance;
+};
+
+} // namespace hn
