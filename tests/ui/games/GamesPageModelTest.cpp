@@ -1,0 +1,196 @@
+#include "engine/l10n/L.h"
+#include "ui/viewmodels/games/GameCard.h"
+#include "ui/viewmodels/games/LaunchButton.h"
+
+#include <QImage>
+
+#include "GamesFixture.h"
+
+namespace hn {
+namespace {
+
+using test::GamesFixture;
+
+class GamesPageModelTest : public GamesFixture {
+protected:
+    GamesPageModel& page() { return *views().page(); }
+
+    void setShell(bool running, bool ready, bool updating) {
+        ScriptedShellModel::State next = shell.state;
+        next.running = running;
+        next.ready = ready;
+        next.updateSessionActive = updating;
+        next.statusText = QStringLiteral("Steam starts");
+        shell.apply(next);
+    }
+};
+
+// What a press of the launch button (or Return) does in each state.
+TEST_F(GamesPageModelTest, LaunchButtonGoesThroughTheGateOrToTheSettings) {
+    struct Case {
+        const char* name;
+        bool running, ready, updating;
+        MicrophoneAuthorization microphone;
+        QStringList calls;
+        LauncherPage page;
+        bool microphoneSheet;
+    };
+    const QStringList none;
+    const QStringList launch{QStringLiteral("launchHaulnet")};
+    const Case cases[] = {
+        {"ready with access", false, true, false, MicrophoneAuthorization::authorized, launch,
+         LauncherPage::games, false},
+        // Ready without access: the sheet decides, nothing launches yet.
+        {"ready without access", false, true, false, MicrophoneAuthorization::notDetermined, none,
+         LauncherPage::games, true},
+        {"ready, access denied", false, true, false, MicrophoneAuthorization::denied, none,
+         LauncherPage::games, true},
+        // Not ready: the model records the missing piece, the settings show it.
+        {"not ready", false, false, false, MicrophoneAuthorization::notDetermined, launch,
+         LauncherPage::settings, false},
+        {"running", true, true, false, MicrophoneAuthorization::authorized, none,
+         LauncherPage::games, false},
+        {"update under way", false, true, true, MicrophoneAuthorization::authorized, none,
+         LauncherPage::games, false},
+        {"update under way, not ready", false, false, true, MicrophoneAuthorization::authorized,
+         none, LauncherPage::games, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedShellModel scripted;
+        FakeMicrophoneAccess access(c.microphone);
+        ContentViewModel window(scripted, defaults, GamesViews::statusReader(access), {}, center);
+        GamesViews games({window, this->games, access, workspace, Bundle(QString())});
+        scripted.state.running = c.running;
+        scripted.state.ready = c.ready;
+        scripted.state.updateSessionActive = c.updating;
+
+        games.page()->launch();
+
+        EXPECT_EQ(scripted.calls, c.calls);
+        EXPECT_EQ(window.page(), c.page);
+        EXPECT_EQ(window.showMicrophoneIntro(), c.microphoneSheet);
+    }
+}
+
+TEST_F(GamesPageModelTest, StatusLineFollowsRunningReadinessAndMicrophone) {
+    struct Case {
+        bool running, ready;
+        MicrophoneAuthorization microphone;
+        QString line;
+    };
+    const Case cases[] = {
+        {true, true, MicrophoneAuthorization::authorized, QStringLiteral("Steam starts")},
+        {true, false, MicrophoneAuthorization::denied, QStringLiteral("Steam starts")},
+        {false, true, MicrophoneAuthorization::authorized, L(QStringLiteral("Minden készen áll az induláshoz."))},
+        {false, true, MicrophoneAuthorization::restricted, L(QStringLiteral("Még egy mikrofonengedély szükséges."))},
+        {false, false, MicrophoneAuthorization::authorized, L(QStringLiteral("Az induláshoz fejezd be a beállítást."))},
+    };
+    for (const Case& c : cases) {
+        microphone.setStatus(c.microphone);
+        setShell(c.running, c.ready, false);
+        EXPECT_EQ(page().statusLine(), c.line) << c.running << c.ready;
+    }
+}
+
+// While a launch runs the cards and the Steam button wait and the stop button
+// is there; an update alone holds back only the launch button.
+TEST_F(GamesPageModelTest, RunningLaunchHoldsTheCardsTheSteamButtonAndShowsStop) {
+    struct Case {
+        bool running, updating;
+        bool cards, steam, stop, launch;
+    };
+    const Case cases[] = {
+        {false, false, true, true, false, true},
+        {true, false, false, false, true, false},
+        {false, true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.running << c.updating);
+        setShell(c.running, true, c.updating);
+        shell.calls.clear();
+        EXPECT_EQ(page().cardsEnabled(), c.cards);
+        EXPECT_EQ(page().installEnabled(), c.steam);
+        EXPECT_EQ(page().showsStop(), c.stop);
+        EXPECT_EQ(page().launchButton().value(QStringLiteral("enabled")).toBool(), c.launch);
+
+        // The actions test their rule again when they run.
+        page().selectGame(1);
+        page().openSteam();
+        page().stop();
+        QStringList expected;
+        if (c.cards)
+            // The window clears the stale version result and issue of the old game.
+            expected << QStringLiteral("setGame(American Truck Simulator)")
+                     << QStringLiteral("clearCompatibility") << QStringLiteral("clearIssue")
+                     << QStringLiteral("refreshStatus");
+        if (c.steam)
+            expected << QStringLiteral("openSteam");
+        if (c.stop)
+            expected << QStringLiteral("stopBottle");
+        EXPECT_EQ(shell.calls, expected);
+        shell.state.game = GameKind::ets2;
+    }
+}
+
+TEST_F(GamesPageModelTest, CardsShowBothGamesWithExactlyTheSelectedOneMarked) {
+    for (GameKind selected : GameKinds::allCases()) {
+        ScriptedShellModel::State next = shell.state;
+        next.game = selected;
+        shell.apply(next);
+        const QVariantList cards = page().cards();
+        ASSERT_EQ(cards.size(), 2);
+        EXPECT_EQ(cards[0].toMap().value(QStringLiteral("name")), QStringLiteral("Euro Truck Simulator 2"));
+        EXPECT_EQ(cards[1].toMap().value(QStringLiteral("name")), QStringLiteral("American Truck Simulator"));
+        for (int i = 0; i < 2; ++i) {
+            const QVariantMap card = cards[i].toMap();
+            const bool mine = GameKinds::allCases()[i] == selected;
+            EXPECT_EQ(card.value(QStringLiteral("selected")).toBool(), mine);
+            EXPECT_EQ(card.value(QStringLiteral("selectionText")),
+                      mine ? L(QStringLiteral("KIVÁLASZTVA")) : L(QStringLiteral("KIVÁLASZTÁS")));
+            // No folder anywhere: nothing is installed, and the picture is
+            // missing from this bundle, so the symbol stands in.
+            EXPECT_FALSE(card.value(QStringLiteral("installed")).toBool());
+            EXPECT_EQ(card.value(QStringLiteral("installText")), L(QStringLiteral("Telepítés szükséges")));
+            EXPECT_EQ(card.value(QStringLiteral("accessibleHint")),
+                      L(QStringLiteral("A Windows-verzió telepítése szükséges")));
+            EXPECT_TRUE(card.value(QStringLiteral("artwork")).toUrl().isEmpty());
+        }
+        EXPECT_EQ(page().caption(), selected == GameKind::ats ? QStringLiteral("AMERICAN TRUCK SIMULATOR")
+                                                              : QStringLiteral("EURO TRUCK SIMULATOR 2"));
+    }
+}
+
+TEST_F(GamesPageModelTest, ShippedArtworkIsFoundInTheBuiltBundle) {
+    const Bundle bundle{QStringLiteral(HN_BUNDLE_DIR)};
+    for (GameKind game : GameKinds::allCases()) {
+        const QUrl artwork = GameCard::artwork(game, bundle);
+        ASSERT_FALSE(artwork.isEmpty()) << GameKinds::rawValue(game).toStdString();
+        EXPECT_TRUE(QImage(artwork.toLocalFile()).width() > 0);
+    }
+}
+
+TEST_F(GamesPageModelTest, BadgeAndCardAppearWithTheirModelValues) {
+    EXPECT_FALSE(page().hasCompatibility());
+    EXPECT_FALSE(page().assistance()->visible());
+    ScriptedGamesModel::State next = games.state;
+    next.compatibility = CompatibilityResult{CompatibilityResult::State::mismatch,
+                                             QStringLiteral("1.54"), QStringLiteral("1.53")};
+    next.issue = LaunchIssue::steam;
+    games.apply(next);
+    EXPECT_TRUE(page().hasCompatibility());
+    EXPECT_EQ(page().compatibilityBadge().value(QStringLiteral("text")), L(QStringLiteral("compat.mismatch")));
+    EXPECT_TRUE(page().assistance()->visible());
+
+    // A readiness badge and the card's settings button land on the settings.
+    page().openSettings();
+    EXPECT_EQ(window().page(), LauncherPage::settings);
+    window().setPage(LauncherPage::games);
+    page().assistance()->press(QStringLiteral("settings"));
+    EXPECT_EQ(window().page(), LauncherPage::settings);
+    page().assistance()->press(QStringLiteral("diagnostics"));
+    EXPECT_TRUE(window().showDiagnostics());
+}
+
+} // namespace
+} // namespace hn
