@@ -3,6 +3,7 @@
 #include "ui/viewmodels/games/LaunchButton.h"
 
 #include <QImage>
+#include <QSignalSpy>
 
 #include "GamesFixture.h"
 
@@ -190,6 +191,20 @@ TEST_F(GamesPageModelTest, BadgeAndCardAppearWithTheirModelValues) {
     EXPECT_EQ(window().page(), LauncherPage::settings);
     page().assistance()->press(QStringLiteral("diagnostics"));
     EXPECT_TRUE(window().showDiagnostics());
+}
+
+// The model notifies on every console line; the page is told only when
+// something it shows has changed, so it is not rebuilt for each line.
+TEST_F(GamesPageModelTest, PageIsToldOnlyOfChangesItShows) {
+    page();
+    QSignalSpy changed(&page(), &GamesPageModel::changed);
+    emit shell.stateChanged();
+    emit games.changed();
+    EXPECT_EQ(changed.count(), 0);
+    setShell(false, true, false);
+    EXPECT_EQ(changed.count(), 1);
+    emit shell.stateChanged();
+    EXPECT_EQ(changed.count(), 1);
 }
 
 } // namespace

@@ -26,8 +26,19 @@ AssistanceCardModel::AssistanceCardModel(ShellModel& shell, GamesModel& details,
                                          QObject* parent)
     : QObject(parent), m_shell(shell), m_details(details), m_pane(std::move(pane)),
       m_callbacks(std::move(callbacks)), m_shownIssue(details.issue()) {
-    connect(&m_details, &GamesModel::changed, this, &AssistanceCardModel::modelChanged);
-    connect(&m_shell, &ShellModel::stateChanged, this, &AssistanceCardModel::modelChanged);
+    connect(&m_details, &GamesModel::changed, this, &AssistanceCardModel::refresh);
+    connect(&m_shell, &ShellModel::stateChanged, this, &AssistanceCardModel::refresh);
+    m_shown = snapshot();
+}
+
+QVariantMap AssistanceCardModel::snapshot() const {
+    return {
+        {QStringLiteral("title"), title()},
+        {QStringLiteral("detail"), detail()},
+        {QStringLiteral("buttons"), buttons()},
+        {QStringLiteral("dismiss"), dismissText()},
+        {QStringLiteral("note"), note()},
+    };
 }
 
 QStringList AssistanceCardModel::buttonIds(LaunchIssue issue) {
@@ -68,7 +79,7 @@ void AssistanceCardModel::press(const QString& id) {
         return;
     if (id == kPrivacy) {
         m_note = m_pane.open();
-        emit changed();
+        refresh();
     } else if (id == kSettings) {
         if (m_callbacks.settings)
             m_callbacks.settings();
@@ -79,13 +90,17 @@ void AssistanceCardModel::press(const QString& id) {
 
 void AssistanceCardModel::dismiss() { m_shell.clearIssue(); }
 
-void AssistanceCardModel::modelChanged() {
+void AssistanceCardModel::refresh() {
     // A note belongs to the issue it was given for.
     const auto current = issue();
     if (current != m_shownIssue) {
         m_shownIssue = current;
         m_note.reset();
     }
+    QVariantMap now = snapshot();
+    if (now == m_shown)
+        return;
+    m_shown = std::move(now);
     emit changed();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -56,11 +57,14 @@ public:
     Q_INVOKABLE void press(const QString& id);
     Q_INVOKABLE void dismiss();
 
+    // Reads the model again; `changed` follows when the card shows something new.
+    void refresh();
+
 signals:
     void changed();
 
 private:
-    void modelChanged();
+    QVariantMap snapshot() const;
 
     ShellModel& m_shell;
     GamesModel& m_details;
@@ -68,6 +72,7 @@ private:
     Callbacks m_callbacks;
     std::optional<LaunchIssue> m_shownIssue;
     std::optional<LocalizedMessage> m_note;
+    QVariantMap m_shown;
 };
 
 } // namespace hn

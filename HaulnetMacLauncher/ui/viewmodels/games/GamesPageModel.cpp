@@ -20,9 +20,31 @@ GamesPageModel::GamesPageModel(Services services, QObject* parent)
                        .diagnostics = [this] { m_window.setShowDiagnostics(true); },
                    }) {
     // The window forwards the model's state and the language changes.
-    connect(&m_window, &ContentViewModel::stateChanged, this, &GamesPageModel::changed);
-    connect(&m_details, &GamesModel::changed, this, &GamesPageModel::changed);
-    connect(&m_window, &ContentViewModel::textsChanged, &m_assistance, &AssistanceCardModel::changed);
+    connect(&m_window, &ContentViewModel::stateChanged, this, &GamesPageModel::refresh);
+    connect(&m_window, &ContentViewModel::textsChanged, this, &GamesPageModel::refresh);
+    connect(&m_details, &GamesModel::changed, this, &GamesPageModel::refresh);
+    connect(&m_window, &ContentViewModel::textsChanged, &m_assistance, &AssistanceCardModel::refresh);
+    m_shown = snapshot();
+}
+
+QVariantMap GamesPageModel::snapshot() const {
+    return {
+        {QStringLiteral("cards"), cards()},
+        {QStringLiteral("cardsEnabled"), cardsEnabled()},
+        {QStringLiteral("caption"), caption()},
+        {QStringLiteral("statusLine"), statusLine()},
+        {QStringLiteral("launchButton"), launchButton()},
+        {QStringLiteral("compatibilityBadge"), compatibilityBadge()},
+        {QStringLiteral("readiness"), readiness()},
+    };
+}
+
+void GamesPageModel::refresh() {
+    QVariantMap now = snapshot();
+    if (now == m_shown)
+        return;
+    m_shown = std::move(now);
+    emit changed();
 }
 
 ShellModel& GamesPageModel::shell() const { return m_window.model(); }

@@ -73,9 +73,14 @@ public:
     Q_INVOKABLE void openSettings();
 
 signals:
+    // Sent only when something the page shows has changed: the model
+    // notifies on every console line, and the page must not be rebuilt for
+    // those.
     void changed();
 
 private:
+    QVariantMap snapshot() const;
+    void refresh();
     ShellModel& shell() const;
     bool microphoneAuthorized() const;
 
@@ -84,6 +89,7 @@ private:
     MicrophoneStatusReader m_microphone;
     Bundle m_bundle;
     AssistanceCardModel m_assistance;
+    QVariantMap m_shown;
 };
 
 } // namespace hn

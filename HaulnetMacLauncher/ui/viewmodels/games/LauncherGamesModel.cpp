@@ -1,0 +1,37 @@
+#include "ui/viewmodels/games/LauncherGamesModel.h"
+
+#include "engine/model/LauncherModel.h"
+#include "engine/profile/GameProfiles.h"
+
+namespace hn {
+
+LauncherGamesModel::LauncherGamesModel(LauncherModel& model, QObject* parent)
+    : GamesModel(parent), m_model(model) {
+    // The model sends modelChanged with every published set and with each
+    // fresh readiness evaluation.
+    connect(&m_model, &LauncherModel::modelChanged, this, &GamesModel::changed);
+}
+
+QList<EnvironmentCheck> LauncherGamesModel::checks() const { return m_model.checks(); }
+
+std::optional<CompatibilityResult> LauncherGamesModel::compatibility() const {
+    return m_model.compatibility();
+}
+
+std::optional<CompatibilityResult> LauncherGamesModel::pendingCompatibility() const {
+    return m_model.pendingCompatibility();
+}
+
+std::optional<LaunchIssue> LauncherGamesModel::issue() const { return m_model.issue(); }
+
+std::optional<GameProfile> LauncherGamesModel::storedProfile(GameKind game) const {
+    return m_model.profiles().profile(game);
+}
+
+QString LauncherGamesModel::selectedBottlePath() const { return m_model.selectedBottlePath(); }
+
+QString LauncherGamesModel::gameDirectory() const { return m_model.gameDirectory(); }
+
+void LauncherGamesModel::confirmCompatibilityLaunch() { m_model.confirmCompatibilityLaunch(); }
+
+} // namespace hn

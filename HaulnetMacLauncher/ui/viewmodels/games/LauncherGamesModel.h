@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ui/viewmodels/games/GamesModel.h"
+
+namespace hn {
+
+class LauncherModel;
+
+// The games page's face of the launcher model.
+class LauncherGamesModel final : public GamesModel {
+    Q_OBJECT
+public:
+    explicit LauncherGamesModel(LauncherModel& model, QObject* parent = nullptr);
+
+    QList<EnvironmentCheck> checks() const override;
+    std::optional<CompatibilityResult> compatibility() const override;
+    std::optional<CompatibilityResult> pendingCompatibility() const override;
+    std::optional<LaunchIssue> issue() const override;
+    std::optional<GameProfile> storedProfile(GameKind game) const override;
+    QString selectedBottlePath() const override;
+    QString gameDirectory() const override;
+    void confirmCompatibilityLaunch() override;
+
+private:
+    LauncherModel& m_model;
+};
+
+} // namespace hn
