@@ -1,10 +1,11 @@
 #include "net/HttpsClient.h"
 
+#include "core/CurlApi.h"
+#include "core/SslApi.h"
+
 #include <algorithm>
 #include <cctype>
-#include <curl/curl.h>
 #include <mutex>
-#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 namespace hn::cli {
@@ -28,7 +29,7 @@ std::string trimmed(std::string_view text) {
 
 void initCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { CurlApi::get().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace
@@ -45,6 +46,9 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 struct HttpsClient::Impl {
     NetSettings settings;
     CURL* curl = nullptr;
+    // Loaded before a transfer that trusts the extra CA file: the TLS callback runs inside
+    // libcurl and must not fail to load anything.
+    const SslApi* ssl = nullptr;
 
     // Per request.
     HttpResponse response;
@@ -88,7 +92,7 @@ struct HttpsClient::Impl {
             return n;
         }
         if (!impl->headDelivered) {
-            curl_easy_getinfo(impl->curl, CURLINFO_RESPONSE_CODE, &impl->response.status);
+            CurlApi::get().easy_getinfo(impl->curl, CURLINFO_RESPONSE_CODE, &impl->response.status);
             impl->headDelivered = true;
             if (*impl->onHead) {
                 (*impl->onHead)(impl->response);
@@ -105,7 +109,7 @@ struct HttpsClient::Impl {
     // certificate authority without giving up the public ones.
     static CURLcode onSslContext(CURL*, void* sslContext, void* self) {
         auto* impl = static_cast<Impl*>(self);
-        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+        X509_STORE* store = impl->ssl->ctx_get_cert_store(static_cast<SSL_CTX*>(sslContext));
         if (X509_STORE_load_locations(store, impl->settings.extra_ca_file.c_str(), nullptr) != 1) {
             return CURLE_SSL_CACERT_BADFILE;
         }
@@ -114,7 +118,7 @@ struct HttpsClient::Impl {
 
     void open() {
         initCurlOnce();
-        curl = curl_easy_init();
+        curl = CurlApi::get().easy_init();
         if (curl == nullptr) {
             throw NetError("Failed to initialise the HTTPS client");
         }
@@ -128,6 +132,7 @@ struct HttpsClient::Impl {
         if (curl == nullptr) {
             open();
         }
+        const CurlApi& api = CurlApi::get();
         response = HttpResponse{};
         request = &req;
         onHead = head;
@@ -135,40 +140,41 @@ struct HttpsClient::Impl {
         headDelivered = tooLarge = aborted = false;
         received = 0;
 
-        curl_easy_reset(curl);
+        api.easy_reset(curl);
         char errorBuffer[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        api.easy_setopt(curl, CURLOPT_URL, url.c_str());
+        api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+        api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
+        api.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!settings.extra_ca_file.empty()) {
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Impl::onSslContext);
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
+            ssl = &SslApi::get();
+            api.easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Impl::onSslContext);
+            api.easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
         }
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connect_timeout_seconds);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stall_timeout_seconds);
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeaderLine);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connect_timeout_seconds);
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stall_timeout_seconds);
+        api.easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
+        api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeaderLine);
+        api.easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+        api.easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_slist* headerList = nullptr;
         for (const auto& line : req.headers) {
-            headerList = curl_slist_append(headerList, line.c_str());
+            headerList = api.slist_append(headerList, line.c_str());
         }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+        api.easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
-        const CURLcode code = curl_easy_perform(curl);
-        curl_slist_free_all(headerList);
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+        const CURLcode code = api.easy_perform(curl);
+        api.slist_free_all(headerList);
+        api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
         if (char* effective = nullptr;
-            curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+            api.easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
             response.effective_url = effective;
         }
         if (tooLarge) {
@@ -179,7 +185,7 @@ struct HttpsClient::Impl {
             throw NetError("Download aborted");
         }
         if (code != CURLE_OK) {
-            std::string text = curl_easy_strerror(code);
+            std::string text = api.easy_strerror(code);
             if (errorBuffer[0] != '\0') {
                 text += ": ";
                 text += trimmed(errorBuffer);
@@ -216,7 +222,7 @@ HttpResponse HttpsClient::stream(const std::string& url, const HttpRequest& requ
 
 void HttpsClient::reset() {
     if (impl_ && impl_->curl != nullptr) {
-        curl_easy_cleanup(impl_->curl);
+        CurlApi::get().easy_cleanup(impl_->curl);
         impl_->curl = nullptr;
     }
 }

@@ -1,7 +1,7 @@
 #include "selfupdate/ReleaseArchive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "core/ArchiveApi.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,26 +14,29 @@ namespace {
 using ReadArchive = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
 ReadArchive openArchive(const std::string& bytes) {
-    ReadArchive reader(archive_read_new(), &archive_read_free);
-    archive_read_support_filter_xz(reader.get());
-    archive_read_support_format_tar(reader.get());
-    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-        throw ArchiveError(archive_error_string(reader.get()) ? archive_error_string(reader.get())
-                                                              : "not an xz-compressed tar archive");
+    const ArchiveApi& api = ArchiveApi::get();
+    ReadArchive reader(api.read_new(), api.read_free);
+    api.read_support_filter_xz(reader.get());
+    api.read_support_format_tar(reader.get());
+    if (api.read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+        throw ArchiveError(api.error_string(reader.get()) ? api.error_string(reader.get())
+                                                          : "not an xz-compressed tar archive");
     }
     return reader;
 }
 
 std::string readError(archive* reader) {
-    const char* text = archive_error_string(reader);
+    const ArchiveApi& api = ArchiveApi::get();
+    const char* text = api.error_string(reader);
     return text != nullptr ? text : "damaged archive";
 }
 
 // Calls visit for every member header; throws on a damaged archive.
 void forEachMember(archive* reader, const std::function<void(archive_entry*)>& visit) {
+    const ArchiveApi& api = ArchiveApi::get();
     archive_entry* entry = nullptr;
     while (true) {
-        const int status = archive_read_next_header(reader, &entry);
+        const int status = api.read_next_header(reader, &entry);
         if (status == ARCHIVE_EOF) {
             return;
         }
@@ -69,7 +72,8 @@ bool underTop(const std::filesystem::path& normal, const std::string& top) {
 }
 
 void checkMember(archive_entry* entry, const std::string& top) {
-    const char* rawName = archive_entry_pathname(entry);
+    const ArchiveApi& api = ArchiveApi::get();
+    const char* rawName = api.entry_pathname(entry);
     const std::string name = rawName != nullptr ? rawName : "";
     const std::filesystem::path path(name);
     if (path.is_absolute() || !inside(path)) {
@@ -83,7 +87,7 @@ void checkMember(archive_entry* entry, const std::string& top) {
     if (!underTop(*inside(path), top)) {
         throw ArchiveError("Unexpected member " + name + " outside " + top);
     }
-    if (const char* hardlink = archive_entry_hardlink(entry)) {
+    if (const char* hardlink = api.entry_hardlink(entry)) {
         const auto target = inside(hardlink);
         if (!target || !underTop(*target, top)) {
             throw ArchiveError("Attempted path traversal in tar archive: link " + name + " -> " +
@@ -91,9 +95,9 @@ void checkMember(archive_entry* entry, const std::string& top) {
         }
         return;
     }
-    const auto type = archive_entry_filetype(entry);
+    const auto type = api.entry_filetype(entry);
     if (type == AE_IFLNK) {
-        const char* rawTarget = archive_entry_symlink(entry);
+        const char* rawTarget = api.entry_symlink(entry);
         const std::filesystem::path target(rawTarget != nullptr ? rawTarget : "");
         const auto resolved = inside(path.parent_path() / target);
         if (target.is_absolute() || !resolved || !underTop(*resolved, top)) {
@@ -125,46 +129,47 @@ void ReleaseArchive::check() const {
 }
 
 void ReleaseArchive::unpackInto(const std::string& folder) const {
+    const ArchiveApi& api = ArchiveApi::get();
     check();
     ReadArchive reader = openArchive(bytes_);
-    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_disk_new(),
-                                                                   &archive_write_free);
+    std::unique_ptr<archive, decltype(&archive_write_free)> writer(api.write_disk_new(),
+                                                                   api.write_free);
     // Member names were checked above and are written below the folder's absolute path, so
     // the writer's own absolute-path refusal would refuse every member.
-    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
-                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                     ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    api.write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
+                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                 ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     const std::filesystem::path base(folder);
     forEachMember(reader.get(), [&](archive_entry* entry) {
-        archive_entry_set_pathname(entry, (base / archive_entry_pathname(entry)).c_str());
-        if (const char* hardlink = archive_entry_hardlink(entry)) {
-            archive_entry_set_hardlink(entry, (base / hardlink).c_str());
+        api.entry_set_pathname(entry, (base / api.entry_pathname(entry)).c_str());
+        if (const char* hardlink = api.entry_hardlink(entry)) {
+            api.entry_set_hardlink(entry, (base / hardlink).c_str());
         }
         // Never hand out set-user, set-group or sticky bits, whatever the archive says.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
-        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
+        api.entry_set_perm(entry, api.entry_perm(entry) & 0777);
+        if (api.write_header(writer.get(), entry) != ARCHIVE_OK) {
             throw ArchiveError(readError(writer.get()));
         }
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         while (true) {
-            const int status = archive_read_data_block(reader.get(), &block, &size, &offset);
+            const int status = api.read_data_block(reader.get(), &block, &size, &offset);
             if (status == ARCHIVE_EOF) {
                 break;
             }
             if (status != ARCHIVE_OK) {
                 throw ArchiveError(readError(reader.get()));
             }
-            if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
+            if (api.write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
                 throw ArchiveError(readError(writer.get()));
             }
         }
-        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
+        if (api.write_finish_entry(writer.get()) != ARCHIVE_OK) {
             throw ArchiveError(readError(writer.get()));
         }
     });
-    if (archive_write_close(writer.get()) != ARCHIVE_OK) {
+    if (api.write_close(writer.get()) != ARCHIVE_OK) {
         throw ArchiveError(readError(writer.get()));
     }
 }
