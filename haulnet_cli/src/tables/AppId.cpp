@@ -19,13 +19,16 @@ std::string readDataFile(const std::string& path) {
         throw std::runtime_error("[Errno " + std::to_string(errno) + "] " + osErrorText(errno) +
                                  ": '" + path + "'");
     }
+    // Read in blocks, not into a buffer of the whole bound: zero-filling 1 MiB per file was
+    // the largest cost of a `--version` start.
     std::string text;
-    text.resize(maxDataFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > maxDataFileBytes) {
-        throw std::runtime_error("file is larger than " + std::to_string(maxDataFileBytes) +
-                                 " bytes: '" + path + "'");
+    char block[16384];
+    while (in.read(block, sizeof block), in.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxDataFileBytes) {
+            throw std::runtime_error("file is larger than " + std::to_string(maxDataFileBytes) +
+                                     " bytes: '" + path + "'");
+        }
     }
     return text;
 }
