@@ -1,13 +1,34 @@
-#include "engine/l10n/L.h"
+#include "engine/model/LauncherModel.h"
+#include "platform/core/MicrophoneAccess.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/gui/DesktopWorkspace.h"
+#include "platform/gui/FileDialogPanels.h"
 #include "platform/gui/TrayAppShell.h"
-#include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherApp.h"
+#include "ui/viewmodels/LauncherModelShell.h"
 #include "ui/viewmodels/NotificationCenter.h"
 
 #include <QApplication>
 #include <QQuickStyle>
+
+namespace {
+
+hn::MicrophoneStatus currentMicrophoneStatus() {
+    switch (hn::MicrophoneAccess::system().status()) {
+    case hn::MicrophoneAuthorization::notDetermined:
+        return hn::MicrophoneStatus::notDetermined;
+    case hn::MicrophoneAuthorization::restricted:
+        return hn::MicrophoneStatus::restricted;
+    case hn::MicrophoneAuthorization::denied:
+        return hn::MicrophoneStatus::denied;
+    case hn::MicrophoneAuthorization::authorized:
+        break;
+    }
+    return hn::MicrophoneStatus::authorized;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // A QApplication, not a QGuiApplication: the tray menu and the file
@@ -17,20 +38,29 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Haulnet Mac Launcher"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
-    // The shell runs over an idle model until the launcher model is wired in:
-    // nothing is ready, nothing runs.
-    hn::ScriptedShellModel model;
-    model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
-    model.state.logText = hn::L(QStringLiteral("Az indító készen áll.\n"));
-
     hn::TrayAppShell shell(hn::IconSet::resourcePath(QStringLiteral("truck.box.fill")),
                            QStringLiteral("Haulnet Mac Launcher"));
+    hn::DesktopWorkspace workspace;
+    hn::FileDialogPanels panels;
+
+    hn::LauncherModelSetup setup;
+    setup.desktop.chooseFolder = [&panels](const QString& title, const QString& message) {
+        return panels.chooseFolder(title, message);
+    };
+    setup.desktop.openFolder = [&workspace](const QString& path) { workspace.openFolder(path); };
+    setup.desktop.hideApplication = [&shell] { shell.hide(); };
+    setup.desktop.unhideApplication = [&shell] { shell.unhide(); };
+    setup.desktop.copyText = [&workspace](const QString& text) {
+        workspace.setClipboardText(text);
+    };
+    hn::LauncherModel model(std::move(setup));
+    hn::LauncherModelShell shellModel(model);
+
     hn::LauncherApp launcher({
-        .model = model,
+        .model = shellModel,
         .shell = shell,
         .defaults = hn::UserDefaults::standard(),
-        // This OS asks no permission for the microphone.
-        .microphone = [] { return hn::MicrophoneStatus::authorized; },
+        .microphone = &currentMicrophoneStatus,
         .center = hn::NotificationCenter::defaultCenter(),
     });
     if (!launcher.showMainWindow())

@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -122,11 +123,29 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         QFile source(sources.filePath(file));
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(source.readAll());
+        // Hand the view each object it requires; a requirement the host does
+        // not know is named, so whoever adds such a view extends the host.
+        static const QRegularExpression required(
+            QStringLiteral(R"(required property (\w+) (\w+))"));
         QString bindings;
-        if (text.contains(QLatin1String("required property ContentViewModel shell")))
-            bindings += QStringLiteral("shell: host.shell; ");
-        if (text.contains(QLatin1String("required property ConsolePageModel consoleModel")))
-            bindings += QStringLiteral("consoleModel: host.consoleModel; ");
+        QStringList unknown;
+        for (const QRegularExpressionMatch& match : required.globalMatch(text)) {
+            const QString type = match.captured(1);
+            const QString name = match.captured(2);
+            // A delegate's roles come from its view, not from the host.
+            if (name == QLatin1String("modelData") || name == QLatin1String("index"))
+                continue;
+            if (type == QLatin1String("ContentViewModel"))
+                bindings += name + QStringLiteral(": host.shell; ");
+            else if (type == QLatin1String("ConsolePageModel"))
+                bindings += name + QStringLiteral(": host.consoleModel; ");
+            else
+                unknown << match.captured(0);
+        }
+        if (!unknown.isEmpty()) {
+            ADD_FAILURE() << "the host has no object for: " << unknown.join(", ").toStdString();
+            continue;
+        }
         // A host window that hands the view what it requires.
         const QString hosted = QStringLiteral("import QtQuick\nimport QtQuick.Window\n"
                                               "Window {\n  id: host\n"
@@ -137,6 +156,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                                    .arg(file.chopped(4), bindings);
         QQmlComponent component(&engine);
         component.setData(hosted.toUtf8(), UiRuntime::view(QStringLiteral("Host.qml")));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
         std::unique_ptr<QObject> object(component.createWithInitialProperties(
             {{QStringLiteral("shell"), QVariant::fromValue(&window)},
              {QStringLiteral("consoleModel"), QVariant::fromValue(&console)}}));
