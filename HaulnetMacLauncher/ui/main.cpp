@@ -8,6 +8,7 @@
 #include "ui/viewmodels/LauncherApp.h"
 #include "ui/viewmodels/LauncherModelShell.h"
 #include "ui/viewmodels/NotificationCenter.h"
+#include "ui/viewmodels/games/LauncherGamesModel.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
     };
     hn::LauncherModel model(std::move(setup));
     hn::LauncherModelShell shellModel(model);
+    hn::LauncherGamesModel gamesModel(model);
 
     hn::LauncherApp launcher({
         .model = shellModel,
@@ -62,6 +64,9 @@ int main(int argc, char* argv[]) {
         .defaults = hn::UserDefaults::standard(),
         .microphone = &currentMicrophoneStatus,
         .center = hn::NotificationCenter::defaultCenter(),
+        .games = gamesModel,
+        .microphoneAccess = hn::MicrophoneAccess::system(),
+        .workspace = workspace,
     });
     if (!launcher.showMainWindow())
         return 1;

@@ -4,67 +4,74 @@ import Haulnet
 
 // The sheet of a launch parked on the game version: cancel, open Steam to
 // update, or launch anyway.
-ColumnLayout {
+Item {
     id: prompt
     required property GamesViews games
     readonly property CompatibilityPromptModel model: games.prompt
 
-    width: 660 - 56
-    spacing: 20
+    // The sheet is 660 wide with 28 of padding on each side.
+    implicitWidth: 660 - 56
+    implicitHeight: column.implicitHeight
 
-    Text {
-        Layout.fillWidth: true
-        text: qsTr("compat.title")
-        font.pixelSize: 22
-        font.weight: Font.Bold
-        color: LauncherStyle.text
-        wrapMode: Text.WordWrap
-    }
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 20
 
-    CompatibilityBadge {
-        Layout.fillWidth: true
-        visible: prompt.model.hasResult
-        symbol: prompt.model.badge.symbol ?? "exclamationmark.shield"
-        text: prompt.model.badge.text ?? ""
-        versions: prompt.model.badge.versions ?? ""
-        color: prompt.model.badge.color ?? LauncherStyle.amber
-    }
-
-    Text {
-        Layout.fillWidth: true
-        visible: prompt.model.hasResult
-        text: prompt.model.help
-        font.pixelSize: 13
-        color: LauncherStyle.text
-        wrapMode: Text.WordWrap
-    }
-
-    Text {
-        Layout.fillWidth: true
-        text: qsTr("compat.steam.help")
-        font.pixelSize: 12
-        color: LauncherStyle.muted
-        wrapMode: Text.WordWrap
-    }
-
-    RowLayout {
-        Layout.fillWidth: true
-        QuietButton {
-            text: qsTr("common.cancel")
-            onClicked: prompt.model.cancel()
-        }
-        Item {
+        Text {
             Layout.fillWidth: true
+            text: qsTr("compat.title")
+            font.pixelSize: 22
+            font.weight: Font.Bold
+            color: LauncherStyle.text
+            wrapMode: Text.WordWrap
         }
-        QuietButton {
-            text: qsTr("compat.openSteam")
-            symbol: "arrow.up.right"
-            onClicked: prompt.model.openSteam()
+
+        CompatibilityBadge {
+            Layout.fillWidth: true
+            visible: prompt.model.hasResult
+            symbol: prompt.model.badge.symbol ?? "exclamationmark.shield"
+            text: prompt.model.badge.text ?? ""
+            versions: prompt.model.badge.versions ?? ""
+            color: prompt.model.badge.color ?? LauncherStyle.amber
         }
-        QuietButton {
-            text: qsTr("compat.anyway")
-            textColor: LauncherStyle.amber
-            onClicked: prompt.model.launchAnyway()
+
+        Text {
+            Layout.fillWidth: true
+            visible: prompt.model.hasResult
+            text: prompt.model.help
+            font.pixelSize: 13
+            color: LauncherStyle.text
+            wrapMode: Text.WordWrap
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: qsTr("compat.steam.help")
+            font.pixelSize: 12
+            color: LauncherStyle.muted
+            wrapMode: Text.WordWrap
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            QuietButton {
+                text: qsTr("common.cancel")
+                onClicked: prompt.model.cancel()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            QuietButton {
+                text: qsTr("compat.openSteam")
+                symbol: "arrow.up.right"
+                onClicked: prompt.model.openSteam()
+            }
+            QuietButton {
+                text: qsTr("compat.anyway")
+                textColor: LauncherStyle.amber
+                onClicked: prompt.model.launchAnyway()
+            }
         }
     }
 }

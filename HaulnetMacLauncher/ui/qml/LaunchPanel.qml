@@ -58,6 +58,7 @@ Panel {
         }
 
         LaunchButton {
+            objectName: "launchButton"
             Layout.leftMargin: stop.visible ? 0 : 8
             busy: panel.button.busy === true
             symbol: panel.button.symbol ?? ""

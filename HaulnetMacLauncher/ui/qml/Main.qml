@@ -11,6 +11,7 @@ ApplicationWindow {
     required property ContentViewModel shell
     required property ConsolePageModel consolePage
     required property QtObject app
+    required property GamesViews games
 
     width: 1120
     height: 820
@@ -52,10 +53,12 @@ ApplicationWindow {
             currentIndex: window.shell.page
 
             ScrollingPage {
-                PlaceholderPage {
+                GamesPage {
                     width: parent.width
                     shell: window.shell
-                    title: window.shell.pages[0].title
+                    games: window.games
+                    acceptsReturn: !window.shell.showCompatibilityPrompt && !window.shell.showSetup
+                                   && !window.shell.showDiagnostics && !window.shell.showMicrophoneIntro
                 }
             }
             ScrollingPage {
@@ -94,9 +97,15 @@ ApplicationWindow {
         id: compatibilitySheet
         shown: window.shell.showCompatibilityPrompt
         onDismissedByUser: window.shell.dismissCompatibilityPrompt()
-        PlaceholderSheet {
-            symbol: "exclamationmark.shield"
-            onCloseRequested: window.shell.dismissCompatibilityPrompt()
+        padding: 28
+        background: Rectangle {
+            radius: 18
+            color: LauncherStyle.background
+            border.color: LauncherStyle.line
+            border.width: 1
+        }
+        CompatibilityPrompt {
+            games: window.games
         }
     }
 
@@ -124,9 +133,10 @@ ApplicationWindow {
         id: microphoneSheet
         shown: window.shell.showMicrophoneIntro
         onDismissedByUser: window.shell.showMicrophoneIntro = false
-        PlaceholderSheet {
-            symbol: "mic.fill"
-            onCloseRequested: window.shell.microphoneLater()
+        // No dismissal while the system's question is open.
+        closePolicy: window.games.onboarding.requesting ? Popup.NoAutoClose : Popup.CloseOnEscape
+        MicrophoneOnboarding {
+            games: window.games
         }
     }
 

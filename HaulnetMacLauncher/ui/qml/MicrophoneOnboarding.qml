@@ -6,175 +6,182 @@ import Haulnet
 // The sheet that gets microphone access for the CB radio before a launch.
 // Its form follows the authorization status; the owner hears `finished` and
 // `later` through the view model.
-ColumnLayout {
+Item {
     id: sheet
     required property GamesViews games
     readonly property MicrophoneOnboardingModel model: games.onboarding
 
-    width: 510 - 64
-    spacing: 22
-
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 12
-        Rectangle {
-            Layout.preferredWidth: 60
-            Layout.preferredHeight: 60
-            radius: 18
-            color: Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.1)
-            Icon {
-                anchors.centerIn: parent
-                symbol: sheet.model.symbol
-                size: 25
-                color: LauncherStyle.amber
-            }
-        }
-        Item {
-            Layout.fillWidth: true
-        }
-        Text {
-            text: sheet.model.caption
-            font.pixelSize: 9
-            font.weight: Font.DemiBold
-            font.letterSpacing: 1.5
-            color: LauncherStyle.muted
-        }
-    }
+    // The sheet is 510 wide with 32 of padding on each side.
+    implicitWidth: 510 - 64
+    implicitHeight: column.implicitHeight
 
     ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 10
-        Text {
-            Layout.fillWidth: true
-            text: sheet.model.title
-            font.pixelSize: 25
-            font.weight: Font.Bold
-            color: LauncherStyle.text
-            wrapMode: Text.WordWrap
-        }
-        Text {
-            Layout.fillWidth: true
-            text: qsTr("A Haulnet CB-rádiójához mikrofonhozzáférés szükséges. CrossOver alatt ezt a macOS a launchertől kéri.")
-            font.pixelSize: 13
-            color: LauncherStyle.muted
-            lineHeightMode: Text.FixedHeight
-            lineHeight: 17 + 4
-            wrapMode: Text.WordWrap
-        }
-    }
+        id: column
+        width: parent.width
+        spacing: 22
 
-    Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: facts.implicitHeight + 32
-        radius: 12
-        color: Qt.rgba(1, 1, 1, 0.035)
-        Column {
-            id: facts
-            x: 16
-            y: 16
-            width: parent.width - 32
+        RowLayout {
+            Layout.fillWidth: true
             spacing: 12
-            Repeater {
-                model: [
-                    { symbol: "checkmark.shield", text: qsTr("Az engedélyt a játék betöltése előtt rendezzük.") },
-                    { symbol: "waveform", text: qsTr("A launcher nem rögzít hangot.") },
-                    { symbol: "slider.horizontal.3", text: qsTr("Később a Rendszerbeállításokban módosítható.") }
-                ]
-                delegate: Row {
-                    required property var modelData
-                    spacing: 10
-                    Icon {
+            Rectangle {
+                Layout.preferredWidth: 60
+                Layout.preferredHeight: 60
+                radius: 18
+                color: Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.1)
+                Icon {
+                    anchors.centerIn: parent
+                    symbol: sheet.model.symbol
+                    size: 25
+                    color: LauncherStyle.amber
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Text {
+                text: sheet.model.caption
+                font.pixelSize: 9
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.5
+                color: LauncherStyle.muted
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Text {
+                Layout.fillWidth: true
+                text: sheet.model.title
+                font.pixelSize: 25
+                font.weight: Font.Bold
+                color: LauncherStyle.text
+                wrapMode: Text.WordWrap
+            }
+            Text {
+                Layout.fillWidth: true
+                text: qsTr("A Haulnet CB-rádiójához mikrofonhozzáférés szükséges. CrossOver alatt ezt a macOS a launchertől kéri.")
+                font.pixelSize: 13
+                color: LauncherStyle.muted
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 17 + 4
+                wrapMode: Text.WordWrap
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: facts.implicitHeight + 32
+            radius: 12
+            color: Qt.rgba(1, 1, 1, 0.035)
+            Column {
+                id: facts
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 12
+                Repeater {
+                    model: [
+                        { symbol: "checkmark.shield", text: qsTr("Az engedélyt a játék betöltése előtt rendezzük.") },
+                        { symbol: "waveform", text: qsTr("A launcher nem rögzít hangot.") },
+                        { symbol: "slider.horizontal.3", text: qsTr("Később a Rendszerbeállításokban módosítható.") }
+                    ]
+                    delegate: Row {
+                        required property var modelData
+                        spacing: 10
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: parent.modelData.symbol
+                            size: 12
+                            color: LauncherStyle.muted
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: parent.modelData.text
+                            font.pixelSize: 12
+                            color: LauncherStyle.muted
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            Layout.fillWidth: true
+            visible: sheet.model.note.length > 0
+            text: sheet.model.note
+            font.pixelSize: 12
+            color: LauncherStyle.amber
+            wrapMode: Text.WordWrap
+        }
+
+        Text {
+            Layout.fillWidth: true
+            visible: sheet.model.paneNote.length > 0
+            text: sheet.model.paneNote
+            font.pixelSize: 12
+            color: LauncherStyle.muted
+            wrapMode: Text.WordWrap
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            AbstractButton {
+                id: later
+                visible: sheet.model.showsLater
+                enabled: sheet.model.buttonsEnabled
+                text: qsTr("Most nem")
+                font.pixelSize: 13
+                contentItem: Text {
+                    text: later.text
+                    font: later.font
+                    color: LauncherStyle.muted
+                    opacity: later.enabled ? 1 : 0.5
+                }
+                background: Item {}
+                onClicked: sheet.model.postpone()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            AbstractButton {
+                id: primary
+                enabled: sheet.model.buttonsEnabled
+                text: sheet.model.primaryText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                leftPadding: 18
+                rightPadding: 18
+                topPadding: 13
+                bottomPadding: 13
+                opacity: enabled ? 1 : 0.6
+                contentItem: Row {
+                    spacing: 8
+                    Spinner {
                         anchors.verticalCenter: parent.verticalCenter
-                        symbol: parent.modelData.symbol
+                        visible: sheet.model.requesting
                         size: 12
-                        color: LauncherStyle.muted
+                        color: LauncherStyle.background
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: parent.modelData.text
-                        font.pixelSize: 12
-                        color: LauncherStyle.muted
+                        text: primary.text
+                        font: primary.font
+                        color: LauncherStyle.background
                     }
                 }
-            }
-        }
-    }
-
-    Text {
-        Layout.fillWidth: true
-        visible: sheet.model.note.length > 0
-        text: sheet.model.note
-        font.pixelSize: 12
-        color: LauncherStyle.amber
-        wrapMode: Text.WordWrap
-    }
-
-    Text {
-        Layout.fillWidth: true
-        visible: sheet.model.paneNote.length > 0
-        text: sheet.model.paneNote
-        font.pixelSize: 12
-        color: LauncherStyle.muted
-        wrapMode: Text.WordWrap
-    }
-
-    RowLayout {
-        Layout.fillWidth: true
-        AbstractButton {
-            id: later
-            visible: sheet.model.showsLater
-            enabled: sheet.model.buttonsEnabled
-            text: qsTr("Most nem")
-            font.pixelSize: 13
-            contentItem: Text {
-                text: later.text
-                font: later.font
-                color: LauncherStyle.muted
-                opacity: later.enabled ? 1 : 0.5
-            }
-            background: Item {}
-            onClicked: sheet.model.postpone()
-        }
-        Item {
-            Layout.fillWidth: true
-        }
-        AbstractButton {
-            id: primary
-            enabled: sheet.model.buttonsEnabled
-            text: sheet.model.primaryText
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            leftPadding: 18
-            rightPadding: 18
-            topPadding: 13
-            bottomPadding: 13
-            opacity: enabled ? 1 : 0.6
-            contentItem: Row {
-                spacing: 8
-                Spinner {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: sheet.model.requesting
-                    size: 12
-                    color: LauncherStyle.background
+                background: Rectangle {
+                    radius: 10
+                    color: LauncherStyle.amber
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: primary.text
-                    font: primary.font
-                    color: LauncherStyle.background
-                }
+                onClicked: sheet.model.primary()
             }
-            background: Rectangle {
-                radius: 10
-                color: LauncherStyle.amber
-            }
-            onClicked: sheet.model.primary()
         }
-    }
 
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: sheet.visible && sheet.model.buttonsEnabled
-        onActivated: sheet.model.primary()
+        Shortcut {
+            sequences: ["Return", "Enter"]
+            enabled: sheet.visible && sheet.model.buttonsEnabled
+            onActivated: sheet.model.primary()
+        }
     }
 }

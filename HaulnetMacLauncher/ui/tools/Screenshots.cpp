@@ -3,15 +3,19 @@
 // display:  hn_ui_screenshots <output folder>
 
 #include "engine/l10n/L.h"
+#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/gui/FakeAppShell.h"
+#include "platform/gui/FakeWorkspace.h"
 #include "ui/fixtures/ScriptedShellModel.h"
+#include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/IconImageProvider.h"
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherApp.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/NotificationCenter.h"
+#include "ui/viewmodels/games/GamesViews.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +23,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 
@@ -30,7 +35,54 @@ struct Shot {
     hn::MicrophoneStatus microphone;
     std::function<void(hn::ScriptedShellModel::State&)> state;
     std::function<void(hn::ContentViewModel&)> sheets;
+    // The games page's values; by default those that go with `state`.
+    std::function<void(hn::ScriptedGamesModel::State&)> games = {};
 };
+
+hn::MicrophoneAuthorization authorization(hn::MicrophoneStatus status) {
+    switch (status) {
+    case hn::MicrophoneStatus::restricted:
+        return hn::MicrophoneAuthorization::restricted;
+    case hn::MicrophoneStatus::denied:
+        return hn::MicrophoneAuthorization::denied;
+    case hn::MicrophoneStatus::authorized:
+        return hn::MicrophoneAuthorization::authorized;
+    case hn::MicrophoneStatus::notDetermined:
+        break;
+    }
+    return hn::MicrophoneAuthorization::notDetermined;
+}
+
+// A bottle with both games installed in its Steam library, so the cards show
+// their installed state.
+QString sampleBottle(const QTemporaryDir& folder) {
+    const QString bottle = folder.filePath(QStringLiteral("Steam"));
+    for (hn::GameKind game : hn::GameKinds::allCases()) {
+        const QString bin = bottle + QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
+                            hn::GameKinds::rawValue(game) + QStringLiteral("/bin/win_x64");
+        QDir().mkpath(bin);
+        QFile(bin + QLatin1Char('/') + hn::GameKinds::executable(game)).open(QIODevice::WriteOnly);
+    }
+    return bottle;
+}
+
+// The games page of a model in `shell`: every check passes when it is ready,
+// else the game is missing and nothing is installed.
+hn::ScriptedGamesModel::State gamesFor(const hn::ScriptedShellModel::State& shell,
+                                       const QString& bottle) {
+    hn::ScriptedGamesModel::State games;
+    games.checks = hn::ScriptedGamesModel::checksOf({true, true, true, shell.ready, true});
+    games.selectedBottlePath = bottle;
+    if (shell.ready) {
+        games.gameDirectory = bottle + QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
+                              hn::GameKinds::rawValue(shell.game);
+    }
+    if (shell.pendingCompatibility) {
+        games.pendingCompatibility = hn::CompatibilityResult{
+            hn::CompatibilityResult::State::mismatch, QStringLiteral("1.54.1.3"), QStringLiteral("1.53")};
+    }
+    return games;
+}
 
 QString sampleLog() {
     QString text;
@@ -57,7 +109,15 @@ bool render(const Shot& shot, const QDir& out) {
                                      {QStringLiteral("microphoneOnboardingShown"), true}});
     hn::FakeAppShell shell;
     hn::NotificationCenter center;
-    hn::LauncherApp app({model, shell, defaults, [m = shot.microphone] { return m; }, center});
+    QTemporaryDir folder;
+    hn::ScriptedGamesModel games;
+    games.state = gamesFor(model.state, shot.state || shot.games ? sampleBottle(folder) : QString());
+    if (shot.games)
+        shot.games(games.state);
+    hn::FakeMicrophoneAccess microphone(authorization(shot.microphone));
+    hn::FakeWorkspace workspace;
+    hn::LauncherApp app({model, shell, defaults, hn::GamesViews::statusReader(microphone), center,
+                         games, microphone, workspace});
     if (!app.showMainWindow())
         return false;
     app.window()->setPage(shot.page);
@@ -131,6 +191,23 @@ int main(int argc, char* argv[]) {
          authorized,
          [](auto& s) { s.logText.clear(); },
          {}},
+        {"games-running", LauncherPage::games, authorized,
+         [](auto& s) {
+             ready(s);
+             s.running = true;
+             s.statusText = hn::L(QStringLiteral("Haulnet fut"));
+         },
+         {},
+         [](auto& g) {
+             g.compatibility = hn::CompatibilityResult{hn::CompatibilityResult::State::compatible,
+                                                       QStringLiteral("1.53.3.14"), QStringLiteral("1.53")};
+         }},
+        {"games-issue", LauncherPage::games, MicrophoneStatus::denied, ready, {},
+         [](auto& g) {
+             g.compatibility = hn::CompatibilityResult{hn::CompatibilityResult::State::unknown,
+                                                       QStringLiteral("1.53.3.14"), std::nullopt};
+             g.issue = hn::LaunchIssue::microphone;
+         }},
         {"servers", LauncherPage::servers, authorized, ready, {}},
         {"updates", LauncherPage::updates, authorized, ready, {}},
         {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},

@@ -8,6 +8,7 @@
 #include "ui/viewmodels/LauncherAppDelegate.h"
 #include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/UiRuntime.h"
+#include "ui/viewmodels/games/GamesViews.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -31,6 +32,13 @@ bool LauncherApp::showMainWindow() {
         m_services.model, m_services.defaults, m_services.microphone,
         Bundle::main().infoDictionaryOrEmpty(), m_services.center);
     m_console = std::make_unique<ConsolePageModel>(m_services.model, *m_window);
+    m_games = std::make_unique<GamesViews>(GamesViews::Services{
+        .window = *m_window,
+        .details = m_services.games,
+        .microphone = m_services.microphoneAccess,
+        .workspace = m_services.workspace,
+        .bundle = Bundle::main(),
+    });
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_runtime->prepare(*m_engine);
     // The quick menu works from the moment the window content exists.
@@ -39,6 +47,7 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("shell"), QVariant::fromValue(m_window.get())},
         {QStringLiteral("consolePage"), QVariant::fromValue(m_console.get())},
         {QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(this))},
+        {QStringLiteral("games"), QVariant::fromValue(m_games.get())},
     });
     m_engine->load(UiRuntime::view(QStringLiteral("Main.qml")));
     return !m_engine->rootObjects().isEmpty();

@@ -12,12 +12,16 @@ namespace hn {
 class AppShell;
 class ConsolePageModel;
 class ContentViewModel;
+class GamesModel;
+class GamesViews;
 class LanguageSettings;
 class LauncherAppDelegate;
+class MicrophoneAccess;
 class NotificationCenter;
 class ShellModel;
 class UiRuntime;
 class UserDefaults;
+class Workspace;
 
 // The application: it holds the long-lived objects once per process, shows
 // the one window over them, and carries the settings command of the
@@ -31,6 +35,10 @@ public:
         UserDefaults& defaults;
         MicrophoneStatusReader microphone;
         NotificationCenter& center;
+        // The games page and the two sheets of a launch.
+        GamesModel& games;
+        MicrophoneAccess& microphoneAccess;
+        Workspace& workspace;
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);
@@ -56,6 +64,7 @@ private:
     std::unique_ptr<LauncherAppDelegate> m_delegate;
     std::unique_ptr<ContentViewModel> m_window;
     std::unique_ptr<ConsolePageModel> m_console;
+    std::unique_ptr<GamesViews> m_games;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/viewmodels/LTranslator.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/PickerRows.h"
+#include "ui/viewmodels/games/GamesViews.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -73,6 +74,7 @@ void UiRuntime::registerTypes() {
                                                      QStringLiteral("made by the application"));
         qmlRegisterUncreatableType<ConsoleDocument>(kModule, 1, 0, "ConsoleDocument",
                                                     QStringLiteral("made by the application"));
+        GamesViews::registerTypes();
         return true;
     }();
     (void)registered;

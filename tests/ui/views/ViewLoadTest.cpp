@@ -1,12 +1,16 @@
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/gui/FakeAppShell.h"
+#include "platform/core/FakeMicrophoneAccess.h"
+#include "platform/gui/FakeWorkspace.h"
 #include "ui/fixtures/ScriptedShellModel.h"
+#include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/LauncherApp.h"
 #include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/UiRuntime.h"
+#include "ui/viewmodels/games/GamesViews.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -62,13 +66,17 @@ protected:
     MemoryUserDefaults defaults{{{QStringLiteral("setupCompletedVersion"), 1}}};
     FakeAppShell shell;
     NotificationCenter center;
+    ScriptedGamesModel games;
+    FakeMicrophoneAccess microphoneAccess{MicrophoneAuthorization::authorized};
+    FakeWorkspace workspace;
 };
 
 // The whole window through every page and sheet state, rendered each time.
 TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     WarningRecorder warnings;
     MicrophoneStatus microphone = MicrophoneStatus::authorized;
-    LauncherApp app({model, shell, defaults, [&] { return microphone; }, center});
+    LauncherApp app(
+        {model, shell, defaults, [&] { return microphone; }, center, games, microphoneAccess, workspace});
     ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
     ASSERT_NE(window, nullptr);
@@ -110,6 +118,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
     ContentViewModel window(
         model, defaults, [] { return MicrophoneStatus::authorized; }, {}, center);
     ConsolePageModel console(model, window);
+    GamesViews gamesViews({window, games, microphoneAccess, workspace, Bundle(QString())});
     const QDir sources(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
     const QStringList files = sources.entryList({QStringLiteral("*.qml")});
     ASSERT_GT(files.size(), 5);
@@ -139,6 +148,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.shell; ");
             else if (type == QLatin1String("ConsolePageModel"))
                 bindings += name + QStringLiteral(": host.consoleModel; ");
+            else if (type == QLatin1String("GamesViews"))
+                bindings += name + QStringLiteral(": host.games; ");
             else
                 unknown << match.captured(0);
         }
@@ -151,6 +162,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                                               "Window {\n  id: host\n"
                                               "  required property var shell\n"
                                               "  required property var consoleModel\n"
+                                              "  required property var games\n"
                                               "  width: 900; height: 700; visible: true\n"
                                               "  %1 { %2}\n}\n")
                                    .arg(file.chopped(4), bindings);
@@ -159,7 +171,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
         std::unique_ptr<QObject> object(component.createWithInitialProperties(
             {{QStringLiteral("shell"), QVariant::fromValue(&window)},
-             {QStringLiteral("consoleModel"), QVariant::fromValue(&console)}}));
+             {QStringLiteral("consoleModel"), QVariant::fromValue(&console)},
+             {QStringLiteral("games"), QVariant::fromValue(&gamesViews)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))
