@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cstdio>
 
 namespace {
@@ -74,8 +73,12 @@ void drawEuropeanHills(QPainter& p, const Look& look) {
     // A row of conifers on the near hill.
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(look.tint.darker(420), 0.9));
-    for (const auto& [x, h] : {std::pair{70.0, 46.0}, {96.0, 60.0}, {120.0, 40.0}, {640.0, 52.0},
-                               {668.0, 66.0}, {694.0, 44.0}}) {
+    for (const auto& [x, h] : {std::pair{70.0, 46.0},
+                               {96.0, 60.0},
+                               {120.0, 40.0},
+                               {640.0, 52.0},
+                               {668.0, 66.0},
+                               {694.0, 44.0}}) {
         const double base = 262 - (x > 400 ? 14 : 4);
         QPolygonF tree({{x - h * 0.28, base}, {x, base - h}, {x + h * 0.28, base}});
         p.drawPolygon(tree);
@@ -334,10 +337,10 @@ QImage draw(const Look& look) {
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    const Look europe{QColor::fromRgbF(0.55f, 0.70f, 0.88f), QColor(70, 112, 168), QColor(40, 66, 104),
-                      false};
-    const Look america{QColor::fromRgbF(0.96f, 0.72f, 0.35f), QColor(196, 64, 46), QColor(120, 34, 28),
-                       true};
+    const Look europe{QColor::fromRgbF(0.55f, 0.70f, 0.88f), QColor(70, 112, 168),
+                      QColor(40, 66, 104), false};
+    const Look america{QColor::fromRgbF(0.96f, 0.72f, 0.35f), QColor(196, 64, 46),
+                       QColor(120, 34, 28), true};
     bool ok = draw(europe).save(out.filePath(QStringLiteral("ETS2.png")));
     ok = draw(america).save(out.filePath(QStringLiteral("ATS.png"))) && ok;
     if (!ok)

@@ -58,7 +58,8 @@ hn::MicrophoneAuthorization authorization(hn::MicrophoneStatus status) {
 QString sampleBottle(const QTemporaryDir& folder) {
     const QString bottle = folder.filePath(QStringLiteral("Steam"));
     for (hn::GameKind game : hn::GameKinds::allCases()) {
-        const QString bin = bottle + QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
+        const QString bin = bottle +
+                            QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
                             hn::GameKinds::rawValue(game) + QStringLiteral("/bin/win_x64");
         QDir().mkpath(bin);
         QFile(bin + QLatin1Char('/') + hn::GameKinds::executable(game)).open(QIODevice::WriteOnly);
@@ -74,12 +75,14 @@ hn::ScriptedGamesModel::State gamesFor(const hn::ScriptedShellModel::State& shel
     games.checks = hn::ScriptedGamesModel::checksOf({true, true, true, shell.ready, true});
     games.selectedBottlePath = bottle;
     if (shell.ready) {
-        games.gameDirectory = bottle + QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
-                              hn::GameKinds::rawValue(shell.game);
+        games.gameDirectory =
+            bottle + QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
+            hn::GameKinds::rawValue(shell.game);
     }
     if (shell.pendingCompatibility) {
-        games.pendingCompatibility = hn::CompatibilityResult{
-            hn::CompatibilityResult::State::mismatch, QStringLiteral("1.54.1.3"), QStringLiteral("1.53")};
+        games.pendingCompatibility =
+            hn::CompatibilityResult{hn::CompatibilityResult::State::mismatch,
+                                    QStringLiteral("1.54.1.3"), QStringLiteral("1.53")};
     }
     return games;
 }
@@ -111,7 +114,8 @@ bool render(const Shot& shot, const QDir& out) {
     hn::NotificationCenter center;
     QTemporaryDir folder;
     hn::ScriptedGamesModel games;
-    games.state = gamesFor(model.state, shot.state || shot.games ? sampleBottle(folder) : QString());
+    games.state =
+        gamesFor(model.state, shot.state || shot.games ? sampleBottle(folder) : QString());
     if (shot.games)
         shot.games(games.state);
     hn::FakeMicrophoneAccess microphone(authorization(shot.microphone));
@@ -191,7 +195,9 @@ int main(int argc, char* argv[]) {
          authorized,
          [](auto& s) { s.logText.clear(); },
          {}},
-        {"games-running", LauncherPage::games, authorized,
+        {"games-running",
+         LauncherPage::games,
+         authorized,
          [](auto& s) {
              ready(s);
              s.running = true;
@@ -199,10 +205,15 @@ int main(int argc, char* argv[]) {
          },
          {},
          [](auto& g) {
-             g.compatibility = hn::CompatibilityResult{hn::CompatibilityResult::State::compatible,
-                                                       QStringLiteral("1.53.3.14"), QStringLiteral("1.53")};
+             g.compatibility =
+                 hn::CompatibilityResult{hn::CompatibilityResult::State::compatible,
+                                         QStringLiteral("1.53.3.14"), QStringLiteral("1.53")};
          }},
-        {"games-issue", LauncherPage::games, MicrophoneStatus::denied, ready, {},
+        {"games-issue",
+         LauncherPage::games,
+         MicrophoneStatus::denied,
+         ready,
+         {},
          [](auto& g) {
              g.compatibility = hn::CompatibilityResult{hn::CompatibilityResult::State::unknown,
                                                        QStringLiteral("1.53.3.14"), std::nullopt};

@@ -31,9 +31,8 @@
 #include <QQuickWindow>
 #include <QSslCertificate>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace hn {
 namespace {
@@ -54,7 +53,9 @@ QApplication& application() {
     return *app;
 }
 
-QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 void writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).path());
@@ -184,9 +185,8 @@ protected:
 
     testkit::TemporaryHome home;
     testkit::HttpsServer server{HN_E2E_HTTPS_PORT};
-    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>(
-        QVariantMap{{QStringLiteral("setupCompletedVersion"), 1},
-                    {QStringLiteral("hideOnGameLaunch"), true}});
+    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>(QVariantMap{
+        {QStringLiteral("setupCompletedVersion"), 1}, {QStringLiteral("hideOnGameLaunch"), true}});
     FakeMicrophoneAccess microphone{MicrophoneAuthorization::authorized};
     FakeProgram wine = home.fakeProgram("wine");
     FakeProgram wineServer = home.fakeProgram("wineserver", FakeScript::exitingWith(0));
@@ -223,7 +223,8 @@ TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
     });
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
-    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    const QPoint centre =
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(model.isRunning()) << "the click started no launch";
     EXPECT_FALSE(button->isEnabled()) << "a running launch holds the button";
@@ -231,7 +232,8 @@ TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
     ASSERT_TRUE(waitUntil([&] { return !model.isRunning() && !model.activity().current(); }))
         << model.logText().toStdString();
     ASSERT_TRUE(model.activity().latest());
-    EXPECT_EQ(model.activity().latest()->stage, LaunchStage::finished) << model.logText().toStdString();
+    EXPECT_EQ(model.activity().latest()->stage, LaunchStage::finished)
+        << model.logText().toStdString();
     EXPECT_TRUE(button->isEnabled());
 
     app.window()->setPage(LauncherPage::console);

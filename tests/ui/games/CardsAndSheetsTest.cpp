@@ -1,6 +1,5 @@
-#include "engine/l10n/L.h"
-
 #include "GamesFixture.h"
+#include "engine/l10n/L.h"
 
 namespace hn {
 namespace {
@@ -29,11 +28,14 @@ TEST_F(AssistanceCardTest, MicrophoneIssueAloneOffersThePrivacyPane) {
     for (LaunchIssue issue : LaunchIssues::allCases()) {
         SCOPED_TRACE(LaunchIssues::rawValue(issue).toStdString());
         show(issue);
-        const QStringList expected =
-            issue == LaunchIssue::microphone ? QStringList{QStringLiteral("privacy")} + three : three;
+        const QStringList expected = issue == LaunchIssue::microphone
+                                         ? QStringList{QStringLiteral("privacy")} + three
+                                         : three;
         EXPECT_EQ(ids(), expected);
-        EXPECT_EQ(card().title(), L(QStringLiteral("help.") + LaunchIssues::rawValue(issue) + QStringLiteral(".title")));
-        EXPECT_EQ(card().detail(), L(QStringLiteral("help.") + LaunchIssues::rawValue(issue) + QStringLiteral(".detail")));
+        EXPECT_EQ(card().title(), L(QStringLiteral("help.") + LaunchIssues::rawValue(issue) +
+                                    QStringLiteral(".title")));
+        EXPECT_EQ(card().detail(), L(QStringLiteral("help.") + LaunchIssues::rawValue(issue) +
+                                     QStringLiteral(".detail")));
     }
     // A button the issue does not offer does nothing.
     show(LaunchIssue::steam);
@@ -51,7 +53,8 @@ TEST_F(AssistanceCardTest, PrivacyPaneOpensThroughTheWorkspaceOrSaysWhyNot) {
     };
     const Case cases[] = {
         {"pane opens", MicrophonePrivacyPane::macUrl(), true, 1, ""},
-        {"workspace refuses", MicrophonePrivacyPane::macUrl(), false, 1, "privacy.microphone.failed"},
+        {"workspace refuses", MicrophonePrivacyPane::macUrl(), false, 1,
+         "privacy.microphone.failed"},
         {"no pane on this system", std::nullopt, true, 0, "privacy.microphone.none"},
     };
     for (const Case& c : cases) {
@@ -180,7 +183,8 @@ TEST_F(MicrophoneOnboardingTest, PrimaryActionPerStatus) {
         SCOPED_TRACE(int(c.status));
         FakeMicrophoneAccess access(c.status);
         FakeWorkspace desk;
-        MicrophoneOnboardingModel model(access, MicrophonePrivacyPane(desk, MicrophonePrivacyPane::macUrl()));
+        MicrophoneOnboardingModel model(
+            access, MicrophonePrivacyPane(desk, MicrophonePrivacyPane::macUrl()));
         int finished = 0;
         QObject::connect(&model, &MicrophoneOnboardingModel::finished, [&] { ++finished; });
         model.primary();

@@ -11,7 +11,6 @@
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace hn::test {

@@ -1,11 +1,10 @@
+#include "GamesFixture.h"
 #include "engine/l10n/L.h"
 #include "ui/viewmodels/games/GameCard.h"
 #include "ui/viewmodels/games/LaunchButton.h"
 
 #include <QImage>
 #include <QSignalSpy>
-
-#include "GamesFixture.h"
 
 namespace hn {
 namespace {
@@ -83,9 +82,12 @@ TEST_F(GamesPageModelTest, StatusLineFollowsRunningReadinessAndMicrophone) {
     const Case cases[] = {
         {true, true, MicrophoneAuthorization::authorized, QStringLiteral("Steam starts")},
         {true, false, MicrophoneAuthorization::denied, QStringLiteral("Steam starts")},
-        {false, true, MicrophoneAuthorization::authorized, L(QStringLiteral("Minden készen áll az induláshoz."))},
-        {false, true, MicrophoneAuthorization::restricted, L(QStringLiteral("Még egy mikrofonengedély szükséges."))},
-        {false, false, MicrophoneAuthorization::authorized, L(QStringLiteral("Az induláshoz fejezd be a beállítást."))},
+        {false, true, MicrophoneAuthorization::authorized,
+         L(QStringLiteral("Minden készen áll az induláshoz."))},
+        {false, true, MicrophoneAuthorization::restricted,
+         L(QStringLiteral("Még egy mikrofonengedély szükséges."))},
+        {false, false, MicrophoneAuthorization::authorized,
+         L(QStringLiteral("Az induláshoz fejezd be a beállítást."))},
     };
     for (const Case& c : cases) {
         microphone.setStatus(c.microphone);
@@ -141,8 +143,10 @@ TEST_F(GamesPageModelTest, CardsShowBothGamesWithExactlyTheSelectedOneMarked) {
         shell.apply(next);
         const QVariantList cards = page().cards();
         ASSERT_EQ(cards.size(), 2);
-        EXPECT_EQ(cards[0].toMap().value(QStringLiteral("name")), QStringLiteral("Euro Truck Simulator 2"));
-        EXPECT_EQ(cards[1].toMap().value(QStringLiteral("name")), QStringLiteral("American Truck Simulator"));
+        EXPECT_EQ(cards[0].toMap().value(QStringLiteral("name")),
+                  QStringLiteral("Euro Truck Simulator 2"));
+        EXPECT_EQ(cards[1].toMap().value(QStringLiteral("name")),
+                  QStringLiteral("American Truck Simulator"));
         for (int i = 0; i < 2; ++i) {
             const QVariantMap card = cards[i].toMap();
             const bool mine = GameKinds::allCases()[i] == selected;
@@ -152,13 +156,15 @@ TEST_F(GamesPageModelTest, CardsShowBothGamesWithExactlyTheSelectedOneMarked) {
             // No folder anywhere: nothing is installed, and the picture is
             // missing from this bundle, so the symbol stands in.
             EXPECT_FALSE(card.value(QStringLiteral("installed")).toBool());
-            EXPECT_EQ(card.value(QStringLiteral("installText")), L(QStringLiteral("Telepítés szükséges")));
+            EXPECT_EQ(card.value(QStringLiteral("installText")),
+                      L(QStringLiteral("Telepítés szükséges")));
             EXPECT_EQ(card.value(QStringLiteral("accessibleHint")),
                       L(QStringLiteral("A Windows-verzió telepítése szükséges")));
             EXPECT_TRUE(card.value(QStringLiteral("artwork")).toUrl().isEmpty());
         }
-        EXPECT_EQ(page().caption(), selected == GameKind::ats ? QStringLiteral("AMERICAN TRUCK SIMULATOR")
-                                                              : QStringLiteral("EURO TRUCK SIMULATOR 2"));
+        EXPECT_EQ(page().caption(), selected == GameKind::ats
+                                        ? QStringLiteral("AMERICAN TRUCK SIMULATOR")
+                                        : QStringLiteral("EURO TRUCK SIMULATOR 2"));
     }
 }
 
@@ -180,7 +186,8 @@ TEST_F(GamesPageModelTest, BadgeAndCardAppearWithTheirModelValues) {
     next.issue = LaunchIssue::steam;
     games.apply(next);
     EXPECT_TRUE(page().hasCompatibility());
-    EXPECT_EQ(page().compatibilityBadge().value(QStringLiteral("text")), L(QStringLiteral("compat.mismatch")));
+    EXPECT_EQ(page().compatibilityBadge().value(QStringLiteral("text")),
+              L(QStringLiteral("compat.mismatch")));
     EXPECT_TRUE(page().assistance()->visible());
 
     // A readiness badge and the card's settings button land on the settings.

@@ -1,12 +1,11 @@
 #include "engine/l10n/L.h"
+#include "kit/TemporaryDirectory.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/CompatibilityBadge.h"
 #include "ui/viewmodels/games/GameInstallation.h"
 #include "ui/viewmodels/games/LaunchButton.h"
 #include "ui/viewmodels/games/ReadinessBadge.h"
-
-#include "kit/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,11 @@ TEST(LaunchButtonTest, StateTextAndEnableRuleFollowTheFirstMatchingFlag) {
         // Running wins over ready, and an update on top changes nothing.
         {true, true, false, State::running, "", "Játék aktív", "Haulnet fut", false, 0.65},
         {true, false, true, State::running, "", "Játék aktív", "Haulnet fut", false, 0.65},
-        {false, true, false, State::ready, "play.fill", "Launch Haulnet", "Haulnet indítása", true, 1},
+        {false, true, false, State::ready, "play.fill", "Launch Haulnet", "Haulnet indítása", true,
+         1},
         // An update only disables; the button still says what it would do.
-        {false, true, true, State::ready, "play.fill", "Launch Haulnet", "Haulnet indítása", false, 1},
+        {false, true, true, State::ready, "play.fill", "Launch Haulnet", "Haulnet indítása", false,
+         1},
         // Not ready stays pressable: it leads to the settings.
         {false, false, false, State::setup, "slider.horizontal.3", "Beállítások",
          "Beállítások megnyitása", true, 1},
@@ -66,7 +67,8 @@ TEST(ReadinessBadgeTest, FiveRowsFoldIntoFourBadges) {
         {{true, true}, {true, false, false, false}},
     };
     for (const Case& c : cases) {
-        const QList<ReadinessBadge> strip = ReadinessBadge::strip(ScriptedGamesModel::checksOf(c.rows));
+        const QList<ReadinessBadge> strip =
+            ReadinessBadge::strip(ScriptedGamesModel::checksOf(c.rows));
         ASSERT_EQ(strip.size(), 4);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(strip[i].ok, c.badges[i]) << "badge " << i;
@@ -77,8 +79,8 @@ TEST(ReadinessBadgeTest, FiveRowsFoldIntoFourBadges) {
     EXPECT_EQ(strip[2].title, L(QStringLiteral("Játék")));
     EXPECT_EQ(strip[3].title, QStringLiteral("Haulnet"));
     EXPECT_EQ(strip[0].symbol(), QStringLiteral("exclamationmark.circle.fill"));
-    EXPECT_EQ(strip[0].accessibleName(),
-              L(QStringLiteral("%@: %@"), QStringLiteral("CrossOver"), L(QStringLiteral("beállítás szükséges"))));
+    EXPECT_EQ(strip[0].accessibleName(), L(QStringLiteral("%@: %@"), QStringLiteral("CrossOver"),
+                                           L(QStringLiteral("beállítás szükséges"))));
     const ReadinessBadge ok{QStringLiteral("Steam"), true};
     EXPECT_EQ(ok.symbol(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(ok.toMap().value(QStringLiteral("color")).value<QColor>(), LauncherStyle::green());
@@ -96,18 +98,37 @@ TEST(CompatibilityBadgeTest, IconTextColourAndVersionsPerState) {
     };
     const Case cases[] = {
         {{State::compatible, QStringLiteral("1.53.3.14"), QStringLiteral("1.53.x")},
-         "checkmark.shield", "compat.ok", true, QStringLiteral("1.53.3.14"), QStringLiteral("1.53.x")},
+         "checkmark.shield",
+         "compat.ok",
+         true,
+         QStringLiteral("1.53.3.14"),
+         QStringLiteral("1.53.x")},
         {{State::mismatch, QStringLiteral("1.54.1.2"), QStringLiteral("1.53.x")},
-         "exclamationmark.shield", "compat.mismatch", false, QStringLiteral("1.54.1.2"),
+         "exclamationmark.shield",
+         "compat.mismatch",
+         false,
+         QStringLiteral("1.54.1.2"),
          QStringLiteral("1.53.x")},
         // An unreadable executable leaves the first place to the dash, a
         // silent service the second.
-        {{State::unknown, std::nullopt, QStringLiteral("1.53.x")}, "exclamationmark.shield",
-         "compat.unknown", false, dash, QStringLiteral("1.53.x")},
-        {{State::unknown, QStringLiteral("1.53.3.14"), std::nullopt}, "exclamationmark.shield",
-         "compat.unknown", false, QStringLiteral("1.53.3.14"), dash},
-        {{State::unknown, std::nullopt, std::nullopt}, "exclamationmark.shield", "compat.unknown",
-         false, dash, dash},
+        {{State::unknown, std::nullopt, QStringLiteral("1.53.x")},
+         "exclamationmark.shield",
+         "compat.unknown",
+         false,
+         dash,
+         QStringLiteral("1.53.x")},
+        {{State::unknown, QStringLiteral("1.53.3.14"), std::nullopt},
+         "exclamationmark.shield",
+         "compat.unknown",
+         false,
+         QStringLiteral("1.53.3.14"),
+         dash},
+        {{State::unknown, std::nullopt, std::nullopt},
+         "exclamationmark.shield",
+         "compat.unknown",
+         false,
+         dash,
+         dash},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -133,12 +154,15 @@ protected:
 };
 
 TEST_F(GameInstallationTest, SelectedGameFollowsTheLiveFolderOthersTheirProfile) {
-    const QString steamLibrary = QStringLiteral("drive_c/Program Files (x86)/Steam/steamapps/common/");
+    const QString steamLibrary =
+        QStringLiteral("drive_c/Program Files (x86)/Steam/steamapps/common/");
     touch(QStringLiteral("live/bin/win_x64/eurotrucks2.exe"));
     touch(QStringLiteral("stored/bin/win_x64/amtrucks.exe"));
     touch(QStringLiteral("stored/bin/win_x64/eurotrucks2.exe"));
-    touch(QStringLiteral("selected/") + steamLibrary + QStringLiteral("American Truck Simulator/bin/win_x64/amtrucks.exe"));
-    touch(QStringLiteral("own/") + steamLibrary + QStringLiteral("American Truck Simulator/bin/win_x64/amtrucks.exe"));
+    touch(QStringLiteral("selected/") + steamLibrary +
+          QStringLiteral("American Truck Simulator/bin/win_x64/amtrucks.exe"));
+    touch(QStringLiteral("own/") + steamLibrary +
+          QStringLiteral("American Truck Simulator/bin/win_x64/amtrucks.exe"));
 
     const auto profile = [this](const char* bottle, const char* folder) {
         GameProfile p;
@@ -159,12 +183,42 @@ TEST_F(GameInstallationTest, SelectedGameFollowsTheLiveFolderOthersTheirProfile)
     const Case cases[] = {
         {"selected game, live folder", ets2, ets2, std::nullopt, {}, path("live"), true},
         // The live folder wins over what the stored profile names.
-        {"selected game ignores its profile", ats, ats, profile(nullptr, "stored"), {}, path("live"), false},
-        {"selected game with an empty live folder", ets2, ets2, profile(nullptr, "stored"), {}, {}, false},
-        {"other game, stored folder", ats, ets2, profile(nullptr, "stored"), {}, path("live"), true},
-        {"other game, its own bottle's library", ats, ets2, profile("own", nullptr), path("elsewhere"), {}, true},
+        {"selected game ignores its profile",
+         ats,
+         ats,
+         profile(nullptr, "stored"),
+         {},
+         path("live"),
+         false},
+        {"selected game with an empty live folder",
+         ets2,
+         ets2,
+         profile(nullptr, "stored"),
+         {},
+         {},
+         false},
+        {"other game, stored folder",
+         ats,
+         ets2,
+         profile(nullptr, "stored"),
+         {},
+         path("live"),
+         true},
+        {"other game, its own bottle's library",
+         ats,
+         ets2,
+         profile("own", nullptr),
+         path("elsewhere"),
+         {},
+         true},
         // An empty stored bottle falls back to the selected bottle's library.
-        {"other game, selected bottle's library", ats, ets2, profile(nullptr, nullptr), path("selected"), {}, true},
+        {"other game, selected bottle's library",
+         ats,
+         ets2,
+         profile(nullptr, nullptr),
+         path("selected"),
+         {},
+         true},
         {"other game without a profile", ats, ets2, std::nullopt, path("selected"), {}, true},
         {"other game, library without the game", ats, ets2, std::nullopt, path("live"), {}, false},
         // Nothing to look in: never a lookup relative to the working folder.
@@ -172,8 +226,10 @@ TEST_F(GameInstallationTest, SelectedGameFollowsTheLiveFolderOthersTheirProfile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const GameInstallation installation{c.game, c.selected, c.profile, c.selectedBottle, c.liveFolder};
-        EXPECT_EQ(installation.isInstalled(), c.installed) << installation.executablePath().toStdString();
+        const GameInstallation installation{c.game, c.selected, c.profile, c.selectedBottle,
+                                            c.liveFolder};
+        EXPECT_EQ(installation.isInstalled(), c.installed)
+            << installation.executablePath().toStdString();
     }
 }
 

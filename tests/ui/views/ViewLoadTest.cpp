@@ -1,6 +1,6 @@
+#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/gui/FakeAppShell.h"
-#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/gui/FakeWorkspace.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
@@ -75,8 +75,8 @@ protected:
 TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     WarningRecorder warnings;
     MicrophoneStatus microphone = MicrophoneStatus::authorized;
-    LauncherApp app(
-        {model, shell, defaults, [&] { return microphone; }, center, games, microphoneAccess, workspace});
+    LauncherApp app({model, shell, defaults, [&] { return microphone; }, center, games,
+                     microphoneAccess, workspace});
     ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
     ASSERT_NE(window, nullptr);

@@ -33,10 +33,8 @@ AssistanceCardModel::AssistanceCardModel(ShellModel& shell, GamesModel& details,
 
 QVariantMap AssistanceCardModel::snapshot() const {
     return {
-        {QStringLiteral("title"), title()},
-        {QStringLiteral("detail"), detail()},
-        {QStringLiteral("buttons"), buttons()},
-        {QStringLiteral("dismiss"), dismissText()},
+        {QStringLiteral("title"), title()},     {QStringLiteral("detail"), detail()},
+        {QStringLiteral("buttons"), buttons()}, {QStringLiteral("dismiss"), dismissText()},
         {QStringLiteral("note"), note()},
     };
 }
@@ -48,7 +46,9 @@ QStringList AssistanceCardModel::buttonIds(LaunchIssue issue) {
     return ids << kSettings << kDiagnostics;
 }
 
-std::optional<LaunchIssue> AssistanceCardModel::issue() const { return m_details.issue(); }
+std::optional<LaunchIssue> AssistanceCardModel::issue() const {
+    return m_details.issue();
+}
 
 QString AssistanceCardModel::title() const {
     const auto shown = issue();
@@ -64,14 +64,19 @@ QVariantList AssistanceCardModel::buttons() const {
     QVariantList list;
     if (const auto shown = issue()) {
         for (const QString& id : buttonIds(*shown))
-            list << QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("text"), buttonText(id)}};
+            list << QVariantMap{{QStringLiteral("id"), id},
+                                {QStringLiteral("text"), buttonText(id)}};
     }
     return list;
 }
 
-QString AssistanceCardModel::dismissText() const { return L(QStringLiteral("help.dismiss")); }
+QString AssistanceCardModel::dismissText() const {
+    return L(QStringLiteral("help.dismiss"));
+}
 
-QString AssistanceCardModel::note() const { return m_note ? m_note->text() : QString(); }
+QString AssistanceCardModel::note() const {
+    return m_note ? m_note->text() : QString();
+}
 
 void AssistanceCardModel::press(const QString& id) {
     const auto shown = issue();
@@ -88,7 +93,9 @@ void AssistanceCardModel::press(const QString& id) {
     }
 }
 
-void AssistanceCardModel::dismiss() { m_shell.clearIssue(); }
+void AssistanceCardModel::dismiss() {
+    m_shell.clearIssue();
+}
 
 void AssistanceCardModel::refresh() {
     // A note belongs to the issue it was given for.

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-
 #include <functional>
 #include <optional>
 

@@ -7,7 +7,9 @@ namespace hn {
 namespace {
 
 // A version that is not known shows as an em dash.
-QString orDash(const std::optional<QString>& text) { return text.value_or(QStringLiteral("—")); }
+QString orDash(const std::optional<QString>& text) {
+    return text.value_or(QStringLiteral("—"));
+}
 
 } // namespace
 
@@ -15,7 +17,8 @@ CompatibilityBadge CompatibilityBadge::of(const CompatibilityResult& result) {
     using State = CompatibilityResult::State;
     CompatibilityBadge badge;
     const bool compatible = result.state == State::compatible;
-    badge.symbol = compatible ? QStringLiteral("checkmark.shield") : QStringLiteral("exclamationmark.shield");
+    badge.symbol =
+        compatible ? QStringLiteral("checkmark.shield") : QStringLiteral("exclamationmark.shield");
     switch (result.state) {
     case State::compatible:
         badge.text = L(QStringLiteral("compat.ok"));

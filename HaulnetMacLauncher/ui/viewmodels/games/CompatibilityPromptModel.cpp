@@ -30,13 +30,17 @@ QString CompatibilityPromptModel::help() const {
     return L(QStringLiteral("compat.unknown.help"));
 }
 
-void CompatibilityPromptModel::cancel() { m_shell.cancelCompatibilityLaunch(true); }
+void CompatibilityPromptModel::cancel() {
+    m_shell.cancelCompatibilityLaunch(true);
+}
 
 void CompatibilityPromptModel::openSteam() {
     m_shell.cancelCompatibilityLaunch(true);
     m_shell.perform(ModelAction::openSteam);
 }
 
-void CompatibilityPromptModel::launchAnyway() { m_details.confirmCompatibilityLaunch(); }
+void CompatibilityPromptModel::launchAnyway() {
+    m_details.confirmCompatibilityLaunch();
+}
 
 } // namespace hn

@@ -15,7 +15,8 @@ QColor GameCard::tint(GameKind game) {
 
 QUrl GameCard::artwork(GameKind game, const Bundle& bundle) {
     const QString name = game == GameKind::ats ? QStringLiteral("ATS") : QStringLiteral("ETS2");
-    const QString path = bundle.resourcePath(QStringLiteral("artwork/") + name + QStringLiteral(".png"));
+    const QString path =
+        bundle.resourcePath(QStringLiteral("artwork/") + name + QStringLiteral(".png"));
     // A file that is there but is no picture gets the symbol too.
     if (!QFileInfo(path).isFile() || !QImageReader(path).canRead())
         return {};
@@ -23,7 +24,8 @@ QUrl GameCard::artwork(GameKind game, const Bundle& bundle) {
 }
 
 QString GameCard::regionTag() const {
-    return game == GameKind::ats ? L(QStringLiteral("02 / AMERIKA")) : L(QStringLiteral("01 / EURÓPA"));
+    return game == GameKind::ats ? L(QStringLiteral("02 / AMERIKA"))
+                                 : L(QStringLiteral("01 / EURÓPA"));
 }
 
 QString GameCard::selectionSymbol() const {

@@ -4,7 +4,6 @@
 #include "engine/profile/GameProfile.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace hn {

@@ -23,7 +23,8 @@ GamesPageModel::GamesPageModel(Services services, QObject* parent)
     connect(&m_window, &ContentViewModel::stateChanged, this, &GamesPageModel::refresh);
     connect(&m_window, &ContentViewModel::textsChanged, this, &GamesPageModel::refresh);
     connect(&m_details, &GamesModel::changed, this, &GamesPageModel::refresh);
-    connect(&m_window, &ContentViewModel::textsChanged, &m_assistance, &AssistanceCardModel::refresh);
+    connect(&m_window, &ContentViewModel::textsChanged, &m_assistance,
+            &AssistanceCardModel::refresh);
     m_shown = snapshot();
 }
 
@@ -47,7 +48,9 @@ void GamesPageModel::refresh() {
     emit changed();
 }
 
-ShellModel& GamesPageModel::shell() const { return m_window.model(); }
+ShellModel& GamesPageModel::shell() const {
+    return m_window.model();
+}
 
 bool GamesPageModel::microphoneAuthorized() const {
     return m_microphone() == MicrophoneStatus::authorized;
@@ -67,14 +70,16 @@ bool GamesPageModel::isInstalled(GameKind game) const {
 QVariantList GamesPageModel::cards() const {
     QVariantList list;
     for (GameKind game : GameKinds::allCases()) {
-        const GameCard card{.game = game, .selected = shell().game() == game,
-                            .installed = isInstalled(game)};
+        const GameCard card{
+            .game = game, .selected = shell().game() == game, .installed = isInstalled(game)};
         list << card.toMap(m_bundle);
     }
     return list;
 }
 
-bool GamesPageModel::cardsEnabled() const { return !shell().isRunning(); }
+bool GamesPageModel::cardsEnabled() const {
+    return !shell().isRunning();
+}
 
 QString GamesPageModel::caption() const {
     // The game's name as the product spells it, shown as is.
@@ -91,14 +96,18 @@ QString GamesPageModel::statusLine() const {
                                   : L(QStringLiteral("Még egy mikrofonengedély szükséges."));
 }
 
-bool GamesPageModel::showsStop() const { return shell().isRunning(); }
+bool GamesPageModel::showsStop() const {
+    return shell().isRunning();
+}
 
 QVariantMap GamesPageModel::launchButton() const {
     return LaunchButton::of(shell().isRunning(), shell().isReady(), shell().updateSessionActive())
         .toMap();
 }
 
-bool GamesPageModel::hasCompatibility() const { return m_details.compatibility().has_value(); }
+bool GamesPageModel::hasCompatibility() const {
+    return m_details.compatibility().has_value();
+}
 
 QVariantMap GamesPageModel::compatibilityBadge() const {
     const auto result = m_details.compatibility();
@@ -112,7 +121,9 @@ QVariantList GamesPageModel::readiness() const {
     return list;
 }
 
-bool GamesPageModel::installEnabled() const { return !shell().isRunning(); }
+bool GamesPageModel::installEnabled() const {
+    return !shell().isRunning();
+}
 
 void GamesPageModel::selectGame(int index) {
     const auto& games = GameKinds::allCases();
@@ -144,6 +155,8 @@ void GamesPageModel::openSteam() {
         shell().perform(ModelAction::openSteam);
 }
 
-void GamesPageModel::openSettings() { m_window.setPage(LauncherPage::settings); }
+void GamesPageModel::openSettings() {
+    m_window.setPage(LauncherPage::settings);
+}
 
 } // namespace hn

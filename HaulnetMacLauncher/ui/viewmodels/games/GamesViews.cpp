@@ -59,7 +59,8 @@ void GamesViews::registerTypes() {
         const QString reason = QStringLiteral("made by the application");
         qmlRegisterUncreatableType<GamesViews>(module, 1, 0, "GamesViews", reason);
         qmlRegisterUncreatableType<GamesPageModel>(module, 1, 0, "GamesPageModel", reason);
-        qmlRegisterUncreatableType<AssistanceCardModel>(module, 1, 0, "AssistanceCardModel", reason);
+        qmlRegisterUncreatableType<AssistanceCardModel>(module, 1, 0, "AssistanceCardModel",
+                                                        reason);
         qmlRegisterUncreatableType<CompatibilityPromptModel>(module, 1, 0,
                                                              "CompatibilityPromptModel", reason);
         qmlRegisterUncreatableType<MicrophoneOnboardingModel>(module, 1, 0,

@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QUrl>
-
 #include <optional>
 
 namespace hn {

@@ -12,7 +12,9 @@ LauncherGamesModel::LauncherGamesModel(LauncherModel& model, QObject* parent)
     connect(&m_model, &LauncherModel::modelChanged, this, &GamesModel::changed);
 }
 
-QList<EnvironmentCheck> LauncherGamesModel::checks() const { return m_model.checks(); }
+QList<EnvironmentCheck> LauncherGamesModel::checks() const {
+    return m_model.checks();
+}
 
 std::optional<CompatibilityResult> LauncherGamesModel::compatibility() const {
     return m_model.compatibility();
@@ -22,16 +24,24 @@ std::optional<CompatibilityResult> LauncherGamesModel::pendingCompatibility() co
     return m_model.pendingCompatibility();
 }
 
-std::optional<LaunchIssue> LauncherGamesModel::issue() const { return m_model.issue(); }
+std::optional<LaunchIssue> LauncherGamesModel::issue() const {
+    return m_model.issue();
+}
 
 std::optional<GameProfile> LauncherGamesModel::storedProfile(GameKind game) const {
     return m_model.profiles().profile(game);
 }
 
-QString LauncherGamesModel::selectedBottlePath() const { return m_model.selectedBottlePath(); }
+QString LauncherGamesModel::selectedBottlePath() const {
+    return m_model.selectedBottlePath();
+}
 
-QString LauncherGamesModel::gameDirectory() const { return m_model.gameDirectory(); }
+QString LauncherGamesModel::gameDirectory() const {
+    return m_model.gameDirectory();
+}
 
-void LauncherGamesModel::confirmCompatibilityLaunch() { m_model.confirmCompatibilityLaunch(); }
+void LauncherGamesModel::confirmCompatibilityLaunch() {
+    m_model.confirmCompatibilityLaunch();
+}
 
 } // namespace hn

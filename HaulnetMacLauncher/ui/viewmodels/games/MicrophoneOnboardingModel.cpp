@@ -15,7 +15,9 @@ MicrophoneOnboardingModel::MicrophoneOnboardingModel(MicrophoneAccess& access,
     }
 }
 
-MicrophoneOnboardingModel::~MicrophoneOnboardingModel() { *m_alive = false; }
+MicrophoneOnboardingModel::~MicrophoneOnboardingModel() {
+    *m_alive = false;
+}
 
 bool MicrophoneOnboardingModel::denied() const {
     return m_status == MicrophoneAuthorization::denied ||

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-
 #include <memory>
 #include <optional>
 

@@ -5,8 +5,8 @@
 namespace hn {
 
 QUrl MicrophonePrivacyPane::macUrl() {
-    return QUrl(
-        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone"));
+    return QUrl(QStringLiteral(
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone"));
 }
 
 std::optional<QUrl> MicrophonePrivacyPane::systemUrl() {

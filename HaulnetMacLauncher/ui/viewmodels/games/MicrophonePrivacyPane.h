@@ -3,7 +3,6 @@
 #include "engine/l10n/LocalizedMessage.h"
 
 #include <QUrl>
-
 #include <optional>
 
 namespace hn {

@@ -6,7 +6,8 @@
 namespace hn {
 
 QString ReadinessBadge::symbol() const {
-    return ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill");
+    return ok ? QStringLiteral("checkmark.circle.fill")
+              : QStringLiteral("exclamationmark.circle.fill");
 }
 
 QString ReadinessBadge::accessibleName() const {
