@@ -38,17 +38,17 @@ QString MicrophoneOnboardingModel::title() const {
 }
 
 QString MicrophoneOnboardingModel::note() const {
+    // The keys are the whole sentences; one literal each, so the table check sees them.
+    // clang-format off
     switch (m_status) {
     case MicrophoneAuthorization::restricted:
-        return L(QStringLiteral("A mikrofonhozzáférést rendszerkorlátozás tiltja. A játék "
-                                "indításához ezt előbb fel kell oldani."));
+        return L(QStringLiteral("A mikrofonhozzáférést rendszerkorlátozás tiltja. A játék indításához ezt előbb fel kell oldani."));
     case MicrophoneAuthorization::denied:
-        return L(QStringLiteral("Engedélyezd a Haulnet Mac Launcher mikrofonját az Adatvédelem és "
-                                "biztonság → Mikrofon alatt, majd indítsd újra a launchert, ha a "
-                                "macOS kéri."));
+        return L(QStringLiteral("Engedélyezd a Haulnet Mac Launcher mikrofonját az Adatvédelem és biztonság → Mikrofon alatt, majd indítsd újra a launchert, ha a macOS kéri."));
     default:
         return {};
     }
+    // clang-format on
 }
 
 QString MicrophoneOnboardingModel::primaryText() const {
