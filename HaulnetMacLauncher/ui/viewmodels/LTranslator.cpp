@@ -4,8 +4,12 @@
 
 namespace hn {
 
-QString LTranslator::translate(const char*, const char* sourceText, const char*, int) const {
-    if (!sourceText)
+LTranslator::LTranslator(QSet<QString> viewContexts, QObject* parent)
+    : QTranslator(parent), m_viewContexts(std::move(viewContexts)) {}
+
+QString LTranslator::translate(const char* context, const char* sourceText, const char*,
+                               int) const {
+    if (!context || !sourceText || !m_viewContexts.contains(QString::fromUtf8(context)))
         return {};
     return L(QString::fromUtf8(sourceText));
 }

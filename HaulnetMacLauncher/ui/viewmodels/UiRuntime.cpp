@@ -11,6 +11,7 @@
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -29,7 +30,7 @@ template <typename T> void registerSingleton(const char* name) {
 } // namespace
 
 UiRuntime::UiRuntime(QObject* parent)
-    : QObject(parent), m_translator(std::make_unique<LTranslator>()) {
+    : QObject(parent), m_translator(std::make_unique<LTranslator>(viewContexts())) {
     loadFonts();
     registerTypes();
     QCoreApplication::installTranslator(m_translator.get());
@@ -78,6 +79,13 @@ void UiRuntime::registerTypes() {
         return true;
     }();
     (void)registered;
+}
+
+QSet<QString> UiRuntime::viewContexts() {
+    QSet<QString> contexts;
+    for (const QString& file : QDir(QStringLiteral(":/qml")).entryList({QStringLiteral("*.qml")}))
+        contexts.insert(file.chopped(4));
+    return contexts;
 }
 
 QUrl UiRuntime::view(const QString& fileName) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
     static bool loadFonts();
     // Registers the module's C++ types once per process.
     static void registerTypes();
+
+    // The translation contexts of the views: their file names without ".qml".
+    static QSet<QString> viewContexts();
 
     // A view of the module, by file name ("Main.qml").
     static QUrl view(const QString& fileName);
