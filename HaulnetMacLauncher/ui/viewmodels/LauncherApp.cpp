@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 
 namespace hn {
 
@@ -48,6 +49,10 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("consolePage"), QVariant::fromValue(m_console.get())},
         {QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(this))},
         {QStringLiteral("games"), QVariant::fromValue(m_games.get())},
+    });
+    connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
+        if (auto* window = qobject_cast<QQuickWindow*>(root))
+            emit windowCreated(window);
     });
     m_engine->load(UiRuntime::view(QStringLiteral("Main.qml")));
     return !m_engine->rootObjects().isEmpty();

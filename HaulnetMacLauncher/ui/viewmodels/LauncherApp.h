@@ -6,6 +6,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQuickWindow;
 
 namespace hn {
 
@@ -54,6 +55,11 @@ public:
 
     // Command-comma: the settings page comes to the front.
     Q_INVOKABLE void settingsCommand();
+
+signals:
+    // The main window exists and has not drawn yet (its first frame follows
+    // in the event loop).
+    void windowCreated(QQuickWindow* window);
 
 private:
     void languageChanged();
