@@ -126,6 +126,13 @@ struct HttpsClient::Impl {
 
     HttpResponse perform(const std::string& url, const HttpRequest& req, const HeadSink* head,
                          const ChunkSink* chunk) {
+        // A build whose hosts were left empty makes addresses without a host; say
+        // so instead of letting libcurl report a malformed address.
+        if (url.empty() || url.rfind("https:///", 0) == 0) {
+            throw NetError("This build of haulnet-cli has no host configured for this address "
+                           "(the HN_CLI_*_HOST build settings): " +
+                           (url.empty() ? std::string("(none)") : url));
+        }
         if (url.rfind("https://", 0) != 0) {
             throw NetError("Refusing a non-HTTPS address: " + url);
         }

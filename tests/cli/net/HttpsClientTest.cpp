@@ -46,6 +46,16 @@ TEST_F(HttpsClientTest, FailuresSayWhatWentWrong) {
     bounded.max_body_bytes = 100;
     EXPECT_EQ(failure(client, "/big", bounded), "(fetched)");
     EXPECT_THROW(client.get("http://127.0.0.1:1/"), NetError);
+    // A build without hosts gives addresses without one.
+    for (const char* unconfigured : {"", "https:///files.json"}) {
+        try {
+            client.get(unconfigured);
+            ADD_FAILURE() << "fetched " << unconfigured;
+        } catch (const NetError& error) {
+            EXPECT_NE(std::string(error.what()).find("no host configured"), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST_F(HttpsClientTest, RedirectsAreFollowedOrHandedBack) {
