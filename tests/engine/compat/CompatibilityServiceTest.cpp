@@ -4,8 +4,8 @@
 #include "engine/compat/ServerRedirectPolicy.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryDirectory.h"
+#include "support/QtEventLoop.h"
 
-#include <QCoreApplication>
 #include <QSslCertificate>
 #include <gtest/gtest.h>
 #include <optional>
@@ -38,13 +38,7 @@ TEST(ServerRedirectPolicy, FollowsOnlyHttpsToTheApiHost) {
 
 class CompatibilityServiceCheck : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "hn_engine_compat_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::coreApplication(); }
 
     CompatibilityServiceCheck() {
         executable = QString::fromStdString(
@@ -64,8 +58,7 @@ protected:
             QSslCertificate::fromData(QByteArray::fromStdString(server.caCertificatePem())));
         service.setSslConfiguration(ssl);
         QFuture<CompatibilityResult> future = service.check(game, path);
-        while (!future.isFinished())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        test::spinUntil([&] { return future.isFinished(); });
         return future.result();
     }
 
@@ -165,8 +158,7 @@ TEST_F(CompatibilityServiceCheck, EndsUnknownWhenEitherSideIsMissing) {
 TEST_F(CompatibilityServiceCheck, WithoutAConfiguredHostIsUnknown) {
     CompatibilityService service(CompatibilityService::Options{QString(), {}});
     QFuture<CompatibilityResult> future = service.check(GameKind::ets2, executable);
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    test::spinUntil([&] { return future.isFinished(); });
     EXPECT_EQ(future.result(), (CompatibilityResult{State::unknown, "1.50.3.7", std::nullopt}));
     EXPECT_EQ(server.requestCount(), 0u);
 }

@@ -1,9 +1,8 @@
 #include "engine/launch/BackgroundProcess.h"
 
 #include "kit/TemporaryHome.h"
+#include "support/QtEventLoop.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -11,23 +10,8 @@
 namespace hn {
 namespace {
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "background-process-tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-bool spinUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 TEST(BackgroundProcess, ReportsTheEndWhateverTheStatusAndLeavesNoZombie) {
-    application();
+    test::coreApplication();
     testkit::TemporaryHome home;
     auto server = home.fakeProgram("wineserver",
                                    testkit::FakeScript::running("echo $$ > \"$0.pid\"; exit 1"));
@@ -37,18 +21,18 @@ TEST(BackgroundProcess, ReportsTheEndWhateverTheStatusAndLeavesNoZombie) {
     const auto error = BackgroundProcess::start(QString::fromStdString(server.path().string()),
                                                 {"-k"}, env, [&] { ended = true; });
     ASSERT_EQ(error, std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return ended; }));
+    ASSERT_TRUE(test::spinUntil([&] { return ended; }));
     ASSERT_EQ(server.invocationCount(), 1u);
     EXPECT_EQ(server.invocations()[0].arguments, std::vector<std::string>{"-k"});
     EXPECT_EQ(server.invocations()[0].environment.at("WINEPREFIX"), "/b/Bottle");
     QFile pidFile(QString::fromStdString(server.path().string()) + ".pid");
     ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
     const QString proc = "/proc/" + QString::fromLatin1(pidFile.readAll().trimmed());
-    EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(proc); })) << proc.toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return !QFileInfo::exists(proc); })) << proc.toStdString();
 }
 
 TEST(BackgroundProcess, AProgramThatCannotStartIsReportedAtOnce) {
-    application();
+    test::coreApplication();
     const auto error = BackgroundProcess::start("/nonexistent/wineserver", {"-k"}, {});
     ASSERT_TRUE(error.has_value());
     EXPECT_FALSE(error->isEmpty());

@@ -6,9 +6,8 @@
 #include "engine/launch/LaunchScript.h"
 #include "kit/TemporaryHome.h"
 #include "platform/core/PtyProcess.h"
+#include "support/QtEventLoop.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -19,14 +18,6 @@ namespace {
 using testkit::FakeAnswer;
 using testkit::FakeProgram;
 using testkit::FakeScript;
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "launch-script-run-tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 QString q(const std::filesystem::path& p) {
     return QString::fromStdString(p.string());
@@ -40,7 +31,7 @@ struct Finished {
 class LaunchScriptRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::coreApplication();
         bottle = q(home.home()) + "/Bottles/Steam's \"Bottle\" $1";
         data = q(home.dataHome()) + "/Haulnet Mac Launcher";
         cliFolder = q(home.root()) + "/App.app/Contents/Resources/CLI";
@@ -96,10 +87,7 @@ protected:
         QObject::connect(&process, &PtyProcess::finished, [&] { ended = true; });
         EXPECT_TRUE(process.start("/bin/zsh", {files.scriptPath()}))
             << process.errorString().toStdString();
-        QDeadlineTimer deadline(15000);
-        while (!ended && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        EXPECT_TRUE(ended);
+        EXPECT_TRUE(test::spinUntil([&] { return ended; }, std::chrono::seconds(15)));
         result.console += decoder.finish();
         result.status = files.readStatus();
         return result;

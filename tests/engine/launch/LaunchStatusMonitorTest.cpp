@@ -1,7 +1,7 @@
 #include "engine/launch/LaunchStatusMonitor.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "support/QtEventLoop.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,19 +11,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "status-monitor-tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 // A monitor that looks every millisecond, over a status file the test writes.
 class LaunchStatusMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::coreApplication();
         files.writeScript("#!/bin/zsh");
         QObject::connect(&monitor, &LaunchStatusMonitor::statusRead,
                          [this](int c) { codes.push_back(c); });
@@ -38,9 +30,7 @@ protected:
     }
 
     void spinWhileActive() {
-        QDeadlineTimer deadline(10000);
-        while (monitor.isActive() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        test::spinUntil([this] { return !monitor.isActive(); });
     }
 
     QTemporaryDir dir;

@@ -1,7 +1,7 @@
 #include "engine/watchdog/FreezeWatchdog.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "support/QtEventLoop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,14 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "watchdog-tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 enum class Outcome { none, loadedFromClient, loadedFromGame, frozen };
 
 // A temporary Documents layout, a clock the test moves, and a watchdog whose timer never
@@ -27,7 +19,7 @@ enum class Outcome { none, loadedFromClient, loadedFromGame, frozen };
 class FreezeWatchdogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();
+        test::coreApplication();
         QDir(dir.path()).mkpath("logs");
         t0 = QDateTime::currentDateTimeUtc().addSecs(-3600);
         now = t0;
@@ -186,10 +178,7 @@ TEST_F(FreezeWatchdogTest, TheTimerPollsOnItsOwn) {
     QObject::connect(&w, &FreezeWatchdog::gameLoaded, [&] { loaded = true; });
     w.start();
     write(gameLog(), "Map loaded\n", 3600 + 5); // a little after the real now
-    QDeadlineTimer deadline(10000);
-    while (!loaded && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(test::spinUntil([&] { return loaded; }));
 }
 
 } // namespace

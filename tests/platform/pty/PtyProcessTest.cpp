@@ -1,33 +1,15 @@
 #include "platform/core/PtyProcess.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "support/QtEventLoop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace hn {
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "pty-tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until `done` holds; gives up after a generous bound so a broken
-// child cannot hang the suite.
-bool spinUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
 
 struct Outcome {
     QByteArray output;
@@ -39,7 +21,7 @@ struct Outcome {
 // Starts `command` under /bin/sh on a pseudo-terminal and collects everything it reports.
 class PtyProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override { application(); }
+    void SetUp() override { test::coreApplication(); }
 
     bool start(const QString& command) {
         QObject::connect(&process, &PtyProcess::outputReceived,
@@ -54,7 +36,7 @@ protected:
     }
 
     bool finish() {
-        return spinUntil([this] { return run.ended; });
+        return test::spinUntil([this] { return run.ended; });
     }
 
     PtyProcess process;
@@ -89,7 +71,7 @@ TEST_F(PtyProcessTest, ReportsHowTheChildEnded) {
         });
         ASSERT_TRUE(p.start(QStringLiteral("/bin/sh"),
                             {QStringLiteral("-c"), QString::fromLatin1(c.command)}));
-        ASSERT_TRUE(spinUntil([&] { return ended; })) << c.command;
+        ASSERT_TRUE(test::spinUntil([&] { return ended; })) << c.command;
         EXPECT_EQ(code, c.exitCode) << c.command;
         EXPECT_EQ(sig, c.signal) << c.command;
         EXPECT_FALSE(p.isRunning());
@@ -132,16 +114,16 @@ bool hasStopped(const QByteArray& pid) {
 
 TEST_F(PtyProcessTest, TerminateEndsTheChildAndWhatItRuns) {
     ASSERT_TRUE(start(QStringLiteral("sleep 100 & echo pid=$!; wait")));
-    ASSERT_TRUE(spinUntil([this] { return run.output.contains("\n"); }));
+    ASSERT_TRUE(test::spinUntil([this] { return run.output.contains("\n"); }));
     const QByteArray sleeper = run.output.mid(4).trimmed();
     process.terminate();
     ASSERT_TRUE(finish());
     EXPECT_EQ(run.signal, SIGTERM);
-    EXPECT_TRUE(spinUntil([&] { return hasStopped(sleeper); })) << sleeper.constData();
+    EXPECT_TRUE(test::spinUntil([&] { return hasStopped(sleeper); })) << sleeper.constData();
 }
 
 TEST(PtyProcessLifetime, AChildLeftRunningIsEndedAndReaped) {
-    application();
+    test::coreApplication();
     qint64 pid = 0;
     {
         PtyProcess p;
@@ -151,7 +133,7 @@ TEST(PtyProcessLifetime, AChildLeftRunningIsEndedAndReaped) {
     }
     // Neither running nor a zombie: /proc forgets a process only once it has been reaped.
     const QString proc = QStringLiteral("/proc/%1").arg(pid);
-    EXPECT_TRUE(spinUntil([&] { return !QFileInfo::exists(proc); }));
+    EXPECT_TRUE(test::spinUntil([&] { return !QFileInfo::exists(proc); }));
 }
 
 TEST(PtyProcessCommandLine, RunsTheProgramItselfOnOurOwnTerminal) {
