@@ -4,13 +4,8 @@
 #include "engine/bottle/BottleLayout.h"
 #include "engine/model/LauncherModel.h"
 #include "engine/session/SessionActivity.h"
-#include "kit/TemporaryHome.h"
-#include "platform/core/FakeMicrophoneAccess.h"
-#include "platform/core/MemoryUserDefaults.h"
-#include "platform/core/UserDefaults.h"
+#include "support/LaunchMachineTest.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -18,57 +13,24 @@
 namespace hn {
 namespace {
 
+using test::q;
+using test::writeFile;
 using testkit::FakeProgram;
 using testkit::FakeScript;
-namespace fs = std::filesystem;
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "hn_engine_model_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                : new QCoreApplication(argc, argv);
-    return *app;
-}
-
-QString q(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
-void touch(const QString& path, const QByteArray& content = {}) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 const std::string processHeader = " pid      threads  executable (all id:s are in hex)\n";
 const std::string steamRuns = processHeader + " 00000040 49       'steam.exe'\n";
 
-class LaunchSequenceTest : public ::testing::Test {
+class LaunchSequenceTest : public test::LaunchMachineTest {
 protected:
     void SetUp() override {
-        application();
-        UserDefaults::setStandard(defaults);
-        bottle = q(home.home() / ".cxoffice" / "Steam");
-        touch(bottle + "/cxbottle.conf", "[Bottle]\n");
-        touch(BottleLayout::steamExecutable(bottle));
-        touch(BottleLayout::gameExecutable(
+        LaunchMachineTest::SetUp();
+        wine.rewrite(FakeScript::printing(steamRuns));
+        writeFile(bottle + "/cxbottle.conf", "[Bottle]\n");
+        writeFile(BottleLayout::steamExecutable(bottle));
+        writeFile(BottleLayout::gameExecutable(
             BottleLayout::automaticGameDirectory(bottle, GameKind::ets2), GameKind::ets2));
-        touch(cliFolder() + "/_internal/haulnet_cli/haulnet-cli.exe");
-        paths.home = q(home.home());
-        paths.applicationSupport = q(home.dataHome());
-        paths.documents = q(home.documents());
-        paths.temporary = q(home.temp());
-        paths.crossOverWine = q(wine.path());
-        paths.crossOverWineServer = q(wineServer.path());
-        paths.bottlesFolder = q(home.home() / ".cxoffice");
-        PlatformPaths::setCurrent(paths);
-    }
-
-    void TearDown() override {
-        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
-        PlatformPaths::setCurrent(PlatformPaths::forThisSystem());
+        writeFile(cliFolder() + "/_internal/haulnet_cli/haulnet-cli.exe");
     }
 
     QString cliFolder() const { return q(home.root() / "CLI"); }
@@ -78,14 +40,7 @@ protected:
     }
 
     std::unique_ptr<LauncherModel> model() {
-        LauncherModelSetup setup;
-        setup.paths = paths;
-        setup.bundle = Bundle(q(home.root() / "none.app"));
-        setup.cliDirectory = cliFolder();
-        setup.microphone = &microphone;
-        setup.environment = QProcessEnvironment();
-        for (const auto& [key, value] : home.fullEnvironment())
-            setup.environment.insert(QString::fromStdString(key), QString::fromStdString(value));
+        LauncherModelSetup setup = machineSetup(cliFolder());
         setup.compatibility.apiHost = QString();
         setup.timing.statusInterval = std::chrono::milliseconds(20);
         setup.timing.watchdog.pollInterval = std::chrono::milliseconds(20);
@@ -93,10 +48,7 @@ protected:
     }
 
     static void waitFor(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(20000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        ASSERT_TRUE(done());
+        ASSERT_TRUE(test::spinUntil(done, std::chrono::seconds(20)));
     }
 
     // The request, its unknown version result and the user's "launch anyway".
@@ -114,15 +66,6 @@ protected:
         return m.activity().failure() ? std::optional(m.activity().failure()->reason)
                                       : std::nullopt;
     }
-
-    testkit::TemporaryHome home;
-    std::shared_ptr<MemoryUserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
-    FakeMicrophoneAccess microphone{MicrophoneAuthorization::authorized};
-    FakeProgram wine = home.fakeProgram("wine", FakeScript::printing(steamRuns));
-    FakeProgram wineServer = home.fakeProgram("wineserver", FakeScript::exitingWith(0));
-    FakeProgram sleeper = home.fakeProgram("sleep", FakeScript::exitingWith(0));
-    PlatformPaths paths;
-    QString bottle;
 };
 
 TEST_F(LaunchSequenceTest, AnUnknownVersionParksTheLaunchUntilTheUserAnswers) {
@@ -285,7 +228,7 @@ TEST_F(LaunchSequenceTest, APreflightThatCannotGoOnLeavesSteamAndTheBottleAlone)
 TEST_F(LaunchSequenceTest, AScriptThatCannotBeWrittenFailsTheLaunch) {
     auto tool = cli(FakeScript::exitingWith(0));
     auto m = model();
-    touch(m->applicationDataDirectory() + "/Launches"); // a file where the folder belongs
+    writeFile(m->applicationDataDirectory() + "/Launches"); // a file where the folder belongs
     launchPastVersionCheck(*m);
     waitForEnd(*m);
     EXPECT_EQ(failureReason(*m), "launch");
