@@ -1,11 +1,11 @@
 #include "args/ArgChecks.h"
 
+#include "args/WholeNumber.h"
 #include "core/FatalError.h"
 #include "core/Format.h"
 #include "log/Logger.h"
 
 #include <cctype>
-#include <charconv>
 #include <filesystem>
 #include <vector>
 
@@ -59,25 +59,6 @@ bool isWholeNumber(const std::string& text) {
     return true;
 }
 
-// A desktop dimension: a whole number that fits; anything else (overflow included) is not.
-std::optional<long long> dimension(std::string text) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::nullopt;
-    }
-    text = text.substr(first, last - first + 1);
-    if (text.front() == '+') {
-        text.erase(0, 1);
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::vector<std::string> splitAt(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -124,8 +105,8 @@ void checkDesktopSize(Args& args) {
     if (parts.size() != 2) {
         throw FatalError("Desktop size (" + size + ") must be \"WIDTHxHEIGHT\" format");
     }
-    const auto width = dimension(parts[0]);
-    const auto height = dimension(parts[1]);
+    const auto width = parseWholeNumber(parts[0]);
+    const auto height = parseWholeNumber(parts[1]);
     if (!width || !height) {
         throw FatalError("Invalid desktop width or height (" + size + ")");
     }

@@ -1,8 +1,8 @@
 #include "args/ArgParser.h"
 
+#include "args/WholeNumber.h"
 #include "core/FatalError.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace hn::cli {
@@ -57,25 +57,6 @@ bool isNegativeNumber(std::string_view text) {
     }
     const auto whole = text.substr(0, dot);
     return (whole.empty() || allDigits(whole)) && allDigits(text.substr(dot + 1));
-}
-
-// A whole number with an optional sign and surrounding blanks; out of range is not one.
-std::optional<long long> parseWholeNumber(std::string text) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    if (first == std::string::npos) {
-        return std::nullopt;
-    }
-    text = text.substr(first, last - first + 1);
-    if (text.front() == '+') {
-        text.erase(0, 1);
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // Breaks text into lines of at most width characters at blanks.
