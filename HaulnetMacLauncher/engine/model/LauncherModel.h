@@ -252,6 +252,7 @@ private:
     void takeLaunchProcessEnd(PtyProcess* process, const QUuid& token);
     void endWithStatus(const QUuid& token, int exitCode);
     void endWithoutStatus(const QUuid& token);
+    bool closeAttempt(const QUuid& token);
     bool isLive(const QUuid& token) const;
     void flushConsole();
     void cancelStatusMonitor();

@@ -153,15 +153,23 @@ void LauncherModel::flushConsole() {
         appendLog(rest);
 }
 
-void LauncherModel::endWithStatus(const QUuid& token, int exitCode) {
+// Whether `token` was the attempt that ran; if so, it is over from here on and only its
+// outcome remains to be told.
+bool LauncherModel::closeAttempt(const QUuid& token) {
     if (m_activeLaunchToken != token)
-        return;
+        return false;
     // The last lines belong to the attempt and to its failure record.
     flushConsole();
     cancelWatchdog();
     cancelStatusMonitor();
     m_activeLaunchToken.reset();
     setIsRunning(false);
+    return true;
+}
+
+void LauncherModel::endWithStatus(const QUuid& token, int exitCode) {
+    if (!closeAttempt(token))
+        return;
     if (exitCode == 0) {
         setStatusMessage(LocalizedMessage(QStringLiteral("A játék bezárult")));
         appendLog(L("\nA beépített konzol folyamata befejeződött.\n"));
@@ -176,13 +184,8 @@ void LauncherModel::endWithStatus(const QUuid& token, int exitCode) {
 }
 
 void LauncherModel::endWithoutStatus(const QUuid& token) {
-    if (m_activeLaunchToken != token)
+    if (!closeAttempt(token))
         return;
-    flushConsole();
-    cancelWatchdog();
-    cancelStatusMonitor();
-    m_activeLaunchToken.reset();
-    setIsRunning(false);
     if (!m_issue)
         setIssue(LaunchIssue::unexpected);
     setStatusMessage(LocalizedMessage(QStringLiteral("Az indítófolyamat váratlanul leállt")));
