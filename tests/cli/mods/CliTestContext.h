@@ -3,7 +3,11 @@
 #include "core/Context.h"
 #include "kit/TemporaryDirectory.h"
 #include "log/Logger.h"
+#include "mods/Md5.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -57,5 +61,17 @@ struct LogCapture {
 
     std::string text;
 };
+
+inline std::string md5Of(const std::string& body) {
+    Md5 md5;
+    md5.update(body);
+    return md5.hexDigest();
+}
+
+// The whole file, or nothing when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 } // namespace hn::cli::test

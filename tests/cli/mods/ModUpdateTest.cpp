@@ -3,10 +3,8 @@
 #include "cli/mods/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/HttpsServer.h"
-#include "mods/Md5.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,16 +15,8 @@ namespace fs = std::filesystem;
 using testkit::HttpsServer;
 using testkit::Response;
 
-std::string md5Of(const std::string& body) {
-    Md5 md5;
-    md5.update(body);
-    return md5.hexDigest();
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::md5Of;
+using test::readFile;
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;

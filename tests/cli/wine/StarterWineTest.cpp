@@ -7,7 +7,6 @@
 #include "kit/FakeProgram.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryHome.h"
-#include "mods/Md5.h"
 #include "wine/WineRegistry.h"
 
 #include <csignal>
@@ -27,16 +26,8 @@ using testkit::Invocation;
 const std::string dllBytes = "MZ native d3dcompiler";
 const std::string bridgeBytes = "MZ discord bridge";
 
-std::string md5Of(const std::string& body) {
-    Md5 md5;
-    md5.update(body);
-    return md5.hexDigest();
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::md5Of;
+using test::readFile;
 
 // A bottle with Steam already running in it, a fake Wine that records every run, and the
 // code-hosting host on the local test server.
