@@ -21,6 +21,9 @@ namespace hn {
 namespace {
 
 const char* const kModule = "Haulnet";
+// Where the build puts the module's qmldir and compiled views.
+const char* const kImportPath = "qrc:/qt/qml";
+const char* const kViews = ":/qt/qml/Haulnet/";
 
 template <typename T> void registerSingleton(const char* name) {
     qmlRegisterSingletonType<T>(kModule, 1, 0, name,
@@ -41,6 +44,8 @@ UiRuntime::~UiRuntime() {
 }
 
 void UiRuntime::prepare(QQmlEngine& engine) const {
+    // Qt 6.4 does not look for modules there by itself; later versions do.
+    engine.addImportPath(QString::fromLatin1(kImportPath));
     engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
 }
 
@@ -83,13 +88,14 @@ void UiRuntime::registerTypes() {
 
 QSet<QString> UiRuntime::viewContexts() {
     QSet<QString> contexts;
-    for (const QString& file : QDir(QStringLiteral(":/qml")).entryList({QStringLiteral("*.qml")}))
+    for (const QString& file :
+         QDir(QString::fromLatin1(kViews)).entryList({QStringLiteral("*.qml")}))
         contexts.insert(file.chopped(4));
     return contexts;
 }
 
 QUrl UiRuntime::view(const QString& fileName) {
-    return QUrl(QStringLiteral("qrc:/qml/") + fileName);
+    return QUrl(QStringLiteral("qrc") + QString::fromLatin1(kViews) + fileName);
 }
 
 } // namespace hn

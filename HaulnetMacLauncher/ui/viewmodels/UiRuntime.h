@@ -23,7 +23,8 @@ public:
     explicit UiRuntime(QObject* parent = nullptr);
     ~UiRuntime() override;
 
-    // Adds the icon provider to `engine` (each engine needs its own).
+    // Points `engine` at the module and adds the icon provider (each engine
+    // needs its own).
     void prepare(QQmlEngine& engine) const;
 
     // Loads the bundled fonts once per process; false when one is missing

@@ -182,5 +182,20 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
     }
 }
 
+// Every view is built into the module, and its texts reach the text lookup
+// (qsTr's context is the view's file name).
+TEST(ViewModuleTest, EveryViewIsInTheModuleAndATranslationContext) {
+    test::uiTestApp();
+    const QDir sources(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
+    QStringList expected;
+    for (const QString& file : sources.entryList({QStringLiteral("*.qml")}))
+        expected << file.chopped(4);
+    QStringList contexts = UiRuntime::viewContexts().values();
+    contexts.sort();
+    EXPECT_EQ(contexts.join(QLatin1Char(' ')).toStdString(),
+              expected.join(QLatin1Char(' ')).toStdString());
+    EXPECT_TRUE(QFile::exists(UiRuntime::view(QStringLiteral("Main.qml")).toString().mid(3)));
+}
+
 } // namespace
 } // namespace hn
