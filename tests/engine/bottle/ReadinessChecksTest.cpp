@@ -27,6 +27,9 @@ struct Machine {
     LaunchIssue missing;
 };
 
+// Test listings show a machine by its name, not by its bytes.
+void PrintTo(const Machine& m, std::ostream* out) { *out << m.name; }
+
 class Readiness : public testing::TestWithParam<Machine> {
 protected:
     void SetUp() override {

@@ -24,6 +24,9 @@ struct RewriteCase {
     QString expected;
 };
 
+// Test listings show a case by its name, not by its bytes.
+void PrintTo(const RewriteCase& c, std::ostream* out) { *out << c.name; }
+
 class Rewrite : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(Rewrite, GivesTheExpectedText) {
@@ -101,6 +104,8 @@ struct ErrorCase {
     QString input;
     ConfigurationErrorKind kind;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class RewriteError : public testing::TestWithParam<ErrorCase> {};
 
