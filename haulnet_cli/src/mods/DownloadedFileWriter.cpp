@@ -101,29 +101,23 @@ DownloadedFileWriter::DownloadedFileWriter(std::string path, const HttpResponse&
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category());
     }
+    try {
+        sink_ = std::make_unique<HashingFileWriter>(fd_);
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
 }
 
 DownloadedFileWriter::~DownloadedFileWriter() {
+    sink_.reset(); // the worker must be done with the file before it is closed
     if (fd_ >= 0) {
         ::close(fd_);
     }
 }
 
 void DownloadedFileWriter::write(std::string_view chunk) {
-    const char* data = chunk.data();
-    std::size_t left = chunk.size();
-    while (left > 0) {
-        const ssize_t done = ::write(fd_, data, left);
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw std::system_error(errno, std::generic_category());
-        }
-        data += done;
-        left -= static_cast<std::size_t>(done);
-    }
-    md5_.update(chunk);
+    sink_->append(chunk);
     written_ += chunk.size();
     showProgress();
     throttle(chunk.size());
@@ -157,10 +151,15 @@ void DownloadedFileWriter::showProgress() {
     std::fflush(stdout);
 }
 
+void DownloadedFileWriter::flush() {
+    sink_->flush();
+}
+
 std::string DownloadedFileWriter::finish() {
     if (written_ == 0) {
         showProgress();
     }
+    std::string digest = sink_->finish();
     if (::close(fd_) != 0) {
         fd_ = -1;
         throw std::system_error(errno, std::generic_category());
@@ -172,7 +171,7 @@ std::string DownloadedFileWriter::finish() {
                                    {static_cast<time_t>(*lastModified_), 0}};
         ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
     }
-    return md5_.hexDigest();
+    return digest;
 }
 
 } // namespace hn::cli

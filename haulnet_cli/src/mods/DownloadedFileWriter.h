@@ -1,18 +1,20 @@
 #pragma once
 
-#include "mods/Md5.h"
+#include "mods/HashingFileWriter.h"
 #include "net/HttpsClient.h"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace hn::cli {
 
-// Streams one answer body into its file: every chunk is written, fed to the MD5 and shown on
-// the progress line, so the file is hashed in the same pass and never read back.
+// Streams one answer body into its file: every chunk is shown on the progress line as it
+// arrives and handed on to be written and fed to the MD5 in the background, so the file is
+// hashed in the same pass and never read back.
 class DownloadedFileWriter {
 public:
     // Creates or truncates `path`; a file that cannot be opened throws std::system_error.
@@ -22,8 +24,12 @@ public:
     DownloadedFileWriter(const DownloadedFileWriter&) = delete;
     DownloadedFileWriter& operator=(const DownloadedFileWriter&) = delete;
 
-    // A write failure throws std::system_error with the system's wording.
+    // A write failure throws std::system_error with the system's wording, here or from a later
+    // call, since the bytes reach the disk in the background.
     void write(std::string_view chunk);
+
+    // Waits until every chunk is written; throws the write failure, if any.
+    void flush();
 
     // Closes the file, dates it from Last-Modified and returns the MD5 of what was written.
     std::string finish();
@@ -35,7 +41,7 @@ private:
     std::string path_;
     std::string label_;
     int fd_ = -1;
-    Md5 md5_;
+    std::unique_ptr<HashingFileWriter> sink_;
     std::uint64_t written_ = 0;
     std::optional<std::uint64_t> total_;
     std::optional<std::int64_t> lastModified_;

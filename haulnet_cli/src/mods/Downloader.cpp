@@ -98,6 +98,7 @@ public:
             }
             return response;
         } catch (const NetError&) {
+            settleWrites();
             if (failure_) {
                 failToWrite(entry_.destination, failure_);
             }
@@ -125,6 +126,19 @@ private:
         }
         try {
             writer_.emplace(entry_.destination, head, label_, throttleKiB_);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    // The file is written in the background: a write failure that had not shown yet when the
+    // connection broke still counts first, as another host would not fix it.
+    void settleWrites() {
+        if (!writer_ || failure_) {
+            return;
+        }
+        try {
+            writer_->flush();
         } catch (...) {
             failure_ = std::current_exception();
         }
