@@ -172,7 +172,6 @@ void LauncherModel::setGameDirectory(const QString& directory) {
 void LauncherModel::setLogText(const QString& text) {
     m_console.setText(text);
     emit logTextChanged();
-    emit modelChanged();
 }
 
 void LauncherModel::setPendingCompatibility(std::optional<CompatibilityResult> result) {
@@ -415,7 +414,6 @@ void LauncherModel::appendLog(const QString& text) {
             setIssue(found);
     }
     emit logTextChanged();
-    emit modelChanged();
 }
 
 void LauncherModel::clearLog() {

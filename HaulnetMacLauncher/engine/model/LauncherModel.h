@@ -187,6 +187,9 @@ public:
 signals:
     // The whole model changed: sent with every published set, and by
     // refreshStatus on its own so that `checks` and `isReady` are read again.
+    // The console text is left out: it changes with every line and has
+    // logTextChanged alone, so observers of the rest (which re-read the
+    // readiness checks from the file system) are not woken per line.
     void modelChanged();
     void bottlesChanged();
     void selectedBottlePathChanged();

@@ -357,6 +357,19 @@ TEST_F(LauncherModelTest, PathsOfTheMachine) {
     EXPECT_EQ(openedFolders, QStringList{m->applicationDataDirectory()});
 }
 
+// A console line is told to the console's observers only: observers of the
+// rest of the model re-read the readiness checks from the file system.
+TEST_F(LauncherModelTest, AConsoleLineWakesOnlyTheConsolesObservers) {
+    auto m = model();
+    int model = 0;
+    int console = 0;
+    QObject::connect(m.get(), &LauncherModel::modelChanged, [&] { ++model; });
+    QObject::connect(m.get(), &LauncherModel::logTextChanged, [&] { ++console; });
+    appendLog(*m, "Updating mod files\n");
+    EXPECT_EQ(console, 1);
+    EXPECT_EQ(model, 0);
+}
+
 struct ConsoleCase {
     const char* name;
     QString filler;

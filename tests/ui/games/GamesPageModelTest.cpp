@@ -200,8 +200,8 @@ TEST_F(GamesPageModelTest, BadgeAndCardAppearWithTheirModelValues) {
     EXPECT_TRUE(window().showDiagnostics());
 }
 
-// The model notifies on every console line; the page is told only when
-// something it shows has changed, so it is not rebuilt for each line.
+// The model notifies on every published set; the page is told only when
+// something it shows has changed, so it is not rebuilt for the others.
 TEST_F(GamesPageModelTest, PageIsToldOnlyOfChangesItShows) {
     page();
     QSignalSpy changed(&page(), &GamesPageModel::changed);

@@ -74,8 +74,8 @@ public:
 
 signals:
     // Sent only when something the page shows has changed: the model
-    // notifies on every console line, and the page must not be rebuilt for
-    // those.
+    // notifies on every published set, also of values the page does not
+    // show, and the page must not be rebuilt for those.
     void changed();
 
 private:
