@@ -8,9 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # Qt 6 for the launcher
   qt6-base-dev qt6-declarative-dev qt6-svg-dev libgl-dev
-  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
-  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
-  qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtqml
+  qml6-module-qtquick qml6-module-qtquick-layouts qml6-module-qtquick-window
+  qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtqml
   qt6-qpa-plugins
   # libraries
   libarchive-dev libplist-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev

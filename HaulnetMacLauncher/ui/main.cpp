@@ -11,7 +11,6 @@
 #include "ui/viewmodels/games/LauncherGamesModel.h"
 
 #include <QApplication>
-#include <QQuickStyle>
 
 namespace {
 
@@ -37,7 +36,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("HaulnetMacLauncher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Haulnet Mac Launcher"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     hn::TrayAppShell shell(hn::IconSet::resourcePath(QStringLiteral("truck.box.fill")),
                            QStringLiteral("Haulnet Mac Launcher"));

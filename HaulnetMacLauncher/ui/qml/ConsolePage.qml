@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Haulnet
 
@@ -36,35 +35,10 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
         }
-        CheckBox {
-            id: follow
+        CheckOption {
             text: qsTr("Követés")
-            font.pixelSize: 11
             checked: page.shell.followLog
-            onToggled: page.shell.followLog = checked
-            indicator: Rectangle {
-                x: follow.leftPadding
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                radius: 4
-                color: follow.checked ? LauncherStyle.amber : Qt.rgba(1, 1, 1, 0.06)
-                border.color: follow.checked ? LauncherStyle.amber : LauncherStyle.line
-                Icon {
-                    anchors.centerIn: parent
-                    visible: follow.checked
-                    symbol: "checkmark"
-                    size: 10
-                    color: LauncherStyle.background
-                }
-            }
-            contentItem: Text {
-                leftPadding: follow.indicator.width + 6
-                text: follow.text
-                font: follow.font
-                color: LauncherStyle.text
-                verticalAlignment: Text.AlignVCenter
-            }
+            onToggled: checked => page.shell.followLog = checked
         }
         QuietButton {
             text: qsTr("Másolás")
@@ -95,12 +69,6 @@ ColumnLayout {
             contentHeight: log.implicitHeight + 36 + 1
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {
-                policy: ScrollBar.AsNeeded
-            }
-            ScrollBar.horizontal: ScrollBar {
-                policy: ScrollBar.AsNeeded
-            }
 
             // The end anchor lies 1 point below the text: scrolling it to the
             // bottom edge shows the newest line.
@@ -134,6 +102,14 @@ ColumnLayout {
                 font.pixelSize: 11
                 color: LauncherStyle.consoleText
             }
+        }
+
+        ScrollBarLine {
+            flickable: scroller
+        }
+        ScrollBarLine {
+            flickable: scroller
+            vertical: false
         }
 
         Connections {

@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Haulnet
 
 // One game's selection card: region tag and selection mark, the game's
 // picture on its glow, the name, the installed mark and the selection word.
 // The whole card is the button.
-AbstractButton {
+Pressable {
     id: card
     property string name
     property string regionTag
@@ -20,12 +19,13 @@ AbstractButton {
     property bool selected: false
     property bool installed: false
 
-    hoverEnabled: true
-    padding: 20
+    implicitWidth: content.implicitWidth + 40
+    implicitHeight: content.implicitHeight + 40
     Accessible.name: name
     Accessible.description: accessibleValue + ". " + accessibleHint
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 18
         gradient: Gradient {
             GradientStop {
@@ -42,7 +42,10 @@ AbstractButton {
                                     : Qt.rgba(1, 1, 1, card.hovered ? 0.22 : 0.08)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 20
         spacing: 0
 
         RowLayout {
@@ -69,19 +72,16 @@ AbstractButton {
             Layout.fillWidth: true
             Layout.preferredHeight: 193
 
-            Canvas {
-                id: glow
+            // The game's colour glowing behind its picture, stronger while selected.
+            Item {
                 anchors.fill: parent
-                property real strength: card.selected ? 0.19 : 0.09
-                onStrengthChanged: requestPaint()
-                onPaint: {
-                    const context = getContext("2d");
-                    context.reset();
-                    const gradient = context.createRadialGradient(width / 2, height / 2, 15, width / 2, height / 2, 140);
-                    gradient.addColorStop(0, Qt.rgba(card.tint.r, card.tint.g, card.tint.b, strength));
-                    gradient.addColorStop(1, Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0));
-                    context.fillStyle = gradient;
-                    context.fillRect(0, 0, width, height);
+                clip: true
+                Icon {
+                    anchors.centerIn: parent
+                    symbol: "card.glow"
+                    size: 280
+                    color: card.tint
+                    opacity: card.selected ? 0.19 : 0.09
                 }
             }
 

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import Haulnet
 
 // The amber launch button of the games page: play, settings, or a spinner
 // while a launch runs.
-AbstractButton {
+Pressable {
     id: button
     property bool busy: false
     property string symbol
@@ -13,38 +12,36 @@ AbstractButton {
 
     implicitWidth: 192
     implicitHeight: 48
-    font.pixelSize: 14
-    font.weight: Font.Bold
     Accessible.name: accessibleName
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 12
         color: Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, button.fillOpacity)
     }
 
-    contentItem: Item {
-        Row {
-            anchors.centerIn: parent
-            spacing: 10
-            Spinner {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: button.busy
-                size: 14
-                color: LauncherStyle.background
-            }
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: !button.busy && button.symbol.length > 0
-                symbol: button.symbol
-                size: 14
-                color: LauncherStyle.background
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: button.text
-                font: button.font
-                color: LauncherStyle.background
-            }
+    Row {
+        anchors.centerIn: parent
+        spacing: 10
+        Spinner {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.busy
+            size: 14
+            color: LauncherStyle.background
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !button.busy && button.symbol.length > 0
+            symbol: button.symbol
+            size: 14
+            color: LauncherStyle.background
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            font.pixelSize: 14
+            font.weight: Font.Bold
+            color: LauncherStyle.background
         }
     }
 }

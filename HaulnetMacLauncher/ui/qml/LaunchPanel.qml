@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Haulnet
 
@@ -52,8 +51,7 @@ Panel {
             symbol: "stop.fill"
             textColor: Qt.rgba(1, 0.27, 0.23, 0.9)
             Layout.leftMargin: 8
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Leállítja a játékot és a Steamet ebben a CrossOver-palackban")
+            hint: qsTr("Leállítja a játékot és a Steamet ebben a CrossOver-palackban")
             onClicked: panel.stopRequested()
         }
 

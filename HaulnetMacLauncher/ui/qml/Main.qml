@@ -1,12 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import Haulnet
 
 // The launcher's one window: the sidebar beside the page area, and the four
 // sheet places. Everything it decides comes from `shell`.
-ApplicationWindow {
+Window {
     id: window
     required property ContentViewModel shell
     required property ConsolePageModel consolePage
@@ -20,14 +19,10 @@ ApplicationWindow {
     visible: true
     title: "Haulnet Mac Launcher"
     color: LauncherStyle.background
-    palette.window: LauncherStyle.background
-    palette.windowText: LauncherStyle.text
-    palette.text: LauncherStyle.text
-    palette.buttonText: LauncherStyle.text
-    palette.highlight: LauncherStyle.amber
 
     Shortcut {
         sequence: "Ctrl+,"
+        enabled: !window.shell.sheetShown
         onActivated: window.app.settingsCommand()
     }
 
@@ -39,6 +34,7 @@ ApplicationWindow {
             Layout.preferredWidth: 220
             Layout.fillHeight: true
             shell: window.shell
+            acceptsShortcuts: !window.shell.sheetShown
         }
 
         Rectangle {
@@ -47,95 +43,106 @@ ApplicationWindow {
             color: LauncherStyle.line
         }
 
-        StackLayout {
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: window.shell.page
 
-            ScrollingPage {
-                GamesPage {
-                    width: parent.width
-                    shell: window.shell
-                    games: window.games
-                    acceptsReturn: !window.shell.showCompatibilityPrompt && !window.shell.showSetup
-                                   && !window.shell.showDiagnostics && !window.shell.showMicrophoneIntro
+            PageSlot {
+                anchors.fill: parent
+                page: 0
+                currentPage: window.shell.page
+                sourceComponent: ScrollingPage {
+                    GamesPage {
+                        width: parent.width
+                        shell: window.shell
+                        games: window.games
+                        acceptsReturn: !window.shell.sheetShown
+                    }
                 }
             }
-            ScrollingPage {
-                PlaceholderPage {
-                    width: parent.width
-                    shell: window.shell
-                    title: window.shell.pages[1].title
+            PageSlot {
+                anchors.fill: parent
+                page: 1
+                currentPage: window.shell.page
+                sourceComponent: placeholderPage
+            }
+            PageSlot {
+                anchors.fill: parent
+                page: 2
+                currentPage: window.shell.page
+                sourceComponent: Item {
+                    ConsolePage {
+                        anchors.fill: parent
+                        anchors.margins: 30
+                        shell: window.shell
+                        consoleModel: window.consolePage
+                    }
                 }
             }
-            Item {
-                ConsolePage {
-                    anchors.fill: parent
-                    anchors.margins: 30
-                    shell: window.shell
-                    consoleModel: window.consolePage
-                }
+            PageSlot {
+                anchors.fill: parent
+                page: 3
+                currentPage: window.shell.page
+                sourceComponent: placeholderPage
             }
-            ScrollingPage {
-                PlaceholderPage {
-                    width: parent.width
-                    shell: window.shell
-                    title: window.shell.pages[3].title
-                }
+            PageSlot {
+                anchors.fill: parent
+                page: 4
+                currentPage: window.shell.page
+                sourceComponent: placeholderPage
             }
-            ScrollingPage {
-                PlaceholderPage {
-                    width: parent.width
-                    shell: window.shell
-                    title: window.shell.pages[4].title
-                }
+        }
+    }
+
+    // A page this build does not have yet; the slot it is made in (its
+    // Loader parent) says which.
+    Component {
+        id: placeholderPage
+        ScrollingPage {
+            id: scrolling
+            readonly property int page: parent ? parent.page : 0
+            PlaceholderPage {
+                width: parent.width
+                shell: window.shell
+                title: window.shell.pages[scrolling.page].title
             }
         }
     }
 
     SheetPlace {
-        id: compatibilitySheet
         shown: window.shell.showCompatibilityPrompt
         onDismissedByUser: window.shell.dismissCompatibilityPrompt()
         padding: 28
-        background: Rectangle {
-            radius: 18
-            color: LauncherStyle.background
-            border.color: LauncherStyle.line
-            border.width: 1
-        }
-        CompatibilityPrompt {
+        cardColor: LauncherStyle.background
+        sheet: CompatibilityPrompt {
             games: window.games
         }
     }
 
     SheetPlace {
-        id: setupSheet
         shown: window.shell.showSetup
         onDismissedByUser: window.shell.showSetup = false
-        PlaceholderSheet {
+        sheet: PlaceholderSheet {
             symbol: "wrench.and.screwdriver"
             onCloseRequested: window.shell.showSetup = false
         }
     }
 
     SheetPlace {
-        id: diagnosticsSheet
         shown: window.shell.showDiagnostics
         onDismissedByUser: window.shell.showDiagnostics = false
-        PlaceholderSheet {
+        sheet: PlaceholderSheet {
             symbol: "list.bullet.rectangle"
             onCloseRequested: window.shell.showDiagnostics = false
         }
     }
 
     SheetPlace {
-        id: microphoneSheet
         shown: window.shell.showMicrophoneIntro
         onDismissedByUser: window.shell.showMicrophoneIntro = false
         // No dismissal while the system's question is open.
-        closePolicy: window.games.onboarding.requesting ? Popup.NoAutoClose : Popup.CloseOnEscape
-        MicrophoneOnboarding {
+        dismissable: !window.games.onboarding.requesting
+        sheet: MicrophoneOnboarding {
             games: window.games
         }
     }

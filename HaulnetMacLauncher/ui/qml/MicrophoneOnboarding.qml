@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Haulnet
 
@@ -126,36 +125,40 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            AbstractButton {
+            Pressable {
                 id: later
                 visible: sheet.model.showsLater
                 enabled: sheet.model.buttonsEnabled
                 text: qsTr("Most nem")
-                font.pixelSize: 13
-                contentItem: Text {
+                implicitWidth: laterText.implicitWidth
+                implicitHeight: laterText.implicitHeight
+                Text {
+                    id: laterText
                     text: later.text
-                    font: later.font
+                    font.pixelSize: 13
                     color: LauncherStyle.muted
                     opacity: later.enabled ? 1 : 0.5
                 }
-                background: Item {}
                 onClicked: sheet.model.postpone()
             }
             Item {
                 Layout.fillWidth: true
             }
-            AbstractButton {
+            Pressable {
                 id: primary
                 enabled: sheet.model.buttonsEnabled
                 text: sheet.model.primaryText
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-                leftPadding: 18
-                rightPadding: 18
-                topPadding: 13
-                bottomPadding: 13
+                implicitWidth: primaryContent.implicitWidth + 36
+                implicitHeight: primaryContent.implicitHeight + 26
                 opacity: enabled ? 1 : 0.6
-                contentItem: Row {
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: LauncherStyle.amber
+                }
+                Row {
+                    id: primaryContent
+                    anchors.centerIn: parent
                     spacing: 8
                     Spinner {
                         anchors.verticalCenter: parent.verticalCenter
@@ -166,13 +169,10 @@ Item {
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: primary.text
-                        font: primary.font
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
                         color: LauncherStyle.background
                     }
-                }
-                background: Rectangle {
-                    radius: 10
-                    color: LauncherStyle.amber
                 }
                 onClicked: sheet.model.primary()
             }

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Haulnet
 
 // One sidebar entry: icon, title and, while selected, the amber marker.
-AbstractButton {
+Pressable {
     id: button
     property string symbol
     property string title
@@ -12,18 +11,22 @@ AbstractButton {
     readonly property color tint: selected ? LauncherStyle.amber : LauncherStyle.muted
 
     implicitHeight: 43
-    leftPadding: 13
-    rightPadding: 13
+    implicitWidth: row.implicitWidth + 26
     Accessible.name: title
     Accessible.role: Accessible.PageTab
     Accessible.selected: selected
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 10
         color: button.selected ? Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.09) : "transparent"
     }
 
-    contentItem: RowLayout {
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 13
+        anchors.rightMargin: 13
         spacing: 12
         Item {
             Layout.preferredWidth: 18

@@ -1,23 +1,29 @@
 import QtQuick
-import QtQuick.Controls
 import Haulnet
 
 // The low-key button: 12 medium, a faint fill that brightens only while held,
 // a hairline outline. It ignores the enabled state by design; the text colour
 // comes from the surrounding view.
-Button {
+Pressable {
     id: button
     property string symbol
     property color textColor: LauncherStyle.text
+    property alias hint: hint.text
 
-    leftPadding: 13
-    rightPadding: 13
-    topPadding: 10
-    bottomPadding: 10
-    font.pixelSize: 12
-    font.weight: Font.Medium
+    implicitWidth: content.implicitWidth + 26
+    implicitHeight: content.implicitHeight + 20
 
-    contentItem: Row {
+    Rectangle {
+        anchors.fill: parent
+        radius: 9
+        color: Qt.rgba(1, 1, 1, button.down ? 0.11 : 0.045)
+        border.color: LauncherStyle.line
+        border.width: 1
+    }
+
+    Row {
+        id: content
+        anchors.centerIn: parent
         spacing: 6
         Icon {
             anchors.verticalCenter: parent.verticalCenter
@@ -29,15 +35,15 @@ Button {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
-            font: button.font
+            font.pixelSize: 12
+            font.weight: Font.Medium
             color: button.textColor
         }
     }
 
-    background: Rectangle {
-        radius: 9
-        color: Qt.rgba(1, 1, 1, button.down ? 0.11 : 0.045)
-        border.color: LauncherStyle.line
-        border.width: 1
+    HoverHint {
+        id: hint
+        target: button
+        shown: button.hovered
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Haulnet
 
@@ -22,37 +21,37 @@ Rectangle {
 
         Repeater {
             model: strip.badges
-            delegate: AbstractButton {
+            delegate: Pressable {
                 id: badge
                 required property var modelData
                 Layout.fillWidth: true
-                hoverEnabled: true
+                implicitWidth: content.implicitWidth
+                implicitHeight: content.implicitHeight
                 Accessible.name: modelData.accessibleName
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Részletes rendszerellenőrzés")
                 onClicked: strip.badgeClicked()
-                contentItem: Item {
-                    implicitHeight: content.implicitHeight
-                    Row {
-                        id: content
-                        anchors.centerIn: parent
-                        spacing: 8
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: badge.modelData.title
-                            font.pixelSize: 12
-                            font.weight: Font.Medium
-                            color: LauncherStyle.text
-                        }
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            symbol: badge.modelData.symbol
-                            size: 13
-                            color: badge.modelData.color
-                        }
+                HoverHint {
+                    target: badge
+                    shown: badge.hovered
+                    text: qsTr("Részletes rendszerellenőrzés")
+                }
+                Row {
+                    id: content
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: badge.modelData.title
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: LauncherStyle.text
+                    }
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: badge.modelData.symbol
+                        size: 13
+                        color: badge.modelData.color
                     }
                 }
-                background: Item {}
             }
         }
     }

@@ -1,21 +1,30 @@
 import QtQuick
-import QtQuick.Controls
+import Haulnet
 
 // A page that scrolls as a whole: its content column 30 in from every edge.
-ScrollView {
-    id: scroll
+Item {
+    id: page
     default property alias content: column.data
 
-    contentWidth: availableWidth
-    contentHeight: column.implicitHeight + 60
-    clip: true
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 60
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
 
-    Column {
-        id: column
-        x: 30
-        y: 30
-        width: scroll.availableWidth - 60
-        spacing: 20
-        bottomPadding: 30
+        Column {
+            id: column
+            x: 30
+            y: 30
+            width: scroller.width - 60
+            spacing: 20
+            bottomPadding: 30
+        }
+    }
+
+    ScrollBarLine {
+        flickable: scroller
     }
 }

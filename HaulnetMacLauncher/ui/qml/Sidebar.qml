@@ -6,6 +6,8 @@ import Haulnet
 Rectangle {
     id: sidebar
     required property ContentViewModel shell
+    // False while a sheet is in front: the page keys wait.
+    property bool acceptsShortcuts: true
 
     color: LauncherStyle.sidebar
 
@@ -75,6 +77,7 @@ Rectangle {
                     onClicked: sidebar.shell.page = index
                     Shortcut {
                         sequence: modelData.shortcut
+                        enabled: sidebar.acceptsShortcuts
                         onActivated: sidebar.shell.page = index
                     }
                 }

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -168,7 +167,6 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "Cannot create the folder %s\n", qPrintable(out.path()));

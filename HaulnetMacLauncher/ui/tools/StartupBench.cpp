@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <cstdio>
 #include <memory>
@@ -36,7 +35,6 @@ int runVariant(const QString& variant, int argc, char* argv[]) {
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     hn::ScriptedShellModel model;
     hn::MemoryUserDefaults defaults({{QStringLiteral("setupCompletedVersion"), 1}});

@@ -32,6 +32,21 @@ ContentViewModel::ContentViewModel(ShellModel& model, UserDefaults& defaults,
     connect(&m_model, &ShellModel::gameDirectoryChanged, this,
             [this] { m_model.clearCompatibility(); });
     connect(&center, &NotificationCenter::posted, this, &ContentViewModel::handleNotification);
+    connect(this, &ContentViewModel::sheetsChanged, this, &ContentViewModel::updateSheetShown);
+    connect(this, &ContentViewModel::stateChanged, this, &ContentViewModel::updateSheetShown);
+    m_sheetShown = sheetShown();
+}
+
+bool ContentViewModel::sheetShown() const {
+    return m_showSetup || m_showDiagnostics || m_showMicrophoneIntro || showCompatibilityPrompt();
+}
+
+void ContentViewModel::updateSheetShown() {
+    const bool shown = sheetShown();
+    if (shown == m_sheetShown)
+        return;
+    m_sheetShown = shown;
+    emit sheetShownChanged();
 }
 
 void ContentViewModel::setPage(LauncherPage page) {

@@ -31,6 +31,7 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(
         bool showDiagnostics READ showDiagnostics WRITE setShowDiagnostics NOTIFY sheetsChanged)
     Q_PROPERTY(bool showCompatibilityPrompt READ showCompatibilityPrompt NOTIFY stateChanged)
+    Q_PROPERTY(bool sheetShown READ sheetShown NOTIFY sheetShownChanged)
     Q_PROPERTY(bool launchAfterPermission READ launchAfterPermission NOTIFY sheetsChanged)
     Q_PROPERTY(bool running READ running NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
@@ -65,6 +66,9 @@ public:
     bool showDiagnostics() const { return m_showDiagnostics; }
     void setShowDiagnostics(bool show);
     bool showCompatibilityPrompt() const { return m_model.hasPendingCompatibility(); }
+    // Any of the four sheets is in front: the window's own keys (pages,
+    // settings, Return) wait until it is gone.
+    bool sheetShown() const;
     bool launchAfterPermission() const { return m_launchAfterPermission; }
 
     bool microphoneOnboardingShown() const;
@@ -105,6 +109,7 @@ signals:
     void pageChanged();
     void followLogChanged();
     void sheetsChanged();
+    void sheetShownChanged();
     void stateChanged();
     void textsChanged();
     // The content appeared and the status is fresh: the update driver attaches here.
@@ -114,6 +119,7 @@ private:
     bool microphoneAuthorized() const;
     void handleNotification(const QString& name, const QVariant& object);
     void handleMicrophoneSheetDismiss();
+    void updateSheetShown();
 
     ShellModel& m_model;
     UserDefaults& m_defaults;
@@ -126,6 +132,8 @@ private:
     bool m_launchAfterPermission = false;
     bool m_showSetup = false;
     bool m_showDiagnostics = false;
+    // The last value announced through sheetShownChanged.
+    bool m_sheetShown = false;
 };
 
 } // namespace hn

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,10 +29,7 @@ QApplication& application() {
     static int argc = 1;
     static char name[] = "hn_e2e_window_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        return new QApplication(argc, argv);
-    }();
+    static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
 

@@ -224,6 +224,31 @@ TEST_F(ContentViewModelTest, CompatibilityPromptCancelsOnlyWhenDismissedWithARes
     EXPECT_TRUE(model.calls.isEmpty());
 }
 
+TEST_F(ContentViewModelTest, SheetShownWhileAnySheetIsInFront) {
+    setupDone();
+    QSignalSpy changes(&window(), &ContentViewModel::sheetShownChanged);
+    EXPECT_FALSE(window().sheetShown());
+    window().setShowDiagnostics(true);
+    window().setShowSetup(true);
+    EXPECT_TRUE(window().sheetShown());
+    window().setShowDiagnostics(false);
+    EXPECT_TRUE(window().sheetShown()) << "the setup sheet is still in front";
+    window().setShowSetup(false);
+    EXPECT_FALSE(window().sheetShown());
+    EXPECT_EQ(changes.count(), 2);
+
+    State pending;
+    pending.pendingCompatibility = true;
+    model.apply(pending);
+    EXPECT_TRUE(window().sheetShown());
+    model.apply({});
+    EXPECT_FALSE(window().sheetShown());
+    microphone = MicrophoneStatus::notDetermined;
+    window().requestLaunch();
+    EXPECT_TRUE(window().sheetShown());
+    EXPECT_EQ(changes.count(), 5);
+}
+
 TEST_F(ContentViewModelTest, StatusPillAndSidebarFollowTheModel) {
     struct Case {
         bool running;

@@ -3,7 +3,6 @@
 #include "platform/core/MemoryUserDefaults.h"
 
 #include <QApplication>
-#include <QQuickStyle>
 #include <memory>
 
 namespace hn::test {
@@ -17,7 +16,6 @@ inline QApplication& uiTestApp() {
         static char name[] = "hn_ui_tests";
         static char* argv[] = {name, nullptr};
         UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
         return new QApplication(argc, argv);
     }();
     return *app;

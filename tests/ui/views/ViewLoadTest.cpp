@@ -150,6 +150,12 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.consoleModel; ");
             else if (type == QLatin1String("GamesViews"))
                 bindings += name + QStringLiteral(": host.games; ");
+            else if (type == QLatin1String("Item"))
+                bindings += name + QStringLiteral(": host.contentItem; ");
+            else if (type == QLatin1String("Flickable"))
+                bindings += name + QStringLiteral(": hostFlickable; ");
+            else if (type == QLatin1String("int"))
+                bindings += name + QStringLiteral(": 0; ");
             else
                 unknown << match.captured(0);
         }
@@ -164,6 +170,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                                               "  required property var consoleModel\n"
                                               "  required property var games\n"
                                               "  width: 900; height: 700; visible: true\n"
+                                              "  Flickable { id: hostFlickable; anchors.fill: parent;"
+                                              " contentHeight: 2000 }\n"
                                               "  %1 { %2}\n}\n")
                                    .arg(file.chopped(4), bindings);
         QQmlComponent component(&engine);

@@ -1,0 +1,51 @@
+import QtQuick
+import Haulnet
+
+// A short hint over `target` while the pointer rests on it. It is made only
+// when needed and sits in the window's top layer, so no clipping page hides it.
+Loader {
+    id: hint
+    required property Item target
+    property string text
+    property bool shown: false
+
+    active: false
+    onShownChanged: {
+        if (shown)
+            delay.restart();
+        else {
+            delay.stop();
+            active = false;
+        }
+    }
+
+    Timer {
+        id: delay
+        interval: 600
+        onTriggered: hint.active = hint.shown && hint.text.length > 0
+    }
+
+    sourceComponent: Rectangle {
+        readonly property Item topLayer: hint.target.Window.contentItem
+        readonly property point anchorPoint: hint.target.mapToItem(topLayer, hint.target.width / 2, 0)
+
+        parent: topLayer
+        z: 1000
+        x: Math.max(4, Math.min(anchorPoint.x - width / 2, topLayer.width - width - 4))
+        y: anchorPoint.y - height - 6
+        width: label.implicitWidth + 16
+        height: label.implicitHeight + 10
+        radius: 6
+        color: LauncherStyle.surface
+        border.color: LauncherStyle.line
+        border.width: 1
+
+        Text {
+            id: label
+            anchors.centerIn: parent
+            text: hint.text
+            font.pixelSize: 11
+            color: LauncherStyle.text
+        }
+    }
+}
