@@ -12,12 +12,14 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 
 namespace hn {
 
 LauncherApp::LauncherApp(Services services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_runtime(std::make_unique<UiRuntime>()),
+    : QObject(parent), m_services(std::move(services)),
+      m_runtime(std::make_unique<UiRuntime>(UiRuntime::Fonts::loadLater)),
       m_language(std::make_unique<LanguageSettings>()),
       m_delegate(std::make_unique<LauncherAppDelegate>(m_services.shell, m_services.center)) {
     // Without a way back to a closed window, closing it must end the program.
@@ -29,6 +31,13 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
 LauncherApp::~LauncherApp() = default;
 
 bool LauncherApp::showMainWindow() {
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_runtime->prepare(*m_engine);
+    const QUrl main = UiRuntime::view(QStringLiteral("Main.qml"));
+    // The engine's loader thread compiles the views while this thread registers the fonts
+    // and makes the view models; the load below waits only for what is left of that.
+    const QQmlComponent compiling(m_engine.get(), main, QQmlComponent::Asynchronous);
+    UiRuntime::loadFonts();
     m_window = std::make_unique<ContentViewModel>(
         m_services.model, m_services.defaults, m_services.microphone,
         Bundle::main().infoDictionaryOrEmpty(), m_services.center);
@@ -40,8 +49,6 @@ bool LauncherApp::showMainWindow() {
         .workspace = m_services.workspace,
         .bundle = Bundle::main(),
     });
-    m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_runtime->prepare(*m_engine);
     // The quick menu works from the moment the window content exists.
     m_delegate->setModel(&m_services.model);
     m_engine->setInitialProperties({
@@ -54,7 +61,7 @@ bool LauncherApp::showMainWindow() {
         if (auto* window = qobject_cast<QQuickWindow*>(root))
             emit windowCreated(window);
     });
-    m_engine->load(UiRuntime::view(QStringLiteral("Main.qml")));
+    m_engine->load(main);
     return !m_engine->rootObjects().isEmpty();
 }
 

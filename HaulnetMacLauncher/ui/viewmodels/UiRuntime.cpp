@@ -32,9 +32,10 @@ template <typename T> void registerSingleton(const char* name) {
 
 } // namespace
 
-UiRuntime::UiRuntime(QObject* parent)
+UiRuntime::UiRuntime(Fonts fonts, QObject* parent)
     : QObject(parent), m_translator(std::make_unique<LTranslator>(viewContexts())) {
-    loadFonts();
+    if (fonts == Fonts::loadNow)
+        loadFonts();
     registerTypes();
     QCoreApplication::installTranslator(m_translator.get());
 }

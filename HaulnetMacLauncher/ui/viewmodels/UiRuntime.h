@@ -19,8 +19,13 @@ class LTranslator;
 class UiRuntime : public QObject {
     Q_OBJECT
 public:
+    enum class Fonts {
+        loadNow,
+        loadLater, // the owner calls loadFonts() before a view lays out text
+    };
+
     // Needs a QGuiApplication. Installs the text lookup process-wide.
-    explicit UiRuntime(QObject* parent = nullptr);
+    explicit UiRuntime(Fonts fonts = Fonts::loadNow, QObject* parent = nullptr);
     ~UiRuntime() override;
 
     // Points `engine` at the module and adds the icon provider (each engine
