@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "mods/ShortSize.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -12,25 +13,11 @@
 #include <span>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace hn::cli {
 
 namespace {
-
-std::optional<std::uint64_t> contentLength(const HttpResponse& head) {
-    const auto text = head.header("Content-Length");
-    if (!text || text->empty()) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 int indexOf(std::string_view name, std::span<const std::string_view> names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -90,58 +77,46 @@ std::optional<std::int64_t> parseHttpDate(std::string_view text) {
     return static_cast<std::int64_t>(timegm(&time));
 }
 
-DownloadedFileWriter::DownloadedFileWriter(std::string path, const HttpResponse& head,
-                                           std::string label, long long throttleKiB)
-    : path_(std::move(path)), label_(std::move(label)), total_(contentLength(head)),
-      throttleKiB_(throttleKiB), chunkStart_(std::chrono::steady_clock::now()) {
-    if (const auto date = head.header("Last-Modified")) {
-        lastModified_ = parseHttpDate(*date);
-    }
+DownloadedFileWriter::DownloadedFileWriter(std::string path, std::string label,
+                                           std::optional<std::uint64_t> total,
+                                           std::optional<std::int64_t> lastModified)
+    : path_(std::move(path)), label_(std::move(label)), total_(total), lastModified_(lastModified) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category());
     }
-    try {
-        sink_ = std::make_unique<HashingFileWriter>(fd_);
-    } catch (...) {
-        ::close(fd_);
-        throw;
-    }
 }
 
 DownloadedFileWriter::~DownloadedFileWriter() {
-    sink_.reset(); // the worker must be done with the file before it is closed
     if (fd_ >= 0) {
         ::close(fd_);
     }
 }
 
-void DownloadedFileWriter::write(std::string_view chunk) {
-    sink_->append(chunk);
-    written_ += chunk.size();
-    showProgress();
-    throttle(chunk.size());
+void DownloadedFileWriter::write(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::write(fd_, data, left);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category());
+        }
+        data += done;
+        left -= static_cast<std::size_t>(done);
+    }
+    const std::uint64_t end = written_ + bytes.size();
+    for (std::uint64_t mark = (written_ / chunkSize + 1) * chunkSize; mark <= end;
+         mark += chunkSize) {
+        showProgress(mark);
+    }
+    written_ = end;
 }
 
-void DownloadedFileWriter::throttle(std::size_t chunkSize) {
-    if (throttleKiB_ <= 0) {
-        return;
-    }
-    // Holding each chunk back until its share of the rate has passed keeps the average at or
-    // below the limit; libcurl stops reading meanwhile, so the sender slows down too.
-    const auto due =
-        chunkStart_ +
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(static_cast<double>(chunkSize) /
-                                          (1024.0 * static_cast<double>(throttleKiB_))));
-    while (std::chrono::steady_clock::now() < due) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    chunkStart_ = std::chrono::steady_clock::now();
-}
-
-void DownloadedFileWriter::showProgress() {
-    std::string progress = progressText(written_, total_);
+void DownloadedFileWriter::showProgress(std::uint64_t downloaded) {
+    std::string progress = progressText(downloaded, total_);
     // Redrawing an unchanged line shows nothing new and costs a write per chunk.
     if (progress == shownProgress_) {
         return;
@@ -151,27 +126,19 @@ void DownloadedFileWriter::showProgress() {
     std::fflush(stdout);
 }
 
-void DownloadedFileWriter::flush() {
-    sink_->flush();
-}
-
-std::string DownloadedFileWriter::finish() {
-    if (written_ == 0) {
-        showProgress();
-    }
-    std::string digest = sink_->finish();
-    if (::close(fd_) != 0) {
-        fd_ = -1;
+void DownloadedFileWriter::finish() {
+    showProgress(written_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
         throw std::system_error(errno, std::generic_category());
     }
-    fd_ = -1;
     if (lastModified_) {
         // Dating the file like the server's copy is a courtesy: a failure changes nothing.
         const timespec times[2] = {{static_cast<time_t>(*lastModified_), 0},
                                    {static_cast<time_t>(*lastModified_), 0}};
         ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
     }
-    return digest;
 }
 
 } // namespace hn::cli

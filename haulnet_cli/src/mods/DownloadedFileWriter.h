@@ -1,52 +1,41 @@
 #pragma once
 
-#include "mods/HashingFileWriter.h"
-#include "net/HttpsClient.h"
-
-#include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace hn::cli {
 
-// Streams one answer body into its file: every chunk is shown on the progress line as it
-// arrives and handed on to be written and fed to the MD5 in the background, so the file is
-// hashed in the same pass and never read back.
+// Writes one answer body into its file and shows its progress line. The body is hashed
+// elsewhere, in the same pass, so the file is never read back. Used by one thread at a time.
 class DownloadedFileWriter {
 public:
+    // The progress line moves once per chunk of this size, as if the body were read in them.
+    static constexpr std::size_t chunkSize = 16384;
+
     // Creates or truncates `path`; a file that cannot be opened throws std::system_error.
-    DownloadedFileWriter(std::string path, const HttpResponse& head, std::string label,
-                         long long throttleKiB);
+    DownloadedFileWriter(std::string path, std::string label, std::optional<std::uint64_t> total,
+                         std::optional<std::int64_t> lastModified);
     ~DownloadedFileWriter();
     DownloadedFileWriter(const DownloadedFileWriter&) = delete;
     DownloadedFileWriter& operator=(const DownloadedFileWriter&) = delete;
 
-    // A write failure throws std::system_error with the system's wording, here or from a later
-    // call, since the bytes reach the disk in the background.
-    void write(std::string_view chunk);
+    // A write failure throws std::system_error with the system's wording.
+    void write(std::string_view bytes);
 
-    // Waits until every chunk is written; throws the write failure, if any.
-    void flush();
-
-    // Closes the file, dates it from Last-Modified and returns the MD5 of what was written.
-    std::string finish();
+    // Shows the final progress, closes the file and dates it from Last-Modified.
+    void finish();
 
 private:
-    void throttle(std::size_t chunkSize);
-    void showProgress();
+    void showProgress(std::uint64_t downloaded);
 
     std::string path_;
     std::string label_;
-    int fd_ = -1;
-    std::unique_ptr<HashingFileWriter> sink_;
-    std::uint64_t written_ = 0;
     std::optional<std::uint64_t> total_;
     std::optional<std::int64_t> lastModified_;
-    long long throttleKiB_;
-    std::chrono::steady_clock::time_point chunkStart_;
+    int fd_ = -1;
+    std::uint64_t written_ = 0;
     std::string shownProgress_;
 };
 

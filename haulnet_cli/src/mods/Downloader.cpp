@@ -1,17 +1,17 @@
 #include "mods/Downloader.h"
 
-#include "core/Environment.h"
-#include "core/FatalError.h"
 #include "core/Format.h"
 #include "log/Logger.h"
+#include "mods/DownloadPipeline.h"
+#include "mods/DownloadThrottle.h"
 #include "mods/DownloadedFileWriter.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <system_error>
 
 namespace hn::cli {
 
@@ -61,28 +61,32 @@ std::string shortened(const std::string& text, std::size_t limit) {
     return text.size() >= limit ? text.substr(0, limit - 4) + "..." : text;
 }
 
-void printResult(const std::string& name, const char* result) {
-    std::fputs(format("\r%-67s%12s\n", name.c_str(), result).c_str(), stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void failToWrite(const std::string& destination, std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::system_error& error) {
-        throw FatalError("Failed to write " + destination + ": " +
-                         osErrorText(error.code().value()));
-    } catch (const std::exception& error) {
-        throw FatalError("Failed to write " + destination + ": " + error.what());
+std::optional<std::uint64_t> contentLength(const HttpResponse& head) {
+    const auto text = head.header("Content-Length");
+    if (!text || text->empty()) {
+        return std::nullopt;
     }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
+std::optional<std::int64_t> lastModified(const HttpResponse& head) {
+    const auto date = head.header("Last-Modified");
+    return date ? parseHttpDate(*date) : std::nullopt;
+}
+
+// The receiving side of one GET: the body of a 200 answer goes to the pipeline as it
+// arrives; everything else about the file happens there.
 class EntryDownload {
 public:
-    EntryDownload(const DownloadEntry& entry, std::string label, long long throttleKiB)
-        : entry_(entry), label_(std::move(label)), throttleKiB_(throttleKiB) {}
+    EntryDownload(DownloadPipeline& pipeline, long long throttleKiB)
+        : pipeline_(pipeline), throttleKiB_(throttleKiB) {}
 
-    // The answer to the GET; the body of a 200 answer is in the file by then.
+    // The answer to the GET; the body of a 200 answer is with the pipeline by then.
     HttpResponse fetch(HttpsClient& client, const std::string& url) {
         HttpRequest request;
         request.follow_redirects = false;
@@ -92,162 +96,178 @@ public:
         try {
             HttpResponse response = client.stream(
                 url, request, [this](const HttpResponse& head) { open(head); },
-                [this](std::string_view chunk) { return write(chunk); });
-            if (failure_) {
-                failToWrite(entry_.destination, failure_);
-            }
+                [this](std::string_view chunk) { return receive(chunk); });
+            rethrowOwnFailure();
             return response;
         } catch (const NetError&) {
-            settleWrites();
-            if (failure_) {
-                failToWrite(entry_.destination, failure_);
+            if (opened_) {
+                pipeline_.abandon(); // the partial file stays as far as it got
+                opened_ = false;
             }
+            rethrowOwnFailure();
             throw;
         }
     }
 
-    // The MD5 of the stored body; an empty body still makes an (empty) file.
-    std::string finish(const HttpResponse& response) {
-        try {
-            if (!writer_) {
-                writer_.emplace(entry_.destination, response, label_, throttleKiB_);
-            }
-            return writer_->finish();
-        } catch (...) {
-            failToWrite(entry_.destination, std::current_exception());
+    // The whole body of a 200 answer is in; an empty body still makes an (empty) file.
+    void complete(const HttpResponse& response) {
+        if (!opened_) {
+            open(response);
+            rethrowOwnFailure();
         }
+        pipeline_.close();
+        opened_ = false;
     }
 
 private:
-    // Called from inside libcurl: nothing may escape, so failures wait for fetch to return.
+    // Called from inside libcurl: nothing may escape, so a failure waits for fetch to return.
     void open(const HttpResponse& head) {
-        if (head.status != 200 || writer_ || failure_) {
+        if (head.status != 200 || opened_ || failure_) {
             return;
         }
         try {
-            writer_.emplace(entry_.destination, head, label_, throttleKiB_);
+            pipeline_.open(contentLength(head), lastModified(head));
         } catch (...) {
             failure_ = std::current_exception();
-        }
-    }
-
-    // The file is written in the background: a write failure that had not shown yet when the
-    // connection broke still counts first, as another host would not fix it.
-    void settleWrites() {
-        if (!writer_ || failure_) {
             return;
         }
-        try {
-            writer_->flush();
-        } catch (...) {
-            failure_ = std::current_exception();
+        opened_ = true;
+        if (throttleKiB_ > 0) {
+            throttle_.emplace(throttleKiB_);
         }
     }
 
-    bool write(std::string_view chunk) {
-        if (failure_) {
-            return false;
+    bool receive(std::string_view chunk) {
+        if (failure_ || pipeline_.failed()) {
+            return false; // this body or one before it cannot be stored: the rest is not wanted
         }
-        if (!writer_) {
+        if (!opened_) {
             return true; // the body of a redirect or an error answer
         }
         try {
-            writer_->write(chunk);
-            return true;
+            pipeline_.append(chunk);
         } catch (...) {
             failure_ = std::current_exception();
             return false;
         }
+        if (throttle_) {
+            throttle_->pace(chunk.size());
+        }
+        return true;
     }
 
-    const DownloadEntry& entry_;
-    std::string label_;
+    // Handing a body over fails only when memory runs out; that is no network failure.
+    void rethrowOwnFailure() const {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    DownloadPipeline& pipeline_;
     long long throttleKiB_;
-    std::optional<DownloadedFileWriter> writer_;
+    bool opened_ = false;
+    std::optional<DownloadThrottle> throttle_;
     std::exception_ptr failure_;
 };
 
-void createFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        throw FatalError("Failed to create directory " + folder.string() + ": " +
-                         osErrorText(error.value()));
-    }
+// What every host of one download shares.
+struct Transfer {
+    const NetSettings& net;
+    long long throttleKiB;
+    DownloadPipeline& pipeline;
+};
+
+FileToStore fileToStore(const DownloadEntry& entry, const std::string& url, int number, int total) {
+    const std::string name = std::filesystem::path(entry.destination).filename().string();
+    return FileToStore{url, entry.destination,
+                       shortened(format("[%d/%d] Get: ", number, total) + name, 49),
+                       shortened(name, 67), entry.md5};
 }
 
-bool downloadFrom(const NetSettings& net, long long throttleKiB, const std::string& host,
-                  std::deque<DownloadEntry>& entries, std::optional<DownloadCounter> counter,
-                  int depth) {
-    DownloadCounter numbers =
-        counter.value_or(DownloadCounter{1, static_cast<int>(entries.size())});
-    auto client = std::make_unique<HttpsClient>(net);
-    while (!entries.empty()) {
-        const DownloadEntry& entry = entries.front();
-        const std::filesystem::path destination(entry.destination);
-        const std::string name = destination.filename().string();
-        const std::string label =
-            shortened(format("[%d/%d] Get: ", numbers.current, numbers.total) + name, 49);
-        const std::string shownName = shortened(name, 67);
-        const std::string url = "https://" + host + entry.request_path;
-        log_debug("Downloading file " + url + " to " + destination.parent_path().string());
-        createFolder(destination.parent_path());
+// Waits until the pipeline is done and drops the entries it stored, which come first in the
+// list. False when the file after them failed: its result line and error are shown then.
+bool settle(DownloadPipeline& pipeline, std::deque<DownloadEntry>& entries,
+            DownloadCounter& numbers) {
+    const DownloadPipeline::Outcome outcome = pipeline.drain();
+    for (std::size_t i = 0; i < outcome.stored; ++i) {
+        entries.pop_front();
+        ++numbers.current;
+    }
+    return !outcome.failed;
+}
 
-        EntryDownload download(entry, label, throttleKiB);
+// Requests the entries one after the other over one connection, each as soon as the body
+// before it is in: the first `pending` entries are still with the pipeline.
+bool downloadFrom(const Transfer& transfer, const std::string& host,
+                  std::deque<DownloadEntry>& entries, DownloadCounter numbers, int depth) {
+    DownloadPipeline& pipeline = transfer.pipeline;
+    auto client = std::make_unique<HttpsClient>(transfer.net);
+    std::size_t pending = 0;
+    while (pending < entries.size() && !pipeline.failed()) {
+        const DownloadEntry& entry = entries[pending];
+        const std::string url = "https://" + host + entry.request_path;
+        pipeline.announce(
+            fileToStore(entry, url, numbers.current + static_cast<int>(pending), numbers.total));
+
+        EntryDownload download(pipeline, transfer.throttleKiB);
         HttpResponse response;
         try {
             response = download.fetch(*client, url);
         } catch (const NetError& error) {
-            log_error("Failed to download " + url + ": " + error.what());
+            // A transfer cut short because an earlier file failed tells nothing new.
+            if (settle(pipeline, entries, numbers)) {
+                log_error("Failed to download " + url + ": " + error.what());
+            }
             return false;
         }
 
-        if (isRedirect(response.status)) {
-            const auto location = response.header("Location").value_or("");
-            const auto target = redirectTarget(location, host);
-            if (!target) {
-                log_error("Failed to download " + url + ": the redirect to \"" + location +
-                          "\" is not an https address");
-                return false;
-            }
-            if (depth >= maxRedirectDepth) {
-                log_error("Failed to download " + url + ": more than " +
-                          std::to_string(maxRedirectDepth) + " redirects");
-                return false;
-            }
-            std::deque<DownloadEntry> single{{target->path, entry.destination, entry.md5}};
-            if (!downloadFrom(net, throttleKiB, target->host, single, numbers, depth + 1)) {
-                return false;
-            }
-            entries.pop_front();
-            ++numbers.current;
-            // The redirect target's host had its own connection; the list's host gets a
-            // fresh one for the files that follow.
-            client = std::make_unique<HttpsClient>(net);
+        if (response.status == 200) {
+            download.complete(response);
+            ++pending;
             continue;
         }
-        if (response.status != 200) {
+        if (!settle(pipeline, entries, numbers)) {
+            return false;
+        }
+        pending = 0;
+        if (!isRedirect(response.status)) {
             log_error(
                 format("Server %s responded with status code %ld.", host.c_str(), response.status));
             return false;
         }
-        if (download.finish(response) != entry.md5) {
-            printResult(shownName, "MD5 MISMATCH");
-            log_error("MD5 mismatch for " + entry.destination);
+        const auto location = response.header("Location").value_or("");
+        const auto target = redirectTarget(location, host);
+        if (!target) {
+            log_error("Failed to download " + url + ": the redirect to \"" + location +
+                      "\" is not an https address");
             return false;
         }
-        printResult(shownName, "[    OK    ]");
+        if (depth >= maxRedirectDepth) {
+            log_error("Failed to download " + url + ": more than " +
+                      std::to_string(maxRedirectDepth) + " redirects");
+            return false;
+        }
+        std::deque<DownloadEntry> single{{target->path, entry.destination, entry.md5}};
+        if (!downloadFrom(transfer, target->host, single, numbers, depth + 1)) {
+            return false;
+        }
         entries.pop_front();
         ++numbers.current;
+        // The redirect target's host had its own connection; the list's host gets a fresh
+        // one for the files that follow.
+        client = std::make_unique<HttpsClient>(transfer.net);
     }
-    return true;
+    return settle(pipeline, entries, numbers) && entries.empty();
 }
 
 } // namespace
 
 bool download_files(const NetSettings& net, long long throttleKiB, const std::string& host,
                     std::deque<DownloadEntry>& entries, std::optional<DownloadCounter> counter) {
-    return downloadFrom(net, throttleKiB, host, entries, counter, 0);
+    DownloadPipeline pipeline;
+    const DownloadCounter numbers =
+        counter.value_or(DownloadCounter{1, static_cast<int>(entries.size())});
+    return downloadFrom(Transfer{net, throttleKiB, pipeline}, host, entries, numbers, 0);
 }
 
 } // namespace hn::cli

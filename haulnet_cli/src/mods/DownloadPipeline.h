@@ -1,0 +1,140 @@
+#pragma once
+
+#include "mods/DownloadedFileWriter.h"
+#include "mods/Md5.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace hn::cli {
+
+// One file of a download, as the background stages need it before its answer arrives.
+struct FileToStore {
+    std::string url; // the HTTPS address, for the debug line
+    std::string destination;
+    std::string label;     // of the progress line, "[n/t] Get: name"
+    std::string shownName; // of the result line
+    std::string md5;       // expected
+};
+
+// Stores the bodies of consecutive downloads in the background, so the receiving thread only
+// copies bytes and can already request the next file while the last one is still being
+// hashed and written: one thread feeds every byte to the MD5, a second writes it to its file.
+// Everything a file shows (its debug line, progress and result lines, a mismatch error) comes
+// from the writing thread in list order, exactly as if the files were fetched one by one.
+// Once a file fails, nothing after it is stored or shown; the caller stops at its next drain.
+// The bytes wait in a fixed number of reusable buffers; when all of them are taken, append
+// blocks, which keeps the memory bounded whatever the speed of the disk.
+class DownloadPipeline {
+public:
+    struct Outcome {
+        std::size_t stored = 0; // files written and verified since the last drain, in order
+        bool failed = false;    // the file after those failed; its result and error are shown
+    };
+
+    DownloadPipeline();
+    ~DownloadPipeline();
+    DownloadPipeline(const DownloadPipeline&) = delete;
+    DownloadPipeline& operator=(const DownloadPipeline&) = delete;
+
+    // The next file: its debug line is logged and its folder created, in turn.
+    void announce(FileToStore file);
+    // Its answer is a 200: the file is created or truncated.
+    void open(std::optional<std::uint64_t> total, std::optional<std::int64_t> lastModified);
+    // A piece of its body, copied.
+    void append(std::string_view bytes);
+    // The whole body is in: the file is closed and its MD5 compared with the expected one.
+    void close();
+    // The body broke off: the partial file is closed as it is and counts for nothing.
+    void abandon();
+
+    // Whether a file has failed; cheap, for the receiving side to stop early.
+    bool failed() const { return failed_.load(std::memory_order_relaxed); }
+
+    // Waits until everything handed over is done. A file that could not be stored throws
+    // FatalError, as another host would not fix that.
+    Outcome drain();
+
+private:
+    struct Buffer {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+    struct Announce {
+        FileToStore file;
+    };
+    struct Open {
+        std::optional<std::uint64_t> total;
+        std::optional<std::int64_t> lastModified;
+    };
+    struct Chunk {
+        Buffer buffer;
+    };
+    struct End {
+        bool complete = false;
+        std::string digest;             // set by the hashing stage
+        std::exception_ptr hashFailure; // set instead when the digest could not be made
+    };
+    using Step = std::variant<Announce, Open, Chunk, End>;
+
+    static constexpr std::size_t bufferSize = 64 * 1024;
+    static constexpr std::size_t bufferCount = 64;
+
+    void endBody(bool complete);
+    void handOver(Step step);
+    void submitCurrent();
+    Buffer takeFreeBuffer();
+    void runHasher();
+    void runWriter();
+    void hash(Step& step);
+    void store(Step& step);
+    void finishFile(const End& end);
+    void fail(std::exception_ptr failure);
+    bool skipping() const; // with the lock held
+
+    mutable std::mutex mutex_;
+    std::condition_variable hashQueued_;
+    std::condition_variable writeQueued_;
+    std::condition_variable bufferFreed_;
+    std::condition_variable allDone_;
+    std::deque<Step> toHash_;
+    std::deque<Step> toWrite_;
+    std::vector<Buffer> free_;
+    std::size_t allocated_ = 0;
+    std::uint64_t handedOver_ = 0;
+    std::uint64_t done_ = 0;
+    std::size_t stored_ = 0;
+    bool mismatch_ = false;
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+    bool hasherDone_ = false;
+    std::atomic<bool> failed_{false};
+
+    // Owned by the receiving thread.
+    Buffer current_;
+
+    // Owned by the hashing thread.
+    std::optional<Md5> md5_;
+    std::exception_ptr hashFailure_;
+
+    // Owned by the writing thread.
+    std::optional<FileToStore> file_;
+    std::optional<DownloadedFileWriter> writer_;
+
+    std::thread hashingThread_;
+    std::thread writingThread_;
+};
+
+} // namespace hn::cli
