@@ -1,0 +1,160 @@
+#include "mods/Downloader.h"
+
+#include "cli/mods/CliTestContext.h"
+#include "core/FatalError.h"
+#include "kit/HttpsServer.h"
+#include "mods/DownloadedFileWriter.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace hn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::md5Of;
+using test::readFile;
+
+// download_files straight against one local host, with the output stream captured.
+class DownloaderTest : public ::testing::Test {
+protected:
+    DownloaderTest() { net.extra_ca_file = server.caCertificatePath(); }
+
+    // Serves `body` under /files/<name> and lists it with the digest `md5`, or the body's own.
+    void add(const std::string& name, const std::string& body,
+             std::optional<std::string> md5 = std::nullopt) {
+        server.serveFile("/files/" + name, body);
+        entries.push_back(
+            {"/files/" + name, (folder.path() / name).string(), md5.value_or(md5Of(body))});
+    }
+
+    bool download(long long throttleKiB = -1) {
+        ::testing::internal::CaptureStdout();
+        try {
+            const bool done = download_files(net, throttleKiB, host(), entries);
+            output = ::testing::internal::GetCapturedStdout();
+            return done;
+        } catch (...) {
+            output = ::testing::internal::GetCapturedStdout();
+            throw;
+        }
+    }
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(server.port()); }
+
+    static std::string resultLine(const std::string& name, const std::string& result) {
+        return name + std::string(67 - name.size(), ' ') + std::string(12 - result.size(), ' ') +
+               result;
+    }
+
+    testkit::HttpsServer server;
+    testkit::TemporaryDirectory folder{"hn-download"};
+    NetSettings net;
+    test::LogCapture log;
+    std::deque<DownloadEntry> entries;
+    std::string output;
+};
+
+// Each output line belongs to one file: its progress, then its result, in list order, even
+// though a file is requested before the one before it is written and verified.
+TEST_F(DownloaderTest, EveryFileShowsItsProgressThenItsResultInListOrder) {
+    const std::vector<std::size_t> sizes = {300'000, 5'000'000, 0, 70'000, 2'500'000};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        add("f" + std::to_string(i) + ".scs", std::string(sizes[i], static_cast<char>('a' + i)));
+    }
+    ASSERT_TRUE(download());
+    EXPECT_TRUE(entries.empty());
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(output.substr(start, end - start));
+    }
+    ASSERT_EQ(lines.size(), sizes.size()) << output;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const std::string name = "f" + std::to_string(i) + ".scs";
+        const std::string label = "[" + std::to_string(i + 1) + "/5] Get: " + name;
+        const std::string& line = lines[i];
+        ASSERT_TRUE(line.starts_with("\r")) << line;
+        const std::size_t last = line.rfind('\r');
+        EXPECT_EQ(line.substr(last + 1), resultLine(name, "[    OK    ]"));
+        // Everything before the result redraws this file's progress line, nothing else.
+        std::size_t parts = 0;
+        for (std::size_t at = 0; at < last; at = line.find('\r', at + 1), ++parts) {
+            const std::string part = line.substr(at + 1, line.find('\r', at + 1) - at - 1);
+            ASSERT_EQ(part.size(), 79u) << part;
+            EXPECT_TRUE(part.starts_with(label + " ")) << part;
+        }
+        EXPECT_GE(parts, 1u) << name;
+        EXPECT_NE(line.find(progressText(sizes[i], sizes[i])), std::string::npos) << line;
+    }
+}
+
+// A file whose digest disagrees ends the run there; the files after it keep their old copies
+// and stay in the list, so the failover host is asked for exactly those.
+TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
+    add("one.scs", std::string(2'000'000, '1'));
+    add("two.scs", std::string(3'000'000, '2'), md5Of("other bytes"));
+    add("three.scs", "3");
+    add("four.scs", std::string(1'000'000, '4'));
+    folder.writeFile("three.scs", "old three");
+    EXPECT_FALSE(download());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.front().request_path, "/files/two.scs");
+    EXPECT_EQ(entries.back().request_path, "/files/four.scs");
+    EXPECT_EQ(readFile(folder.path() / "three.scs"), "old three");
+    EXPECT_FALSE(fs::exists(folder.path() / "four.scs"));
+    EXPECT_NE(output.find(resultLine("two.scs", "MD5 MISMATCH") + "\n"), std::string::npos);
+    EXPECT_EQ(output.find("three.scs"), std::string::npos) << output;
+    EXPECT_NE(log.text.find("MD5 mismatch for " + (folder.path() / "two.scs").string()),
+              std::string::npos);
+    EXPECT_EQ(log.text.find("Failed to download"), std::string::npos) << log.text;
+}
+
+// A file that cannot be stored ends the whole run with the system's reason: another host
+// would not fix it.
+TEST_F(DownloaderTest, AFileThatCannotBeWrittenIsAFatalErrorWithTheReason) {
+    struct Case {
+        const char* name;
+        std::string destination;
+        std::string reason;
+    };
+    fs::create_directories(folder.path() / "taken.scs");
+    const std::vector<Case> cases = {
+        {"a folder in the way", (folder.path() / "taken.scs").string(), "Is a directory"},
+        {"a full disk while writing", "/dev/full", "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        if (!fs::exists(c.destination)) {
+            GTEST_SKIP() << c.destination << " is not available";
+        }
+        entries.clear();
+        add("first.scs", "first");
+        server.serveFile("/files/big.scs", std::string(6'000'000, 'b'));
+        entries.push_back({"/files/big.scs", c.destination, md5Of(std::string(6'000'000, 'b'))});
+        add("after.scs", "after");
+        try {
+            download();
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Failed to write " + c.destination + ": " + c.reason)
+                << c.name;
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "after.scs")) << c.name;
+        EXPECT_EQ(readFile(folder.path() / "first.scs"), "first") << c.name;
+    }
+}
+
+// The throttle holds the body back to its rate: 192 KiB at 256 KiB/s cannot take less than
+// three quarters of a second.
+TEST_F(DownloaderTest, ThrottleKeepsTheRateAtOrBelowTheLimit) {
+    add("slow.scs", std::string(192 * 1024, 's'));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(download(256));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+    EXPECT_EQ(readFile(folder.path() / "slow.scs"), std::string(192 * 1024, 's'));
+}
+
+} // namespace
+} // namespace hn::cli
