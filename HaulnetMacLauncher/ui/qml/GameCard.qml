@@ -111,16 +111,13 @@ Pressable {
             Layout.topMargin: 9
             spacing: 10
 
-            Text {
+            ShrinkingLabel {
                 Layout.fillWidth: true
                 text: card.name
                 font.pixelSize: 19
                 font.weight: Font.DemiBold
                 color: LauncherStyle.text
-                maximumLineCount: 1
-                fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: 16
-                elide: Text.ElideRight
+                smallestPixelSize: 16
             }
 
             RowLayout {

@@ -38,16 +38,13 @@ Pressable {
                 color: button.tint
             }
         }
-        Text {
+        ShrinkingLabel {
             Layout.fillWidth: true
             text: button.title
             font.pixelSize: 13
             font.weight: button.selected ? Font.DemiBold : Font.Medium
             color: button.tint
-            maximumLineCount: 1
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 12
-            elide: Text.ElideRight
+            smallestPixelSize: 12
         }
         Rectangle {
             visible: button.selected

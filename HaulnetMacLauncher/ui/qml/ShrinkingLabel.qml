@@ -1,0 +1,22 @@
+import QtQuick
+
+// One line of text that shrinks down to smallestPixelSize before it is cut.
+// Smaller sizes are allowed only while the text does not fit at its own size:
+// Qt's fit tries sizes on the way down, and each size costs a font engine of
+// its own, also while a layout has not yet given the label its final width.
+Text {
+    id: label
+
+    required property int smallestPixelSize
+
+    maximumLineCount: 1
+    elide: Text.ElideRight
+    fontSizeMode: Text.HorizontalFit
+    minimumPixelSize: width > 0 && fullSize.advanceWidth > width ? smallestPixelSize : font.pixelSize
+
+    TextMetrics {
+        id: fullSize
+        font: label.font
+        text: label.text
+    }
+}
