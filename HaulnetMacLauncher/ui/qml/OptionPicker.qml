@@ -64,7 +64,7 @@ Pressable {
         color: LauncherStyle.muted
     }
 
-    // The open list lies in the window's top topLayer; a click anywhere beside
+    // The open list lies in the window's top layer; a click anywhere beside
     // it closes it without choosing.
     Loader {
         id: list
