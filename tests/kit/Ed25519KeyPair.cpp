@@ -3,8 +3,6 @@
 #include "kit/Base64.h"
 #include "kit/OpenSsl.h"
 
-#include <openssl/pem.h>
-
 namespace hn::testkit {
 
 namespace {
@@ -46,13 +44,7 @@ std::string Ed25519KeyPair::publicKeyBase64() const {
 }
 
 std::string Ed25519KeyPair::publicKeyPem() const {
-    const openssl::Key key = privateKey(m_private);
-    openssl::Bio bio(BIO_new(BIO_s_mem()));
-    openssl::check(bio != nullptr && PEM_write_bio_PUBKEY(bio.get(), key.get()) == 1,
-                   "PEM_write_bio_PUBKEY");
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio.get(), &data);
-    return std::string(data, static_cast<std::size_t>(size));
+    return openssl::publicKeyToPem(privateKey(m_private).get());
 }
 
 std::string Ed25519KeyPair::privateKeyPem() const {

@@ -61,6 +61,12 @@ std::string toPem(EVP_PKEY* privateKey) {
     return bioText(bio.get());
 }
 
+std::string publicKeyToPem(EVP_PKEY* key) {
+    Bio bio = memoryBio();
+    check(PEM_write_bio_PUBKEY(bio.get(), key) == 1, "PEM_write_bio_PUBKEY");
+    return bioText(bio.get());
+}
+
 Certificate certificateFromPem(const std::string& pem) {
     Bio bio = readBio(pem);
     Certificate certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));

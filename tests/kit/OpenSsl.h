@@ -37,6 +37,8 @@ void check(bool ok, const char* what);
 
 std::string toPem(X509* certificate);
 std::string toPem(EVP_PKEY* privateKey);
+// The public half of `key` as SubjectPublicKeyInfo ("PUBLIC KEY").
+std::string publicKeyToPem(EVP_PKEY* key);
 Certificate certificateFromPem(const std::string& pem);
 Key privateKeyFromPem(const std::string& pem);
 
