@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -100,45 +101,63 @@ int openProcessDescriptor(pid_t pid) {
 #endif
 }
 
+} // namespace
+
+// Calls `onEvent` whenever the child may have ended: when its process descriptor becomes
+// readable, or every few milliseconds where the OS offers no such descriptor.
+class ChildExitWatch {
+public:
+    ChildExitWatch(pid_t pid, QObject* context, const std::function<void()>& onEvent)
+        : m_pidfd(openProcessDescriptor(pid)) {
+        if (m_pidfd >= 0) {
+            m_notifier = std::make_unique<QSocketNotifier>(m_pidfd, QSocketNotifier::Read);
+            QObject::connect(m_notifier.get(), &QSocketNotifier::activated, context, onEvent);
+        } else {
+            m_poll = std::make_unique<QTimer>();
+            QObject::connect(m_poll.get(), &QTimer::timeout, context, onEvent);
+            m_poll->start(kExitPollMilliseconds);
+        }
+    }
+    ~ChildExitWatch() {
+        m_notifier.reset();
+        if (m_pidfd >= 0)
+            ::close(m_pidfd);
+    }
+    ChildExitWatch(const ChildExitWatch&) = delete;
+    ChildExitWatch& operator=(const ChildExitWatch&) = delete;
+
+private:
+    int m_pidfd;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QTimer> m_poll;
+};
+
+namespace {
+
 // Collects a child that its PtyProcess no longer wants to hear from. It lives until the
 // child has ended, then reaps it and deletes itself.
 class Orphan : public QObject {
 public:
-    explicit Orphan(pid_t pid) : QObject(QCoreApplication::instance()), m_pid(pid) {
-        m_pidfd = openProcessDescriptor(pid);
-        if (m_pidfd >= 0) {
-            m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
-            connect(m_notifier, &QSocketNotifier::activated, this, &Orphan::poll);
-        } else {
-            auto* timer = new QTimer(this);
-            connect(timer, &QTimer::timeout, this, &Orphan::poll);
-            timer->start(kExitPollMilliseconds);
-        }
+    explicit Orphan(pid_t pid)
+        : QObject(QCoreApplication::instance()), m_pid(pid),
+          m_exitWatch(std::make_unique<ChildExitWatch>(pid, this, [this] { poll(); })) {
         poll();
-    }
-    ~Orphan() override {
-        if (m_pidfd >= 0)
-            ::close(m_pidfd);
     }
 
 private:
     void poll() {
-        if (m_done)
+        if (!m_exitWatch)
             return;
         int status = 0;
         const pid_t r = waitpid(m_pid, &status, WNOHANG);
         if (r == m_pid || (r < 0 && errno == ECHILD)) {
-            m_done = true;
-            if (m_notifier)
-                m_notifier->setEnabled(false);
+            m_exitWatch.reset();
             deleteLater();
         }
     }
 
     pid_t m_pid;
-    int m_pidfd = -1;
-    bool m_done = false;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<ChildExitWatch> m_exitWatch;
 };
 
 QString resolveProgram(const QString& program) {
@@ -153,7 +172,7 @@ QString resolveProgram(const QString& program) {
 PtyProcess::PtyProcess(QObject* parent) : QObject(parent) {}
 
 PtyProcess::~PtyProcess() {
-    stopWatchingChild();
+    m_exitWatch.reset();
     closeTerminal();
     if (m_pid <= 0)
         return;
@@ -250,15 +269,8 @@ bool PtyProcess::start(const QString& program, const QStringList& arguments) {
 
     m_output = std::make_unique<QSocketNotifier>(m_terminal, QSocketNotifier::Read);
     connect(m_output.get(), &QSocketNotifier::activated, this, &PtyProcess::onReadable);
-    m_pidfd = openProcessDescriptor(static_cast<pid_t>(m_pid));
-    if (m_pidfd >= 0) {
-        m_exitNotifier = std::make_unique<QSocketNotifier>(m_pidfd, QSocketNotifier::Read);
-        connect(m_exitNotifier.get(), &QSocketNotifier::activated, this, &PtyProcess::onChildEvent);
-    } else {
-        m_exitPoll = std::make_unique<QTimer>();
-        connect(m_exitPoll.get(), &QTimer::timeout, this, &PtyProcess::onChildEvent);
-        m_exitPoll->start(kExitPollMilliseconds);
-    }
+    m_exitWatch = std::make_unique<ChildExitWatch>(static_cast<pid_t>(m_pid), this,
+                                                   [this] { onChildEvent(); });
     return true;
 }
 
@@ -335,7 +347,7 @@ void PtyProcess::onChildEvent() {
     if (r == 0 || (r < 0 && errno == EINTR))
         return;
     readPending();
-    stopWatchingChild();
+    m_exitWatch.reset();
     m_pid = 0;
     if (r < 0) {
         emit finished(-1, 0);
@@ -352,14 +364,6 @@ void PtyProcess::closeTerminal() {
     if (m_terminal >= 0)
         ::close(m_terminal);
     m_terminal = -1;
-}
-
-void PtyProcess::stopWatchingChild() {
-    m_exitNotifier.reset();
-    m_exitPoll.reset();
-    if (m_pidfd >= 0)
-        ::close(m_pidfd);
-    m_pidfd = -1;
 }
 
 } // namespace hn

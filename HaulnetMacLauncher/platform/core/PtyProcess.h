@@ -8,9 +8,10 @@
 #include <memory>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace hn {
+
+class ChildExitWatch;
 
 // Rows and columns of the terminal the child sees.
 struct TerminalSize {
@@ -70,7 +71,6 @@ private:
     void onReadable();
     void onChildEvent();
     void closeTerminal();
-    void stopWatchingChild();
     bool waitForExec(int errorPipe, const QString& program);
     void signalGroup(int signal);
 
@@ -79,10 +79,8 @@ private:
     QString m_error;
     qint64 m_pid = 0;
     int m_terminal = -1;
-    int m_pidfd = -1;
     std::unique_ptr<QSocketNotifier> m_output;
-    std::unique_ptr<QSocketNotifier> m_exitNotifier;
-    std::unique_ptr<QTimer> m_exitPoll;
+    std::unique_ptr<ChildExitWatch> m_exitWatch;
 };
 
 } // namespace hn
