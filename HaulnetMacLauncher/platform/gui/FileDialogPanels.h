@@ -12,7 +12,7 @@ public:
     std::optional<QString> chooseFileToSave(const QString& title, const QString& proposedName,
                                             PanelContentType type) override;
 
-    // The dialog's name filter for a content type ("ZIP archive (*.zip)").
+    // The dialog's name filter for a content type ("ZIP (*.zip)").
     static QString nameFilter(PanelContentType type);
     // `path` with the type's suffix added when the user typed none, so a
     // saved archive always opens as one.
