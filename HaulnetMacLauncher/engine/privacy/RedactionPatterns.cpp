@@ -8,6 +8,7 @@
 namespace hn::redaction {
 namespace {
 
+using text::isAsciiDigit;
 using text::isCaselessAsciiLetter;
 using text::isDecimalDigit;
 using text::isHexDigit;
@@ -77,10 +78,6 @@ std::size_t runLength(std::u32string_view line, std::size_t from, bool (*member)
     while (end < line.size() && end - from < cap && member(line[end]))
         ++end;
     return end - from;
-}
-
-bool isAsciiDigit(char32_t c) {
-    return c >= U'0' && c <= U'9';
 }
 
 // --- 1. E-mail addresses ------------------------------------------------------

@@ -5,10 +5,6 @@
 namespace hn::text {
 namespace {
 
-bool isAsciiDigit(char32_t c) {
-    return c >= U'0' && c <= U'9';
-}
-
 bool isAsciiLetter(char32_t c) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }

@@ -9,6 +9,11 @@ namespace hn::text {
 // so a log line is judged the same way whatever script it is written in.
 // The line is a sequence of code points; positions count code points.
 
+// [0-9]: the ASCII digits only.
+constexpr bool isAsciiDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+
 // \d: any decimal digit (Unicode category Nd), not only 0-9.
 bool isDecimalDigit(char32_t c);
 
