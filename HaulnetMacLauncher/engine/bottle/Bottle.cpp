@@ -1,14 +1,14 @@
 #include "engine/bottle/Bottle.h"
 
+#include "engine/bottle/BottleLayout.h"
+
 namespace hn {
 
 QString Bottle::name() const {
-    QStringView path = m_path;
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
+    const QString path = BottleLayout::withoutTrailingSlashes(m_path);
     if (path == u"/")
-        return QStringLiteral("/");
-    return path.sliced(path.lastIndexOf(u'/') + 1).toString();
+        return path;
+    return path.sliced(path.lastIndexOf(u'/') + 1);
 }
 
 } // namespace hn

@@ -79,12 +79,6 @@ void walkFolder(const std::string& path, const QString& pathText, bool isRoot,
     }
 }
 
-QString withoutTrailingSlashes(QString path) {
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 bool hasSteam(const Bottle& bottle) {
     return QFileInfo::exists(BottleLayout::steamExecutable(bottle.path()));
 }
@@ -95,7 +89,7 @@ QList<Bottle> walk(const QString& bottlesFolder) {
     QList<Bottle> found;
     if (bottlesFolder.isEmpty())
         return found;
-    const QString root = withoutTrailingSlashes(bottlesFolder);
+    const QString root = BottleLayout::withoutTrailingSlashes(bottlesFolder);
     walkFolder(QFile::encodeName(root).toStdString(), root == u"/" ? QString() : root, true, found);
     return found;
 }

@@ -10,6 +10,12 @@ QString joined(const QString& base, const QString& relative) {
     return base + u'/' + relative;
 }
 
+QString withoutTrailingSlashes(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
 QString configurationFile(const QString& bottle) {
     return joined(bottle, configurationFileName);
 }

@@ -19,6 +19,9 @@ inline const QString gameBinariesRelativePath = QStringLiteral("bin/win_x64");
 // working folder.
 QString joined(const QString& base, const QString& relative);
 
+// `path` without its trailing slashes; the root "/" stays as it is.
+QString withoutTrailingSlashes(QString path);
+
 QString configurationFile(const QString& bottle);
 QString steamExecutable(const QString& bottle);
 // "<bottle>/drive_c/.../steamapps/common/<game's full name>"; not checked on disk.
