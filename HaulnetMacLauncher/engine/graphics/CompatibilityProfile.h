@@ -14,7 +14,6 @@ namespace hn {
 namespace CompatibilityProfile {
 
 inline const QString graphicsBackend = QStringLiteral("d3dmetal");
-inline const QString graphicsName = QStringLiteral("D3DMetal");
 inline const QString msync = QStringLiteral("1");
 
 // Variable name -> value. A QMap, so iterating gives the key order the
