@@ -264,7 +264,6 @@ private:
 
     // The freeze watchdog of one attempt and what its reports lead to.
     void startFreezeWatchdog(const QStringList& arguments, const QUuid& token, int attempt);
-    std::optional<QString> newestClientLogURL() const;
     void gameLoaded(FreezeWatchdog::LoadSource source);
     void didLoadGame();
     void startupFroze(const QStringList& arguments, int attempt);

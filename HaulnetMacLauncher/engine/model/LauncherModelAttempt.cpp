@@ -236,10 +236,6 @@ void LauncherModel::startFreezeWatchdog(const QStringList& arguments, const QUui
     watchdog->start();
 }
 
-std::optional<QString> LauncherModel::newestClientLogURL() const {
-    return FreezeWatchdog::newestClientLog(multiplayerLogDirectory());
-}
-
 void LauncherModel::gameLoaded(FreezeWatchdog::LoadSource source) {
     setStatusMessage(LocalizedMessage(QStringLiteral("A játék betöltött")));
     didLoadGame();
