@@ -165,6 +165,15 @@ void LauncherModel::setBottles(QList<Bottle> bottles) {
     publish(m_bottles, std::move(bottles), &LauncherModel::bottlesChanged);
 }
 
+void LauncherModel::listBottle(const QString& path) {
+    if (std::any_of(m_bottles.cbegin(), m_bottles.cend(),
+                    [&](const Bottle& b) { return b.path() == path; }))
+        return;
+    QList<Bottle> bottles = m_bottles;
+    bottles.append(Bottle(path));
+    setBottles(std::move(bottles));
+}
+
 void LauncherModel::setGameDirectory(const QString& directory) {
     publish(m_gameDirectory, directory, &LauncherModel::gameDirectoryChanged);
 }
@@ -219,12 +228,7 @@ void LauncherModel::loadGameProfile() {
                                                            defaultProfile(m_selectedBottlePath));
     m_manualGameDirectory = false;
     if (!profile.bottle.isEmpty()) {
-        if (std::none_of(m_bottles.cbegin(), m_bottles.cend(),
-                         [&](const Bottle& b) { return b.path() == profile.bottle; })) {
-            QList<Bottle> bottles = m_bottles;
-            bottles.append(Bottle(profile.bottle));
-            setBottles(std::move(bottles));
-        }
+        listBottle(profile.bottle);
         setSelectedBottlePath(profile.bottle);
     }
     setSkipIntro(profile.skipIntro);
@@ -362,12 +366,7 @@ void LauncherModel::chooseBottle() {
         appendLog(L("HIBA: A kiválasztott mappa nem CrossOver-palack.\n"));
         return;
     }
-    if (std::none_of(m_bottles.cbegin(), m_bottles.cend(),
-                     [&](const Bottle& b) { return b.path() == *chosen; })) {
-        QList<Bottle> bottles = m_bottles;
-        bottles.append(Bottle(*chosen));
-        setBottles(std::move(bottles));
-    }
+    listBottle(*chosen);
     setSelectedBottlePath(*chosen);
     refreshStatus();
 }

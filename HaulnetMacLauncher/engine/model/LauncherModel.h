@@ -214,6 +214,8 @@ private:
     template <typename T> void publish(T& field, T value, void (LauncherModel::*changed)());
 
     void setBottles(QList<Bottle> bottles);
+    // Adds the bottle at `path` to the end of the list unless the list has it.
+    void listBottle(const QString& path);
     void setGameDirectory(const QString& directory);
     void setLogText(const QString& text);
     void setIsRunning(bool running);
