@@ -56,13 +56,13 @@ void LauncherModel::startCLIProcess(const QStringList& arguments, const QUuid& t
                                     BottleLaunchMode mode) {
     const QString data = applicationDataDirectory();
     const LaunchFiles files(data, token);
-    const auto cli = cliDirectory();
     LaunchScript::Inputs script;
     script.mode = mode;
     script.bottle = m_selectedBottlePath;
     script.wineServer = m_wineServerPath;
-    script.directory = cli.value_or(data);
-    script.cli = cli ? *cli + QStringLiteral("/haulnet-cli") : QString();
+    script.directory = cliDirectory().value_or(data);
+    // The very path the readiness check found.
+    script.cli = cliPath();
     script.arguments = arguments;
     script.environment = LaunchEnvironment::scriptVariables(environmentInputs());
     script.statusPath = files.statusPath();
