@@ -263,6 +263,9 @@ private:
     void cancelStatusMonitor();
     void cancelWatchdog();
     void abandonLauncherProcess();
+    // The watchdog, the status monitor and the script process of the running attempt, if
+    // any, all stopped and let go.
+    void dropAttemptTasks();
 
     // The freeze watchdog of one attempt and what its reports lead to.
     void startFreezeWatchdog(const QStringList& arguments, const QUuid& token, int attempt);

@@ -201,6 +201,12 @@ void LauncherModel::cancelWatchdog() {
     dispose(m_watchdogTask);
 }
 
+void LauncherModel::dropAttemptTasks() {
+    cancelWatchdog();
+    cancelStatusMonitor();
+    abandonLauncherProcess();
+}
+
 void LauncherModel::abandonLauncherProcess() {
     if (!m_launcherProcess)
         return;
@@ -273,9 +279,7 @@ void LauncherModel::recoverFrozenStartup(const QStringList& arguments, int attem
         LocalizedMessage::make(QStringLiteral("Automatikus újrapróbálkozás (%d/3)"), next));
     const QUuid token = QUuid::createUuid();
     m_activeLaunchToken = token;
-    cancelStatusMonitor();
-    abandonLauncherProcess();
-    cancelWatchdog();
+    dropAttemptTasks();
     appendLog(L(LaunchMessages::recoveryStart));
     setStatusMessage(LocalizedMessage(QStringLiteral("Palackleállítás és 8 mp várakozás")));
     startCLIProcess(arguments, token, next, BottleLaunchMode::recovery);
@@ -284,11 +288,9 @@ void LauncherModel::recoverFrozenStartup(const QStringList& arguments, int attem
 void LauncherModel::giveUpFrozenStartup() {
     appendLog(L(LaunchMessages::freezeFinal));
     m_activity->finish(LaunchStage::failed, QStringLiteral("startup_freeze"));
-    abandonLauncherProcess();
+    dropAttemptTasks();
     m_activeLaunchToken.reset();
     setIsRunning(false);
-    cancelWatchdog();
-    cancelStatusMonitor();
     stopBottleAfterWatchdogFailure();
 }
 

@@ -349,10 +349,8 @@ void LauncherModel::stopBottle() {
     m_activity->finish(LaunchStage::cancelled);
     const bool preparing = m_isCheckingSteam;
     m_isCheckingSteam = false;
-    cancelWatchdog();
-    cancelStatusMonitor();
+    dropAttemptTasks();
     m_activeLaunchToken.reset();
-    abandonLauncherProcess();
     if (preparing) {
         setIsRunning(false);
         setStatusMessage(LocalizedMessage(QStringLiteral("Indítás megszakítva")));
