@@ -10,9 +10,10 @@
 namespace hn {
 namespace {
 
-std::optional<QByteArray> readWhole(const QString& path) {
+// What the file holds from byte `offset` on; none when it cannot be read.
+std::optional<QByteArray> readFrom(const QString& path, qint64 offset = 0) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         return std::nullopt;
     return file.readAll();
 }
@@ -92,9 +93,11 @@ std::optional<QString> FreezeWatchdog::newestClientLog(const QString& directory)
 void FreezeWatchdog::start() {
     m_clientLog = newestClientLog(m_inputs.clientLogDirectory);
     m_clientOffset = 0;
-    if (m_clientLog)
-        if (auto content = readWhole(*m_clientLog))
-            m_clientOffset = content->size();
+    if (m_clientLog) {
+        QFile log(*m_clientLog);
+        if (log.open(QIODevice::ReadOnly))
+            m_clientOffset = log.size();
+    }
     m_started = m_clock();
     m_timer.start();
 }
@@ -133,10 +136,11 @@ void FreezeWatchdog::poll() {
 bool FreezeWatchdog::clientLogShowsLoad() const {
     if (!m_clientLog)
         return false;
-    const auto content = readWhole(*m_clientLog);
-    if (!content || content->size() <= m_clientOffset)
+    // Only what the client wrote after the start is read.
+    const auto gained = readFrom(*m_clientLog, m_clientOffset);
+    if (!gained || gained->isEmpty())
         return false;
-    const auto text = strictUtf8(QByteArrayView(*content).sliced(m_clientOffset));
+    const auto text = strictUtf8(*gained);
     return text && containsAny(*text, clientLogMarkers());
 }
 
@@ -146,7 +150,7 @@ FreezeWatchdog::GameLog FreezeWatchdog::readGameLog() const {
     // A log from before this attempt says nothing about it.
     if (!modified.isValid() || modified < m_started)
         return GameLog::nothing;
-    const auto content = readWhole(m_inputs.gameLogPath);
+    const auto content = readFrom(m_inputs.gameLogPath);
     const auto text = content ? strictUtf8(*content) : std::nullopt;
     if (!text)
         return GameLog::nothing;
