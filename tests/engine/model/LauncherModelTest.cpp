@@ -6,8 +6,8 @@
 #include "engine/profile/GameProfiles.h"
 #include "engine/profile/WindowPreferences.h"
 #include "platform/core/MemoryUserDefaults.h"
+#include "support/QtEventLoop.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,16 +21,9 @@ namespace hn {
 // user-defaults store and a desktop that records what it is asked.
 class LauncherModelTest : public testing::Test {
 protected:
-    // The version checker's network access wants an application object.
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "hn_engine_model_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
     void SetUp() override {
+        // The version checker's network access wants an application object.
+        test::coreApplication();
         ASSERT_TRUE(root.isValid());
         UserDefaults::setStandard(defaults);
         paths.home = at("home");
