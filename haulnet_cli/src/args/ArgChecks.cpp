@@ -3,6 +3,7 @@
 #include "args/WholeNumber.h"
 #include "core/FatalError.h"
 #include "core/Format.h"
+#include "core/JoinPath.h"
 #include "log/Logger.h"
 
 #include <cctype>
@@ -70,10 +71,6 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
         }
         start = end + 1;
     }
-}
-
-std::string join(const std::string& base, const std::string& rest) {
-    return (std::filesystem::path(base) / rest).string();
 }
 
 bool isFile(const std::string& path) {
@@ -165,7 +162,7 @@ void check_args_errors(Context& context, const AccountDetector& detectAccount) {
                                *args.prefixdir == context.dir.default_prefixdir("ats"))) {
             log_debug("Prefix directory is the default while using Wine,\n"
                       "making sure it's the same directory as Proton");
-            args.prefixdir = join(*args.prefixdir, "pfx");
+            args.prefixdir = joinPath(*args.prefixdir, "pfx");
         }
         args.check_windows_steam = true;
     }
@@ -173,15 +170,15 @@ void check_args_errors(Context& context, const AccountDetector& detectAccount) {
     if (!args.wine_steam_dir) {
         std::string folder = args.prefixdir.value_or(context.dir.default_prefixdir(dataKey));
         if (args.proton) {
-            folder = join(folder, "pfx");
+            folder = joinPath(folder, "pfx");
         }
-        args.wine_steam_dir = join(folder, "dosdevices/c:/Program Files (x86)/Steam");
+        args.wine_steam_dir = joinPath(folder, "dosdevices/c:/Program Files (x86)/Steam");
     }
 
     if (args.start && !args.update) {
         const std::string gamedir = args.gamedir.value_or(context.dir.default_gamedir(dataKey));
-        if (!isFile(join(gamedir, "bin/win_x64/eurotrucks2.exe")) &&
-            !isFile(join(gamedir, "bin/win_x64/amtrucks.exe"))) {
+        if (!isFile(joinPath(gamedir, "bin/win_x64/eurotrucks2.exe")) &&
+            !isFile(joinPath(gamedir, "bin/win_x64/amtrucks.exe"))) {
             throw FatalError("Game not found in " + gamedir);
         }
     }

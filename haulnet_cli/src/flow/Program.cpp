@@ -5,6 +5,7 @@
 #include "config/ConfigFile.h"
 #include "core/FatalError.h"
 #include "core/Format.h"
+#include "core/JoinPath.h"
 #include "flow/VersionString.h"
 #include "log/Logger.h"
 #include "selfupdate/SelfUpdate.h"
@@ -18,10 +19,6 @@ namespace {
 
 bool canAccess(const std::string& path, int mode) {
     return access(path.c_str(), mode) == 0;
-}
-
-std::string joined(const std::string& folder, const char* name) {
-    return (std::filesystem::path(folder) / name).string();
 }
 
 void requireInjector(const Context& context) {
@@ -53,19 +50,19 @@ void requireInjector(const Context& context) {
 
 void requireProtonFiles(const Args& args) {
     const std::string protondir = args.protondir.value_or("");
-    if (!canAccess(joined(protondir, "proton"), R_OK)) {
+    if (!canAccess(joinPath(protondir, "proton"), R_OK)) {
         throw FatalError("Proton is not found in " + protondir);
     }
     if (args.disable_steamruntime.value_or(false)) {
         return;
     }
     const std::string runtime = args.steamruntimedir.value_or("");
-    if (!canAccess(joined(runtime, "run"), R_OK | X_OK)) {
+    if (!canAccess(joinPath(runtime, "run"), R_OK | X_OK)) {
         throw FatalError("Steam Runtime is not found in " + runtime +
                          "\nUpdate the game or start with \"--disable-steamruntime\" option"
                          "\nto disable the Steam Runtime");
     }
-    const std::string var = joined(runtime, "var");
+    const std::string var = joinPath(runtime, "var");
     std::error_code ec;
     if (!canAccess(runtime, R_OK | W_OK | X_OK) ||
         (std::filesystem::exists(var, ec) && !canAccess(var, R_OK | W_OK | X_OK))) {

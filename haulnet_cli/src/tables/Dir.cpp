@@ -1,14 +1,12 @@
 #include "tables/Dir.h"
 
+#include "core/JoinPath.h"
+
 #include <filesystem>
 #include <system_error>
 
 namespace hn::cli {
 namespace {
-
-std::string join(const std::string& base, std::string_view rest) {
-    return (std::filesystem::path(base) / std::filesystem::path(rest)).string();
-}
 
 std::string xdgFolder(const EnvLookup& env, const char* name, const std::string& fallback) {
     auto value = env(name);
@@ -25,27 +23,27 @@ std::string gameFolderName(std::string_view dataKey) {
 } // namespace
 
 std::string Dir::default_gamedir(std::string_view dataKey) const {
-    return join(join(haulnet_cli_data, gameFolderName(dataKey)), "data");
+    return joinPath(joinPath(haulnet_cli_data, gameFolderName(dataKey)), "data");
 }
 
 std::string Dir::default_prefixdir(std::string_view dataKey) const {
-    return join(join(haulnet_cli_data, gameFolderName(dataKey)), "prefix");
+    return joinPath(joinPath(haulnet_cli_data, gameFolderName(dataKey)), "prefix");
 }
 
 Dir Dir::compute(const EnvLookup& env, const std::string& scriptdir) {
     const std::string home = homeDirectory(env);
     Dir dir;
-    dir.XDG_CONFIG_HOME = xdgFolder(env, "XDG_CONFIG_HOME", join(home, ".config"));
-    dir.XDG_DATA_HOME = xdgFolder(env, "XDG_DATA_HOME", join(home, ".local/share"));
-    dir.haulnet_cli_data = join(dir.XDG_DATA_HOME, "haulnet-cli");
-    dir.flatpak_steamdir = join(home, ".local/share/Steam");
-    dir.default_moddir = join(dir.haulnet_cli_data, "Haulnet");
-    dir.default_protondir = join(dir.haulnet_cli_data, "Proton");
-    dir.default_steamruntimedir = join(dir.haulnet_cli_data, "SteamRuntime");
-    dir.steamcmddir = join(dir.haulnet_cli_data, "steamcmd");
-    dir.steamcmdpfx = join(dir.steamcmddir, "pfx");
-    dir.dllsdir = join(dir.haulnet_cli_data, "dlls");
-    dir.ipcbrdir = join(dir.haulnet_cli_data, "wine-discord-ipc-bridge");
+    dir.XDG_CONFIG_HOME = xdgFolder(env, "XDG_CONFIG_HOME", joinPath(home, ".config"));
+    dir.XDG_DATA_HOME = xdgFolder(env, "XDG_DATA_HOME", joinPath(home, ".local/share"));
+    dir.haulnet_cli_data = joinPath(dir.XDG_DATA_HOME, "haulnet-cli");
+    dir.flatpak_steamdir = joinPath(home, ".local/share/Steam");
+    dir.default_moddir = joinPath(dir.haulnet_cli_data, "Haulnet");
+    dir.default_protondir = joinPath(dir.haulnet_cli_data, "Proton");
+    dir.default_steamruntimedir = joinPath(dir.haulnet_cli_data, "SteamRuntime");
+    dir.steamcmddir = joinPath(dir.haulnet_cli_data, "steamcmd");
+    dir.steamcmdpfx = joinPath(dir.steamcmddir, "pfx");
+    dir.dllsdir = joinPath(dir.haulnet_cli_data, "dlls");
+    dir.ipcbrdir = joinPath(dir.haulnet_cli_data, "wine-discord-ipc-bridge");
     dir.scriptdir = scriptdir;
     return dir;
 }
