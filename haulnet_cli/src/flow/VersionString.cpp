@@ -1,17 +1,12 @@
 #include "flow/VersionString.h"
 
+#include "steam/Process.h"
 #include "tables/File.h"
 
 #include <cctype>
-#include <cerrno>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace hn::cli {
 namespace {
@@ -23,45 +18,22 @@ std::string rstrip(std::string text) {
     return text;
 }
 
-// Runs git in the given checkout and returns its output; nothing when git cannot be started
-// or fails. git's own error output reaches the error stream.
+// The commit of the given checkout as " (<short hash>)"; nothing when git cannot be started or
+// fails. git's own error output reaches the error stream.
 std::optional<std::string> gitShortHash(const std::string& checkout) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    ProcessResult result;
+    try {
+        result = runProcess({{"git", "-C", checkout, "log", "-1", "--format= (%h)"},
+                             std::nullopt,
+                             ChildOutput::pipe,
+                             ChildErrors::inherit});
+    } catch (const ProcessStartError&) {
         return std::nullopt;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    std::string c = "-C", log = "log", one = "-1", fmt = "--format= (%h)", git = "git";
-    char* argv[] = {git.data(), c.data(),   const_cast<char*>(checkout.c_str()),
-                    log.data(), one.data(), fmt.data(),
-                    nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string output;
-    if (spawned == 0) {
-        char buffer[256];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0 && output.size() < 4096) {
-            output.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    close(pipeFds[0]);
-    if (spawned != 0) {
+    if (result.status != 0) {
         return std::nullopt;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return rstrip(output);
+    return rstrip(result.output);
 }
 
 } // namespace
