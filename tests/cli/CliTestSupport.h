@@ -2,7 +2,11 @@
 
 #include "core/Context.h"
 #include "log/Logger.h"
+#include "mods/Md5.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,7 +49,8 @@ struct Tables {
     Args args;
 };
 
-// Collects the root log's lines for one test and quiets the error stream.
+// Collects the root log's lines for one test (at debug level by default) and quiets the error
+// stream.
 class LogCapture {
 public:
     explicit LogCapture(int verbose = 2) {
@@ -76,5 +81,17 @@ public:
 private:
     std::vector<std::string> lines_;
 };
+
+inline std::string md5Of(const std::string& body) {
+    Md5 md5;
+    md5.update(body);
+    return md5.hexDigest();
+}
+
+// The whole file, or nothing when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 } // namespace hn::cli::test

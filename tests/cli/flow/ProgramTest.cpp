@@ -4,18 +4,12 @@
 #include "kit/TemporaryDirectory.h"
 
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace hn::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class Stream {
 public:
@@ -210,7 +204,7 @@ TEST_F(ProgramTest, LogFileStartsEmptyAndSkipsItsOwnSettingLine) {
     root.writeFile("config/haulnet-cli/haulnet-cli.conf",
                    "[zelvor]\nlog-file = " + logFile.string() + "\n");
     ASSERT_EQ(run(launch({"-v", "start"})), 0) << err.text();
-    const std::string logged = slurp(logFile);
+    const std::string logged = test::readFile(logFile);
     EXPECT_EQ(logged.find("old run"), std::string::npos);
     EXPECT_EQ(logged.find("Log file:"), std::string::npos);
     EXPECT_NE(

@@ -106,9 +106,9 @@ TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
     EXPECT_FALSE(fs::exists(folder.path() / "four.scs"));
     EXPECT_NE(output.find(resultLine("two.scs", "MD5 MISMATCH") + "\n"), std::string::npos);
     EXPECT_EQ(output.find("three.scs"), std::string::npos) << output;
-    EXPECT_NE(log.text.find("MD5 mismatch for " + (folder.path() / "two.scs").string()),
+    EXPECT_NE(log.text().find("MD5 mismatch for " + (folder.path() / "two.scs").string()),
               std::string::npos);
-    EXPECT_EQ(log.text.find("Failed to download"), std::string::npos) << log.text;
+    EXPECT_EQ(log.text().find("Failed to download"), std::string::npos) << log.text();
 }
 
 // A file that cannot be stored ends the whole run with the system's reason: another host

@@ -109,7 +109,7 @@ TEST_F(ModUpdateTest, ThreeFilesShareOneKeptAliveConnection) {
     EXPECT_EQ(readFile(modFile("dir/two.scs")), fiveFiles[1].second);
     EXPECT_EQ(count(output, "[    OK    ]\n"), 3u);
     EXPECT_NE(output.find("\r[3/3] Get: three.scs"), std::string::npos);
-    EXPECT_NE(log.text.find("** INFO **  Files to download:\n  /files/one.scs\n  "
+    EXPECT_NE(log.text().find("** INFO **  Files to download:\n  /files/one.scs\n  "
                             "/files/dir/two.scs\n  /files/three.scs\n"),
               std::string::npos);
 }
@@ -123,7 +123,7 @@ TEST_F(ModUpdateTest, NothingIsDownloadedWhenEverythingMatches) {
     EXPECT_EQ(downloadRequests(primary), 0u);
     EXPECT_EQ(primary.connectionCount(), connections + 1); // the list alone
     EXPECT_EQ(failover.connectionCount(), 0u);
-    EXPECT_NE(log.text.find("** DEBUG **  No files to download\n"), std::string::npos);
+    EXPECT_NE(log.text().find("** DEBUG **  No files to download\n"), std::string::npos);
 }
 
 TEST_F(ModUpdateTest, FailoverHostIsAskedForExactlyWhatIsLeft) {
@@ -140,7 +140,7 @@ TEST_F(ModUpdateTest, FailoverHostIsAskedForExactlyWhatIsLeft) {
     EXPECT_NE(output.find("[2/5] Get: two.scs"), std::string::npos);
     EXPECT_NE(output.find("[1/3] Get: three.scs"), std::string::npos);
     EXPECT_NE(output.find("[3/3] Get: five.scs"), std::string::npos);
-    EXPECT_NE(log.text.find("** ERROR **  Server " + host(primary) +
+    EXPECT_NE(log.text().find("** ERROR **  Server " + host(primary) +
                             " responded with status code 404.\n"),
               std::string::npos);
     for (const auto& [name, body] : fiveFiles) {
@@ -172,7 +172,7 @@ TEST_F(ModUpdateTest, RedirectToPlainHttpIsRefused) {
     primary.redirect("/files/one.scs", "http://127.0.0.1:1/one.scs");
     failover.redirect("/files/one.scs", "http://127.0.0.1:1/one.scs");
     EXPECT_THROW(update(), FatalError);
-    EXPECT_NE(log.text.find("is not an https address"), std::string::npos);
+    EXPECT_NE(log.text().find("is not an https address"), std::string::npos);
 }
 
 TEST_F(ModUpdateTest, MismatchOnBothHostsFailsAndACutFileIsNeverTakenForGood) {
@@ -189,7 +189,7 @@ TEST_F(ModUpdateTest, MismatchOnBothHostsFailsAndACutFileIsNeverTakenForGood) {
     }
     EXPECT_NE(output.find("two.scs" + std::string(67 - 7, ' ') + "MD5 MISMATCH\n"),
               std::string::npos);
-    EXPECT_NE(log.text.find("** ERROR **  Failed to download https://" + host(failover) +
+    EXPECT_NE(log.text().find("** ERROR **  Failed to download https://" + host(failover) +
                             "/files/dir/two.scs: "),
               std::string::npos);
 

@@ -8,7 +8,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace hn::cli {
@@ -49,11 +48,6 @@ std::string tarXz(const std::vector<Member>& members) {
     archive_write_free(writer);
     bytes.resize(used);
     return bytes;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The tool's folder as installed, and the code-hosting host on the local test server.
@@ -117,8 +111,8 @@ TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
                {"haulnet-cli-1.3.0/haulnet_cli/sub/tool.sh", "#!/bin/sh\n", "", 04755}});
     publish("1.3.0", archive, key.signBase64(archive));
     ASSERT_EQ(update(), "(updated)");
-    EXPECT_EQ(slurp(tool.path() / "RELEASE"), "1.3.0\n");
-    EXPECT_EQ(slurp(tool.path() / "haulnet_cli/proton.json"), "new");
+    EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.3.0\n");
+    EXPECT_EQ(test::readFile(tool.path() / "haulnet_cli/proton.json"), "new");
     EXPECT_EQ(toolFiles(),
               (std::vector<std::string>{"RELEASE", "haulnet_cli", "haulnet_cli/proton.json",
                                         "haulnet_cli/sub", "haulnet_cli/sub/tool.sh"}));
@@ -167,7 +161,7 @@ TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
         EXPECT_EQ(toolFiles(),
                   (std::vector<std::string>{"RELEASE", "haulnet_cli", "haulnet_cli/proton.json"}))
             << row.what;
-        EXPECT_EQ(slurp(tool.path() / "RELEASE"), "1.2.3\n") << row.what;
+        EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.2.3\n") << row.what;
     }
 }
 

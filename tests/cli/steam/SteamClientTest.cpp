@@ -141,7 +141,7 @@ TEST_F(SteamStartTest, RunningSteamIsLeftAlone) {
     EXPECT_EQ(nohup.invocationCount(), 0u);
     EXPECT_EQ(sleeps, 0);
     EXPECT_EQ(output, "");
-    EXPECT_NE(log.text.find("** DEBUG **  Steam is running\n"), std::string::npos);
+    EXPECT_NE(log.text().find("** DEBUG **  Steam is running\n"), std::string::npos);
     const auto run = wine.invocations().at(0);
     EXPECT_EQ(run.arguments, (std::vector<std::string>{"winedbg", "--command", "info process"}));
     EXPECT_EQ(run.environment.at("WINEDLLOVERRIDES"), "winex11.drv=");
@@ -163,8 +163,8 @@ TEST_F(SteamStartTest, StartsSteamThroughNohupAndStopsCountingAtTheLogin) {
         std::string::npos);
     EXPECT_EQ(output.find("Waiting 94"), std::string::npos);
     EXPECT_EQ(slept, std::chrono::seconds(5));
-    EXPECT_NE(log.text.find("** INFO **  Starting Steam...\n"), std::string::npos);
-    EXPECT_NE(log.text.find("Steam should now be up and running and the user logged in."),
+    EXPECT_NE(log.text().find("** INFO **  Starting Steam...\n"), std::string::npos);
+    EXPECT_NE(log.text().find("Steam should now be up and running and the user logged in."),
               std::string::npos);
 }
 
@@ -178,7 +178,7 @@ TEST_F(SteamStartTest, CountdownRunsOutAndTheStartGoesOn) {
                           "steam to start up. \r" +
                           std::string(70, ' ') + "\n"),
               std::string::npos);
-    EXPECT_NE(log.text.find("** DEBUG **  Steam should be up now.\n"), std::string::npos);
+    EXPECT_NE(log.text().find("** DEBUG **  Steam should be up now.\n"), std::string::npos);
 }
 
 TEST(SteamFoldersTest, MostRecentLoginFileNamesTheSteamFolder) {
@@ -187,7 +187,7 @@ TEST(SteamFoldersTest, MostRecentLoginFileNamesTheSteamFolder) {
     const std::vector<std::string> missing = {(folder.path() / "a/config/loginusers.vdf").string(),
                                               (folder.path() / "b/config/loginusers.vdf").string()};
     EXPECT_EQ(find_most_recent_steamdir(missing), std::nullopt);
-    EXPECT_NE(log.text.find("** WARNING **  Could not find steam installation in one of these "
+    EXPECT_NE(log.text().find("** WARNING **  Could not find steam installation in one of these "
                             "directories:\n" +
                             missing[0] + "\n" + missing[1] + "\n"),
               std::string::npos);

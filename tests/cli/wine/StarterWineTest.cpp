@@ -155,7 +155,7 @@ TEST_F(StarterWineTest, LauncherArgumentsGiveTheGoldenInjectorCommandAndEnvironm
     EXPECT_EQ(env.at("PATH"), base.at("PATH"));
     EXPECT_EQ(server.requestCount(), 0u);
 
-    EXPECT_NE(log.text.find("** INFO **  Running Wine:\n"
+    EXPECT_NE(log.text().find("** INFO **  Running Wine:\n"
                             "  WINEARCH=win64\n"
                             "  WINEDEBUG=-all\n"
                             "  WINEDLLOVERRIDES=dxgi=b\n"
@@ -169,7 +169,7 @@ TEST_F(StarterWineTest, LauncherArgumentsGiveTheGoldenInjectorCommandAndEnvironm
                             context.file.inject_exe + "\n    " + gamedir.string() + "\n    " +
                             moddir.string() + "\n      -rdevice dx11 -nointro -64bit\n"),
               std::string::npos)
-        << log.text;
+        << log.text();
     EXPECT_EQ(output, "Wine output:\ninjector: game started\n");
     EXPECT_TRUE(sleeps == std::vector<std::chrono::milliseconds>{std::chrono::seconds(0)});
 }
@@ -344,8 +344,8 @@ TEST_F(StarterWineTest, VirtualDesktopRegistrySettings) {
              "REG_SZ", "/d", "1920x1080", "/f"},
             {"reg", "delete", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/f"},
             {"reg", "delete", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/f"}}));
-    EXPECT_NE(log.text.find("** INFO **  Enabling Wine desktop (1920x1080)\n"), std::string::npos);
-    EXPECT_NE(log.text.find("** INFO **  Disabling Wine desktop\n"), std::string::npos);
+    EXPECT_NE(log.text().find("** INFO **  Enabling Wine desktop (1920x1080)\n"), std::string::npos);
+    EXPECT_NE(log.text().find("** INFO **  Disabling Wine desktop\n"), std::string::npos);
 }
 
 } // namespace
