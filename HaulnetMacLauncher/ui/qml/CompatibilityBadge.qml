@@ -2,32 +2,31 @@ import QtQuick
 import QtQuick.Layouts
 import Haulnet
 
-// The one-line result of the game-version check: shield, state and versions.
+// The one-line result of the game-version check: shield, state and versions,
+// from a badge map (CompatibilityBadge::toMap); empty before a result.
 RowLayout {
-    id: badge
-    property string symbol: "exclamationmark.shield"
-    property string text
-    property string versions
-    property color color: LauncherStyle.amber
+    id: line
+    property var badge: ({})
+    readonly property color tint: line.badge.color ?? LauncherStyle.amber
 
     spacing: 10
 
     Icon {
-        symbol: badge.symbol
+        symbol: line.badge.symbol ?? "exclamationmark.shield"
         size: 13
-        color: badge.color
+        color: line.tint
     }
     Text {
-        text: badge.text
+        text: line.badge.text ?? ""
         font.pixelSize: 11
-        color: badge.color
+        color: line.tint
     }
     Item {
         Layout.fillWidth: true
     }
     Text {
-        text: badge.versions
+        text: line.badge.versions ?? ""
         font.pixelSize: 11
-        color: badge.color
+        color: line.tint
     }
 }

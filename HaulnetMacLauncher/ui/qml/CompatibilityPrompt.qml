@@ -30,10 +30,7 @@ Item {
         CompatibilityBadge {
             Layout.fillWidth: true
             visible: prompt.model.hasResult
-            symbol: prompt.model.badge.symbol ?? "exclamationmark.shield"
-            text: prompt.model.badge.text ?? ""
-            versions: prompt.model.badge.versions ?? ""
-            color: prompt.model.badge.color ?? LauncherStyle.amber
+            badge: prompt.model.badge
         }
 
         Text {

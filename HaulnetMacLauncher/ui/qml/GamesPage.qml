@@ -70,10 +70,7 @@ ColumnLayout {
         Layout.leftMargin: 4
         Layout.rightMargin: 4
         visible: page.model.hasCompatibility
-        symbol: page.model.compatibilityBadge.symbol ?? "exclamationmark.shield"
-        text: page.model.compatibilityBadge.text ?? ""
-        versions: page.model.compatibilityBadge.versions ?? ""
-        color: page.model.compatibilityBadge.color ?? LauncherStyle.amber
+        badge: page.model.compatibilityBadge
     }
 
     AssistanceCard {
