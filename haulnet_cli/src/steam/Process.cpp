@@ -18,6 +18,11 @@ namespace hn::cli {
 
 namespace {
 
+// The status of an ended child: its exit status, or 128 + the signal that ended it.
+int endStatus(int raw) {
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
 ProcessStartError startFailure(int error, const std::string& program) {
     return ProcessStartError(osErrorText(error) + ": " + program, error);
 }
@@ -232,7 +237,7 @@ int Process::wait() {
             status_ = 127; // not our child any more: nothing left to learn
             break;
         }
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        status_ = endStatus(raw);
     }
     return status_.value_or(127);
 }
@@ -246,7 +251,7 @@ bool Process::running() {
     if (done == 0) {
         return true;
     }
-    status_ = done < 0 ? 127 : (WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw));
+    status_ = done < 0 ? 127 : endStatus(raw);
     return false;
 }
 
