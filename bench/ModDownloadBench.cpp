@@ -7,12 +7,9 @@
 #include "mods/ModUpdate.h"
 #include "steam/Process.h"
 
-#include <benchmark/benchmark.h>
 #include <fstream>
 
 namespace {
-
-using hn::bench::SideTimes;
 
 struct Served {
     hn::testkit::HttpsServer server;
@@ -44,8 +41,7 @@ void curlFetch(benchmark::State& state) {
                 << "\"\n";
         }
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    hn::bench::timeSide(state, "curl", [&] {
         const auto result =
             hn::cli::runProcess({{"curl", "--http1.1", "--silent", "--fail", "--create-dirs",
                                   "--cacert", site.server.caCertificatePath(), "--config", config},
@@ -55,9 +51,7 @@ void curlFetch(benchmark::State& state) {
         if (result.status != 0) {
             state.SkipWithError("curl failed");
         }
-    }
-    SideTimes::instance().add("curl", std::chrono::steady_clock::now() - start,
-                              static_cast<int>(state.iterations()));
+    });
 }
 
 void modDownload(benchmark::State& state) {
@@ -66,8 +60,7 @@ void modDownload(benchmark::State& state) {
     hn::cli::NetSettings net;
     net.extra_ca_file = site.server.caCertificatePath();
     const std::string moddir = (site.target.path() / "ours").string();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    hn::bench::timeSide(state, "haulnet-cli", [&] {
         std::deque<hn::cli::DownloadEntry> entries;
         for (const auto& file : folder.files) {
             entries.push_back({hn::cli::modRequestPath(file.filePath),
@@ -77,9 +70,7 @@ void modDownload(benchmark::State& state) {
         if (!hn::cli::download_files(net, -1, site.host, entries)) {
             state.SkipWithError("download failed");
         }
-    }
-    SideTimes::instance().add("haulnet-cli", std::chrono::steady_clock::now() - start,
-                              static_cast<int>(state.iterations()));
+    });
 }
 
 BENCHMARK(curlFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -88,9 +79,5 @@ BENCHMARK(modDownload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTim
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SideTimes::instance().printRatio("haulnet-cli", "curl", 1.3);
-    return 0;
+    return hn::bench::runComparison(argc, argv, "curl", 1.3);
 }

@@ -4,12 +4,9 @@
 #include "mods/ModUpdate.h"
 #include "steam/Process.h"
 
-#include <benchmark/benchmark.h>
 #include <fstream>
 
 namespace {
-
-using hn::bench::SideTimes;
 
 void md5sumCheck(benchmark::State& state) {
     auto& folder = hn::bench::modFolder();
@@ -20,8 +17,7 @@ void md5sumCheck(benchmark::State& state) {
             out << file.md5 << "  " << folder.moddir << file.filePath << "\n";
         }
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    hn::bench::timeSide(state, "md5sum", [&] {
         const auto result = hn::cli::runProcess({{"md5sum", "-c", "--quiet", list},
                                                  std::nullopt,
                                                  hn::cli::ChildOutput::discard,
@@ -29,21 +25,16 @@ void md5sumCheck(benchmark::State& state) {
         if (result.status != 0) {
             state.SkipWithError("md5sum found a difference");
         }
-    }
-    SideTimes::instance().add("md5sum", std::chrono::steady_clock::now() - start,
-                              static_cast<int>(state.iterations()));
+    });
 }
 
 void modFolderCheck(benchmark::State& state) {
     auto& folder = hn::bench::modFolder();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    hn::bench::timeSide(state, "haulnet-cli", [&] {
         if (!hn::cli::queueOutdatedFiles(folder.moddir, folder.files).empty()) {
             state.SkipWithError("a file counted as outdated");
         }
-    }
-    SideTimes::instance().add("haulnet-cli", std::chrono::steady_clock::now() - start,
-                              static_cast<int>(state.iterations()));
+    });
 }
 
 // md5sum first: its run also warms the page cache for ours.
@@ -53,9 +44,5 @@ BENCHMARK(modFolderCheck)->Unit(benchmark::kMillisecond)->Iterations(4)->UseReal
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SideTimes::instance().printRatio("haulnet-cli", "md5sum", 1.2);
-    return 0;
+    return hn::bench::runComparison(argc, argv, "md5sum", 1.2);
 }

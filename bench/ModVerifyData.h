@@ -1,10 +1,12 @@
 #pragma once
 
-// The mod folder both speed comparisons work on: 300 files, 1 GiB in all, with their list.
+// The mod folder both speed comparisons work on (300 files, 1 GiB in all, with their list),
+// and how each comparison times its two sides.
 #include "kit/TemporaryDirectory.h"
 #include "mods/FileList.h"
 #include "mods/Md5.h"
 
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -71,6 +73,26 @@ public:
 private:
     std::map<std::string, double> perRun_;
 };
+
+// Runs `once` for every iteration of the benchmark and records the time per run as `side`'s.
+template <class Once> void timeSide(benchmark::State& state, const std::string& side, Once once) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        once();
+    }
+    SideTimes::instance().add(side, std::chrono::steady_clock::now() - start,
+                              static_cast<int>(state.iterations()));
+}
+
+// The main of a comparison: runs the benchmarks, then prints haulnet-cli's time against
+// `theirs` with the goal for their ratio.
+inline int runComparison(int argc, char** argv, const std::string& theirs, double goal) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SideTimes::instance().printRatio("haulnet-cli", theirs, goal);
+    return 0;
+}
 
 // Sends the output stream to the null device while a side runs (progress lines of ours).
 class QuietStdout {
