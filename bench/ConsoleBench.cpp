@@ -4,6 +4,8 @@
 // appending the same reads to a plain byte string.
 #include "engine/launch/ConsoleBuffer.h"
 #include "engine/launch/ConsoleDecoder.h"
+#include "engine/session/SessionActivity.h"
+#include "platform/core/MemoryUserDefaults.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>
@@ -55,6 +57,29 @@ void consolePath(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
 BENCHMARK(consolePath)->Arg(1)->Arg(0)->ArgName("classify")->Unit(benchmark::kMillisecond);
+
+// The same decoded reads recorded by the session activity of an attempt that has not
+// loaded yet: each one is kept in the attempt's log and its stage log is searched for the
+// stage markers.
+void sessionLog(benchmark::State& state) {
+    std::vector<QString> pieces;
+    hn::ConsoleDecoder decoder;
+    for (const QByteArray& read : reads())
+        pieces.push_back(decoder.decode(read));
+    hn::SessionActivity::Environment environment;
+    environment.applicationVersion = QStringLiteral("bench");
+    environment.systemVersion = QStringLiteral("bench");
+    for (auto _ : state) {
+        hn::MemoryUserDefaults defaults;
+        hn::SessionActivity activity(defaults, environment);
+        activity.begin(hn::GameKind::ets2);
+        for (const QString& piece : pieces)
+            activity.append(piece);
+        benchmark::DoNotOptimize(activity.recentLog().size());
+    }
+    state.SetBytesProcessed(state.iterations() * kTotalBytes);
+}
+BENCHMARK(sessionLog)->Unit(benchmark::kMillisecond);
 
 void plainAppend(benchmark::State& state) {
     for (auto _ : state) {

@@ -16,6 +16,10 @@ const QString& BoundedLog::text() const {
     return m_text;
 }
 
+bool BoundedLog::contains(const QString& needle) const {
+    return m_text.contains(needle) && text().contains(needle);
+}
+
 void BoundedLog::clear() {
     m_text.clear();
     m_trimAt = 2 * m_limit;

@@ -14,6 +14,10 @@ public:
 
     void append(const QString& text);
     const QString& text() const;
+    // Whether text() contains `needle`. The untrimmed buffer is searched
+    // first: when it lacks the needle, its exact end lacks it too, and no cut
+    // is needed to tell.
+    bool contains(const QString& needle) const;
     void clear();
 
 private:

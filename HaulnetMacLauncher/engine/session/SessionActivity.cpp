@@ -146,10 +146,9 @@ void SessionActivity::append(const QString& text) {
 
 void SessionActivity::detectStage() {
     // Over the whole stage log, so a marker split across pieces is found.
-    const QString& log = m_stageLog.text();
-    if (log.contains(startingMarker))
+    if (m_stageLog.contains(startingMarker))
         transition(LaunchStage::starting);
-    else if (log.contains(updatingMarker))
+    else if (m_stageLog.contains(updatingMarker))
         transition(LaunchStage::updating);
 }
 

@@ -223,5 +223,15 @@ TEST(BoundedLogCut, KeepsTheLastCharactersNotCodeUnits) {
     EXPECT_EQ(log.text(), accented + QStringLiteral("ab") + accented);
 }
 
+TEST(BoundedLogCut, ContainsLooksOnlyAtTheKeptCharacters) {
+    BoundedLog log(4);
+    log.append(QStringLiteral("abcdef")); // still uncut: within the slack of the buffer
+    EXPECT_FALSE(log.contains(QStringLiteral("ab"))) << "cut off, though still buffered";
+    EXPECT_FALSE(log.contains(QStringLiteral("bc")));
+    EXPECT_TRUE(log.contains(QStringLiteral("cdef")));
+    EXPECT_TRUE(log.contains(QStringLiteral("de")));
+    EXPECT_FALSE(log.contains(QStringLiteral("xy")));
+}
+
 } // namespace
 } // namespace hn
