@@ -8,27 +8,10 @@
 #include "ui/viewmodels/LauncherApp.h"
 #include "ui/viewmodels/LauncherModelShell.h"
 #include "ui/viewmodels/NotificationCenter.h"
+#include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/games/LauncherGamesModel.h"
 
 #include <QApplication>
-
-namespace {
-
-hn::MicrophoneStatus currentMicrophoneStatus() {
-    switch (hn::MicrophoneAccess::system().status()) {
-    case hn::MicrophoneAuthorization::notDetermined:
-        return hn::MicrophoneStatus::notDetermined;
-    case hn::MicrophoneAuthorization::restricted:
-        return hn::MicrophoneStatus::restricted;
-    case hn::MicrophoneAuthorization::denied:
-        return hn::MicrophoneStatus::denied;
-    case hn::MicrophoneAuthorization::authorized:
-        break;
-    }
-    return hn::MicrophoneStatus::authorized;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     // A QApplication, not a QGuiApplication: the tray menu and the file
@@ -60,7 +43,7 @@ int main(int argc, char* argv[]) {
         .model = shellModel,
         .shell = shell,
         .defaults = hn::UserDefaults::standard(),
-        .microphone = &currentMicrophoneStatus,
+        .microphone = hn::GamesViews::statusReader(hn::MicrophoneAccess::system()),
         .center = hn::NotificationCenter::defaultCenter(),
         .games = gamesModel,
         .microphoneAccess = hn::MicrophoneAccess::system(),

@@ -31,26 +31,12 @@ namespace {
 struct Shot {
     const char* name;
     hn::LauncherPage page;
-    hn::MicrophoneStatus microphone;
+    hn::MicrophoneAuthorization microphone;
     std::function<void(hn::ScriptedShellModel::State&)> state;
     std::function<void(hn::ContentViewModel&)> sheets;
     // The games page's values; by default those that go with `state`.
     std::function<void(hn::ScriptedGamesModel::State&)> games = {};
 };
-
-hn::MicrophoneAuthorization authorization(hn::MicrophoneStatus status) {
-    switch (status) {
-    case hn::MicrophoneStatus::restricted:
-        return hn::MicrophoneAuthorization::restricted;
-    case hn::MicrophoneStatus::denied:
-        return hn::MicrophoneAuthorization::denied;
-    case hn::MicrophoneStatus::authorized:
-        return hn::MicrophoneAuthorization::authorized;
-    case hn::MicrophoneStatus::notDetermined:
-        break;
-    }
-    return hn::MicrophoneAuthorization::notDetermined;
-}
 
 // A bottle with both games installed in its Steam library, so the cards show
 // their installed state.
@@ -117,7 +103,7 @@ bool render(const Shot& shot, const QDir& out) {
         gamesFor(model.state, shot.state || shot.games ? sampleBottle(folder) : QString());
     if (shot.games)
         shot.games(games.state);
-    hn::FakeMicrophoneAccess microphone(authorization(shot.microphone));
+    hn::FakeMicrophoneAccess microphone(shot.microphone);
     hn::FakeWorkspace workspace;
     hn::LauncherApp app({model, shell, defaults, hn::GamesViews::statusReader(microphone), center,
                          games, microphone, workspace});
@@ -173,12 +159,12 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     using hn::LauncherPage;
-    using hn::MicrophoneStatus;
-    const auto authorized = MicrophoneStatus::authorized;
+    using hn::MicrophoneAuthorization;
+    const auto authorized = MicrophoneAuthorization::authorized;
     const Shot shots[] = {
         {"games-setup-needed", LauncherPage::games, authorized, {}, {}},
         {"games-ready", LauncherPage::games, authorized, ready, {}},
-        {"settings-permission-needed", LauncherPage::settings, MicrophoneStatus::denied, ready, {}},
+        {"settings-permission-needed", LauncherPage::settings, MicrophoneAuthorization::denied, ready, {}},
         {"console-running",
          LauncherPage::console,
          authorized,
@@ -209,7 +195,7 @@ int main(int argc, char* argv[]) {
          }},
         {"games-issue",
          LauncherPage::games,
-         MicrophoneStatus::denied,
+         MicrophoneAuthorization::denied,
          ready,
          {},
          [](auto& g) {
@@ -220,7 +206,7 @@ int main(int argc, char* argv[]) {
         {"servers", LauncherPage::servers, authorized, ready, {}},
         {"updates", LauncherPage::updates, authorized, ready, {}},
         {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},
-        {"sheet-microphone", LauncherPage::games, MicrophoneStatus::notDetermined, ready,
+        {"sheet-microphone", LauncherPage::games, MicrophoneAuthorization::notDetermined, ready,
          [](auto& w) { w.requestLaunch(); }},
         {"sheet-diagnostics", LauncherPage::settings, authorized, ready,
          [](auto& w) { w.setShowDiagnostics(true); }},
