@@ -2,6 +2,7 @@
 // files, from scripted model states, so the look can be reviewed without a
 // display:  hn_ui_screenshots <output folder>
 
+#include "engine/bottle/BottleLayout.h"
 #include "engine/l10n/L.h"
 #include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -43,11 +45,10 @@ struct Shot {
 QString sampleBottle(const QTemporaryDir& folder) {
     const QString bottle = folder.filePath(QStringLiteral("Steam"));
     for (hn::GameKind game : hn::GameKinds::allCases()) {
-        const QString bin = bottle +
-                            QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
-                            hn::GameKinds::rawValue(game) + QStringLiteral("/bin/win_x64");
-        QDir().mkpath(bin);
-        QFile(bin + QLatin1Char('/') + hn::GameKinds::executable(game)).open(QIODevice::WriteOnly);
+        const QString executable = hn::BottleLayout::gameExecutable(
+            hn::BottleLayout::automaticGameDirectory(bottle, game), game);
+        QDir().mkpath(QFileInfo(executable).path());
+        QFile(executable).open(QIODevice::WriteOnly);
     }
     return bottle;
 }
@@ -59,11 +60,8 @@ hn::ScriptedGamesModel::State gamesFor(const hn::ScriptedShellModel::State& shel
     hn::ScriptedGamesModel::State games;
     games.checks = hn::ScriptedGamesModel::checksOf({true, true, true, shell.ready, true});
     games.selectedBottlePath = bottle;
-    if (shell.ready) {
-        games.gameDirectory =
-            bottle + QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/common/") +
-            hn::GameKinds::rawValue(shell.game);
-    }
+    if (shell.ready)
+        games.gameDirectory = hn::BottleLayout::automaticGameDirectory(bottle, shell.game);
     if (shell.pendingCompatibility) {
         games.pendingCompatibility =
             hn::CompatibilityResult{hn::CompatibilityResult::State::mismatch,
