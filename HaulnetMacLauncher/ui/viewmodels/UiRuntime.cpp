@@ -30,6 +30,11 @@ template <typename T> void registerSingleton(const char* name) {
                                 [](QQmlEngine*, QJSEngine*) -> QObject* { return new T; });
 }
 
+// A view model the views are handed, never make.
+template <typename T> void registerViewModel(const char* name) {
+    qmlRegisterUncreatableType<T>(kModule, 1, 0, name, QStringLiteral("made by the application"));
+}
+
 } // namespace
 
 UiRuntime::UiRuntime(Fonts fonts, QObject* parent)
@@ -75,13 +80,14 @@ void UiRuntime::registerTypes() {
         registerSingleton<LauncherStyle>("LauncherStyle");
         registerSingleton<IconSet>("Icons");
         registerSingleton<PickerRows>("PickerRows");
-        qmlRegisterUncreatableType<ContentViewModel>(kModule, 1, 0, "ContentViewModel",
-                                                     QStringLiteral("made by the application"));
-        qmlRegisterUncreatableType<ConsolePageModel>(kModule, 1, 0, "ConsolePageModel",
-                                                     QStringLiteral("made by the application"));
-        qmlRegisterUncreatableType<ConsoleDocument>(kModule, 1, 0, "ConsoleDocument",
-                                                    QStringLiteral("made by the application"));
-        GamesViews::registerTypes();
+        registerViewModel<ContentViewModel>("ContentViewModel");
+        registerViewModel<ConsolePageModel>("ConsolePageModel");
+        registerViewModel<ConsoleDocument>("ConsoleDocument");
+        registerViewModel<GamesViews>("GamesViews");
+        registerViewModel<GamesPageModel>("GamesPageModel");
+        registerViewModel<AssistanceCardModel>("AssistanceCardModel");
+        registerViewModel<CompatibilityPromptModel>("CompatibilityPromptModel");
+        registerViewModel<MicrophoneOnboardingModel>("MicrophoneOnboardingModel");
         return true;
     }();
     (void)registered;

@@ -3,8 +3,6 @@
 #include "platform/core/MicrophoneAccess.h"
 #include "ui/viewmodels/ContentViewModel.h"
 
-#include <QQmlEngine>
-
 namespace hn {
 
 GamesViews::GamesViews(Services services, QObject* parent)
@@ -51,23 +49,6 @@ MicrophoneStatus GamesViews::status(MicrophoneAuthorization authorization) {
 
 MicrophoneStatusReader GamesViews::statusReader(MicrophoneAccess& access) {
     return [&access] { return status(access.status()); };
-}
-
-void GamesViews::registerTypes() {
-    static const bool registered = [] {
-        const char* const module = "Haulnet";
-        const QString reason = QStringLiteral("made by the application");
-        qmlRegisterUncreatableType<GamesViews>(module, 1, 0, "GamesViews", reason);
-        qmlRegisterUncreatableType<GamesPageModel>(module, 1, 0, "GamesPageModel", reason);
-        qmlRegisterUncreatableType<AssistanceCardModel>(module, 1, 0, "AssistanceCardModel",
-                                                        reason);
-        qmlRegisterUncreatableType<CompatibilityPromptModel>(module, 1, 0,
-                                                             "CompatibilityPromptModel", reason);
-        qmlRegisterUncreatableType<MicrophoneOnboardingModel>(module, 1, 0,
-                                                              "MicrophoneOnboardingModel", reason);
-        return true;
-    }();
-    (void)registered;
 }
 
 } // namespace hn

@@ -51,9 +51,6 @@ public:
     static MicrophoneStatusReader statusReader(MicrophoneAccess& access);
     static MicrophoneStatus status(MicrophoneAuthorization authorization);
 
-    // Registers the view-model types with the QML module; once per process.
-    static void registerTypes();
-
 private:
     ContentViewModel& m_window;
     GamesPageModel m_page;
