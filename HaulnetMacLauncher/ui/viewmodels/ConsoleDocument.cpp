@@ -31,17 +31,15 @@ void ConsoleDocument::attachTo(QQuickTextDocument* document) {
 }
 
 void ConsoleDocument::sync(const QString& text) {
-    if (text.size() >= m_text.size() && text.startsWith(m_text)) {
-        if (text.size() > m_text.size())
-            append(text.mid(m_text.size()));
-        return;
+    if (!text.startsWith(m_text)) {
+        const qsizetype cut = cutPoint(text);
+        if (cut < 0) {
+            replace(text);
+            return;
+        }
+        cutFront(cut);
     }
-    const qsizetype cut = cutPoint(text);
-    if (cut < 0) {
-        replace(text);
-        return;
-    }
-    cutFront(cut);
+    // What is left of the old text is the new one's beginning.
     if (text.size() > m_text.size())
         append(text.mid(m_text.size()));
 }
