@@ -21,8 +21,10 @@ Item {
     Rectangle {
         id: thumb
         readonly property real span: Math.max(24, bar.visibleFraction * bar.length)
-        x: bar.vertical ? 3 : Math.max(0, Math.min(bar.position, 1 - bar.visibleFraction)) * (bar.length - span) / Math.max(1e-9, 1 - bar.visibleFraction)
-        y: bar.vertical ? Math.max(0, Math.min(bar.position, 1 - bar.visibleFraction)) * (bar.length - span) / Math.max(1e-9, 1 - bar.visibleFraction) : 3
+        // How far along the bar the thumb sits.
+        readonly property real offset: Math.max(0, Math.min(bar.position, 1 - bar.visibleFraction)) * (bar.length - span) / Math.max(1e-9, 1 - bar.visibleFraction)
+        x: bar.vertical ? 3 : offset
+        y: bar.vertical ? offset : 3
         width: bar.vertical ? 4 : span
         height: bar.vertical ? span : 4
         radius: 2
@@ -46,7 +48,7 @@ Item {
         }
         onPressed: mouse => {
             const along = bar.vertical ? mouse.y : mouse.x;
-            const start = bar.vertical ? thumb.y : thumb.x;
+            const start = thumb.offset;
             // Grabbing the thumb keeps its spot under the pointer; a click
             // beside it centres the thumb there.
             grabOffset = along >= start && along <= start + thumb.span ? along - start : thumb.span / 2;
