@@ -82,9 +82,8 @@ bool GamesPageModel::cardsEnabled() const {
 }
 
 QString GamesPageModel::caption() const {
-    // The game's name as the product spells it, shown as is.
-    return shell().game() == GameKind::ats ? QStringLiteral("AMERICAN TRUCK SIMULATOR")
-                                           : QStringLiteral("EURO TRUCK SIMULATOR 2");
+    // The game's full name in capitals, never translated.
+    return GameKinds::rawValue(shell().game()).toUpper();
 }
 
 QString GamesPageModel::statusLine() const {
