@@ -168,12 +168,17 @@ TEST_F(GamesPageModelTest, CardsShowBothGamesWithExactlyTheSelectedOneMarked) {
     }
 }
 
-TEST_F(GamesPageModelTest, ShippedArtworkIsFoundInTheBuiltBundle) {
+TEST_F(GamesPageModelTest, ShippedArtworkIsFoundInTheBuiltBundleAndShownOnItsCard) {
     const Bundle bundle{QStringLiteral(HN_BUNDLE_DIR)};
-    for (GameKind game : GameKinds::allCases()) {
+    GamesViews shipped({window(), games, microphone, workspace, bundle});
+    const QVariantList cards = shipped.page()->cards();
+    ASSERT_EQ(cards.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const GameKind game = GameKinds::allCases()[i];
         const QUrl artwork = GameCard::artwork(game, bundle);
         ASSERT_FALSE(artwork.isEmpty()) << GameKinds::rawValue(game).toStdString();
         EXPECT_TRUE(QImage(artwork.toLocalFile()).width() > 0);
+        EXPECT_EQ(cards[i].toMap().value(QStringLiteral("artwork")).toUrl(), artwork);
     }
 }
 

@@ -49,13 +49,13 @@ QString GameCard::accessibleHint() const {
                      : L(QStringLiteral("A Windows-verzió telepítése szükséges"));
 }
 
-QVariantMap GameCard::toMap(const Bundle& bundle) const {
+QVariantMap GameCard::toMap() const {
     return {
         {QStringLiteral("name"), GameKinds::rawValue(game)},
         {QStringLiteral("selected"), selected},
         {QStringLiteral("installed"), installed},
         {QStringLiteral("tint"), tint(game)},
-        {QStringLiteral("artwork"), artwork(game, bundle)},
+        {QStringLiteral("artwork"), artworkUrl},
         {QStringLiteral("regionTag"), regionTag()},
         {QStringLiteral("selectionSymbol"), selectionSymbol()},
         {QStringLiteral("installText"), installText()},

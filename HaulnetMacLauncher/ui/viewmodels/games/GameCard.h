@@ -17,6 +17,7 @@ struct GameCard {
     GameKind game = GameKind::ets2;
     bool selected = false;
     bool installed = false;
+    QUrl artworkUrl; // artwork(game, ...) of the bundle the card is shown from
 
     // The colour of the card's glow and gradient.
     static QColor tint(GameKind game);
@@ -31,7 +32,7 @@ struct GameCard {
     QString accessibleValue() const;
     QString accessibleHint() const;
 
-    QVariantMap toMap(const Bundle& bundle) const;
+    QVariantMap toMap() const;
 };
 
 } // namespace hn

@@ -13,12 +13,14 @@ namespace hn {
 
 GamesPageModel::GamesPageModel(Services services, QObject* parent)
     : QObject(parent), m_window(services.window), m_details(services.details),
-      m_microphone(std::move(services.microphone)), m_bundle(std::move(services.bundle)),
+      m_microphone(std::move(services.microphone)),
       m_assistance(services.window.model(), services.details, std::move(services.privacyPane),
                    {
                        .settings = [this] { m_window.setPage(LauncherPage::settings); },
                        .diagnostics = [this] { m_window.setShowDiagnostics(true); },
                    }) {
+    for (GameKind game : GameKinds::allCases())
+        m_artwork.insert(game, GameCard::artwork(game, services.bundle));
     // The window forwards the model's state and the language changes.
     connect(&m_window, &ContentViewModel::stateChanged, this, &GamesPageModel::refresh);
     connect(&m_window, &ContentViewModel::textsChanged, this, &GamesPageModel::refresh);
@@ -70,9 +72,11 @@ bool GamesPageModel::isInstalled(GameKind game) const {
 QVariantList GamesPageModel::cards() const {
     QVariantList list;
     for (GameKind game : GameKinds::allCases()) {
-        const GameCard card{
-            .game = game, .selected = shell().game() == game, .installed = isInstalled(game)};
-        list << card.toMap(m_bundle);
+        const GameCard card{.game = game,
+                            .selected = shell().game() == game,
+                            .installed = isInstalled(game),
+                            .artworkUrl = m_artwork.value(game)};
+        list << card.toMap();
     }
     return list;
 }

@@ -5,8 +5,10 @@
 #include "ui/viewmodels/MicrophoneStatus.h"
 #include "ui/viewmodels/games/AssistanceCardModel.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -87,7 +89,9 @@ private:
     ContentViewModel& m_window;
     GamesModel& m_details;
     MicrophoneStatusReader m_microphone;
-    Bundle m_bundle;
+    // The bundle's game pictures, looked up once: the page is refreshed on
+    // every model notification.
+    QMap<GameKind, QUrl> m_artwork;
     AssistanceCardModel m_assistance;
     QVariantMap m_shown;
 };
