@@ -8,6 +8,7 @@
 #include "engine/session/SessionActivity.h"
 #include "platform/gui/FakeAppShell.h"
 #include "platform/gui/FakeWorkspace.h"
+#include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/LauncherApp.h"
 #include "ui/viewmodels/LauncherModelShell.h"
@@ -15,7 +16,6 @@
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/games/LauncherGamesModel.h"
 
-#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,14 +24,6 @@
 
 namespace hn {
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "hn_e2e_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // The first item below `root` in the visual tree that `matches`.
 template <typename Match> QQuickItem* findItem(QQuickItem* root, Match matches) {
@@ -47,7 +39,7 @@ template <typename Match> QQuickItem* findItem(QQuickItem* root, Match matches) 
 class LaunchWindowTest : public test::WholeProgramTest {
 protected:
     void SetUp() override {
-        application();
+        test::uiTestApp();
         defaults = std::make_shared<MemoryUserDefaults>(
             QVariantMap{{QStringLiteral("setupCompletedVersion"), 1},
                         {QStringLiteral("hideOnGameLaunch"), true}});
