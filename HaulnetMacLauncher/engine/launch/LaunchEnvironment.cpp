@@ -36,8 +36,9 @@ QMap<QString, QString> scriptVariables(const Inputs& in) {
     QProcessEnvironment env;
     addWineVariables(env, in);
     env.insert(QStringLiteral("XDG_DATA_HOME"), in.applicationDataDirectory);
-    env.insert(QStringLiteral("WINEMSYNC"), CompatibilityProfile::msync);
-    env.insert(QStringLiteral("CX_GRAPHICS_BACKEND"), CompatibilityProfile::graphicsBackend);
+    const QMap<QString, QString>& profile = CompatibilityProfile::environment();
+    for (auto it = profile.cbegin(); it != profile.cend(); ++it)
+        env.insert(it.key(), it.value());
     env.insert(QStringLiteral("WINEDLLOVERRIDES"), dllOverrides);
     QMap<QString, QString> variables;
     for (const QString& key : env.keys())

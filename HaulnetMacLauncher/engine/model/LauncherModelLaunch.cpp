@@ -235,9 +235,9 @@ void LauncherModel::showBanner() {
 
 void LauncherModel::runPreflight(const QUuid& token, const QStringList& arguments) {
     QProcessEnvironment environment = processEnvironment();
-    // The probe runs without the graphics profile's two variables.
-    environment.remove(QStringLiteral("WINEMSYNC"));
-    environment.remove(QStringLiteral("CX_GRAPHICS_BACKEND"));
+    // The probe runs without the graphics profile's variables.
+    for (const QString& name : CompatibilityProfile::environment().keys())
+        environment.remove(name);
     const double timeout = m_setup.timing.probeTimeoutSeconds;
     QtConcurrent::run([wine = m_winePath, environment, timeout] {
         return WineProcessProbe::read(wine, environment, timeout);
