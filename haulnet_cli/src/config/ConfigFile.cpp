@@ -83,8 +83,23 @@ ConfigFile::ConfigFile(Context& context, const std::string& configfile) : contex
     logfile_ = decideText(logfile, "log-file", "", "Log file");
 }
 
-const IniSection* ConfigFile::gameSection() const {
-    return ini_.section(context_.args.game);
+std::optional<std::string> ConfigFile::fileText(const std::string& section, const char* key) const {
+    try {
+        return ini_.get(section, key);
+    } catch (const IniError& error) {
+        throw ConfigError(format_error(key, error.what()));
+    }
+}
+
+std::optional<bool> ConfigFile::fileBoolean(const std::string& section, const char* key) const {
+    if (!ini_.has_option(section, key)) {
+        return std::nullopt;
+    }
+    try {
+        return IniFile::toBoolean(*ini_.get(section, key));
+    } catch (const std::exception& error) {
+        throw ConfigError(format_error(key, error.what()));
+    }
 }
 
 std::string ConfigFile::fromDataFolder(const std::string& key, const std::string& value) const {
@@ -102,12 +117,7 @@ std::string ConfigFile::decideText(std::optional<std::string>& field, const char
         source = ConfigSource::OPTION;
         value = *field;
     } else {
-        std::optional<std::string> fromFile;
-        try {
-            fromFile = ini_.get(context_.args.game, key);
-        } catch (const IniError& error) {
-            throw ConfigError(format_error(key, error.what()));
-        }
+        const std::optional<std::string> fromFile = fileText(context_.args.game, key);
         // An empty path in the file is "not set": it must not become the data folder itself.
         if (fromFile && !(fromFile->empty() && isPathKey(key))) {
             source = ConfigSource::FILE;
@@ -125,13 +135,9 @@ bool ConfigFile::decideBool(std::optional<bool>& field, const char* key, const c
     if (field) {
         source = ConfigSource::OPTION;
         value = *field;
-    } else if (ini_.has_option(context_.args.game, key)) {
+    } else if (const auto fromFile = fileBoolean(context_.args.game, key)) {
         source = ConfigSource::FILE;
-        try {
-            value = IniFile::toBoolean(*ini_.get(context_.args.game, key));
-        } catch (const std::exception& error) {
-            throw ConfigError(format_error(key, error.what()));
-        }
+        value = *fromFile;
     }
     field = value;
     logDecided(logName, shown(value), source);
@@ -158,14 +164,8 @@ void ConfigFile::collectThirdParty(int& wantRichPresence) {
         } catch (const IniError& error) {
             throw ConfigError(format_error("executable", error.what()));
         }
-        if (ini_.has_option(name, "wants-rich-presence")) {
-            try {
-                if (IniFile::toBoolean(*ini_.get(name, "wants-rich-presence"))) {
-                    ++wantRichPresence;
-                }
-            } catch (const std::exception& error) {
-                throw ConfigError(format_error("wants-rich-presence", error.what()));
-            }
+        if (fileBoolean(name, "wants-rich-presence").value_or(false)) {
+            ++wantRichPresence;
         }
     }
 }
@@ -175,14 +175,7 @@ void ConfigFile::decideDiscordBridge(int wantRichPresence) {
     if (args.without_wine_discord_ipc_bridge) {
         return;
     }
-    bool off = false;
-    if (ini_.has_option(args.game, "without-rich-presence")) {
-        try {
-            off = IniFile::toBoolean(*ini_.get(args.game, "without-rich-presence"));
-        } catch (const std::exception& error) {
-            throw ConfigError(format_error("without-rich-presence", error.what()));
-        }
-    }
+    const bool off = fileBoolean(args.game, "without-rich-presence").value_or(false);
     if (off || (args.singleplayer && wantRichPresence == 0)) {
         args.without_wine_discord_ipc_bridge = true;
         log_debug("Disabling Rich Presence because the game is singleplayer and no third-party "
@@ -194,12 +187,7 @@ void ConfigFile::decideRenderingBackend() {
     Args& args = context_.args;
     ConfigSource source = ConfigSource::OPTION;
     if (args.rendering_backend == "auto") {
-        std::optional<std::string> value;
-        try {
-            value = ini_.get(args.game, "rendering-backend");
-        } catch (const IniError& error) {
-            throw ConfigError(format_error("rendering-backend", error.what()));
-        }
+        const auto value = fileText(args.game, "rendering-backend");
         if (value) {
             if (*value != "dx11" && *value != "gl") {
                 throw ConfigError(format_error("rendering-backend",

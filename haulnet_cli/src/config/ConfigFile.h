@@ -3,6 +3,7 @@
 #include "config/IniFile.h"
 #include "core/Context.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ public:
     static std::string format_error(const std::string& name, const std::string& error);
 
 private:
-    const IniSection* gameSection() const;
+    // A value of the file, interpolated; nothing when not set. A bad value throws ConfigError.
+    std::optional<std::string> fileText(const std::string& section, const char* key) const;
+    std::optional<bool> fileBoolean(const std::string& section, const char* key) const;
     std::string decideText(std::optional<std::string>& field, const char* key,
                            const std::string& fallback, const char* logName);
     bool decideBool(std::optional<bool>& field, const char* key, const char* logName);

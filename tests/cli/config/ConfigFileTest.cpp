@@ -92,12 +92,22 @@ TEST_F(ConfigFileTest, BadValuesNameTheKey) {
               "\"dx11\" or \"gl\")");
     EXPECT_EQ(configError("[thirdparty.x]\nexecutable = /x\nwants-rich-presence = sure\n"),
               "  Name: wants-rich-presence\n  Error: Not a boolean: sure");
+    EXPECT_EQ(configError("[zelvor]\nwithout-rich-presence = maybe\n"),
+              "  Name: without-rich-presence\n  Error: Not a boolean: maybe");
     EXPECT_NE(configError("key = before section\n").find("no section headers"), std::string::npos);
     // Another game's bad value is never read.
     EXPECT_EQ(configError("[dravik]\ndisable-steamruntime = maybe\n"), "(accepted)");
     // With an explicit backend the key is not read.
     args().rendering_backend = "gl";
     EXPECT_EQ(configError("[zelvor]\nrendering-backend = vulkan\n"), "(accepted)");
+}
+
+TEST_F(ConfigFileTest, ABadReferenceNamesTheKeyThatHoldsIt) {
+    // Texts and choices alike.
+    for (const char* key : {"game-options", "rendering-backend"}) {
+        const std::string error = configError("[zelvor]\n" + std::string(key) + " = %(nope)s\n");
+        EXPECT_EQ(error.rfind("  Name: " + std::string(key) + "\n  Error: ", 0), 0u) << error;
+    }
 }
 
 TEST_F(ConfigFileTest, ExtraProgramsApplyByGameAndWaitForTheLongest) {
