@@ -22,17 +22,8 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Rectangle {
-                Layout.preferredWidth: 60
-                Layout.preferredHeight: 60
-                radius: 18
-                color: Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.1)
-                Icon {
-                    anchors.centerIn: parent
-                    symbol: sheet.model.symbol
-                    size: 25
-                    color: LauncherStyle.amber
-                }
+            SymbolTile {
+                symbol: sheet.model.symbol
             }
             Item {
                 Layout.fillWidth: true

@@ -11,17 +11,8 @@ ColumnLayout {
     implicitWidth: 460
     spacing: 18
 
-    Rectangle {
-        Layout.preferredWidth: 60
-        Layout.preferredHeight: 60
-        radius: 18
-        color: Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.1)
-        Icon {
-            anchors.centerIn: parent
-            symbol: placeholder.symbol
-            size: 25
-            color: LauncherStyle.amber
-        }
+    SymbolTile {
+        symbol: placeholder.symbol
     }
     Text {
         Layout.fillWidth: true

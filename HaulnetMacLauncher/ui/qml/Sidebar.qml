@@ -22,17 +22,13 @@ Rectangle {
         RowLayout {
             spacing: 10
             Layout.bottomMargin: 44
-            Rectangle {
-                Layout.preferredWidth: 42
-                Layout.preferredHeight: 42
+            SymbolTile {
+                implicitWidth: 42
+                implicitHeight: 42
                 radius: 12
-                color: Qt.rgba(LauncherStyle.amber.r, LauncherStyle.amber.g, LauncherStyle.amber.b, 0.09)
-                Icon {
-                    anchors.centerIn: parent
-                    symbol: "truck.box.fill"
-                    size: 23
-                    color: LauncherStyle.amber
-                }
+                tintOpacity: 0.09
+                symbol: "truck.box.fill"
+                symbolSize: 23
             }
             ColumnLayout {
                 spacing: 3
