@@ -1,10 +1,12 @@
 #include "config/IniFile.h"
 
+#include "core/SmallFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace hn::cli {
 namespace {
@@ -169,15 +171,14 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
 }
 
 IniFile IniFile::read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        IniFile empty;
+    std::string text;
+    try {
+        text = readSmallFile(path, maxFileBytes);
+    } catch (const std::system_error&) {
+        IniFile empty; // a missing or unreadable file is an empty one
         empty.source_ = path;
         return empty;
     }
-    std::string text(maxFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > maxFileBytes) {
         throw IniError("File " + quoted(path) + " is larger than " + std::to_string(maxFileBytes) +
                        " bytes");

@@ -2,10 +2,10 @@
 
 #include "core/Environment.h"
 #include "core/FatalError.h"
+#include "core/SmallFile.h"
 
-#include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
+#include <system_error>
 
 namespace hn::cli {
 namespace {
@@ -14,21 +14,17 @@ namespace {
 constexpr std::size_t maxDataFileBytes = 1u << 20;
 
 std::string readDataFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("[Errno " + std::to_string(errno) + "] " + osErrorText(errno) +
+    std::string text;
+    try {
+        text = readSmallFile(path, maxDataFileBytes);
+    } catch (const std::system_error& error) {
+        const int number = error.code().value();
+        throw std::runtime_error("[Errno " + std::to_string(number) + "] " + osErrorText(number) +
                                  ": '" + path + "'");
     }
-    // Read in blocks, not into a buffer of the whole bound: zero-filling 1 MiB per file was
-    // the largest cost of a `--version` start.
-    std::string text;
-    char block[16384];
-    while (in.read(block, sizeof block), in.gcount() > 0) {
-        text.append(block, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > maxDataFileBytes) {
-            throw std::runtime_error("file is larger than " + std::to_string(maxDataFileBytes) +
-                                     " bytes: '" + path + "'");
-        }
+    if (text.size() > maxDataFileBytes) {
+        throw std::runtime_error("file is larger than " + std::to_string(maxDataFileBytes) +
+                                 " bytes: '" + path + "'");
     }
     return text;
 }

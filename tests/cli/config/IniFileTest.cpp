@@ -1,5 +1,7 @@
 #include "config/IniFile.h"
 
+#include "kit/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 namespace hn::cli {
@@ -92,6 +94,26 @@ TEST(IniFile, Booleans) {
 TEST(IniFile, MissingFileIsEmpty) {
     const IniFile ini = IniFile::read("/nonexistent/haulnet-cli.conf");
     EXPECT_TRUE(ini.sections().empty());
+}
+
+TEST(IniFile, AFileLargerThanOneMebibyteIsRefused) {
+    const testkit::TemporaryDirectory folder{"hn-ini"};
+    const std::string line = "; " + std::string(1021, 'x') + "\n"; // 1 KiB
+    std::string text = "[s]\nkey = 1\n";
+    while (text.size() + line.size() <= (1u << 20)) {
+        text += line;
+    }
+    text += std::string((1u << 20) - text.size(), ';');
+    const auto path = folder.writeFile("fits.conf", text);
+    EXPECT_EQ(IniFile::read(path.string()).get("s", "key"), "1");
+    folder.writeFile("fits.conf", text + "\n");
+    try {
+        IniFile::read(path.string());
+        FAIL() << "a file one byte over the bound was read";
+    } catch (const IniError& error) {
+        EXPECT_NE(std::string(error.what()).find("is larger than 1048576 bytes"), std::string::npos)
+            << error.what();
+    }
 }
 
 } // namespace

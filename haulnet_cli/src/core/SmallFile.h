@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace hn::cli {
+
+// The start of a file that is expected to be small: all of it, or the first maxBytes + 1 bytes
+// when it is larger, so the caller can tell that apart and say so. Read in blocks: a buffer of
+// the whole bound would cost its zero-filling on every read. A file that cannot be opened
+// throws std::system_error carrying the system's error number.
+std::string readSmallFile(const std::string& path, std::size_t maxBytes);
+
+} // namespace hn::cli

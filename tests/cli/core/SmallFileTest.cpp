@@ -1,0 +1,41 @@
+#include "core/SmallFile.h"
+
+#include "kit/TemporaryDirectory.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <system_error>
+
+namespace hn::cli {
+namespace {
+
+// Sizes around the bound and around the block the file is read in.
+TEST(SmallFileTest, ReadsAllUpToTheBoundAndOneByteMoreBeyondIt) {
+    const testkit::TemporaryDirectory folder{"hn-small-file"};
+    constexpr std::size_t bound = 40000;
+    struct Case {
+        std::size_t size;
+        std::size_t read;
+    };
+    for (const Case& c : {Case{0, 0}, Case{5, 5}, Case{16384, 16384}, Case{bound, bound},
+                          Case{bound + 1, bound + 1}, Case{3 * bound, bound + 1}}) {
+        std::string body(c.size, '\0');
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            body[i] = static_cast<char>('a' + i % 26);
+        }
+        const auto path = folder.writeFile("f" + std::to_string(c.size), body);
+        EXPECT_EQ(readSmallFile(path.string(), bound), body.substr(0, c.read)) << c.size;
+    }
+}
+
+TEST(SmallFileTest, AFileThatCannotBeOpenedCarriesTheSystemsErrorNumber) {
+    try {
+        readSmallFile("/nonexistent/haulnet-cli/file", 100);
+        FAIL() << "no error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOENT);
+    }
+}
+
+} // namespace
+} // namespace hn::cli
