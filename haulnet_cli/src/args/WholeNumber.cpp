@@ -10,8 +10,12 @@ std::optional<long long> parseWholeNumber(std::string_view text) {
         return std::nullopt;
     }
     text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    // One sign at most: from_chars would read the "-" of "+-5" as the number's own.
     if (text.front() == '+') {
         text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return std::nullopt;
+        }
     }
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -122,6 +122,8 @@ TEST_F(LateChecks, DesktopSizes) {
         {"1x2x3", "Desktop size (1x2x3) must be \"WIDTHxHEIGHT\" format", ""},
         {"axb", "Invalid desktop width or height (axb)", ""},
         {"1920x", "Invalid desktop width or height (1920x)", ""},
+        {"+1920x1080", "(passed)", "+1920x1080"},
+        {"+-1920x1080", "Invalid desktop width or height (+-1920x1080)", ""},
         {"99999999999999999999x1080", "Invalid desktop width or height (99999999999999999999x1080)",
          ""},
     };
