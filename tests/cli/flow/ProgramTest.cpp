@@ -199,6 +199,19 @@ TEST_F(ProgramTest, MalformedCommandLineEndsWithStatusTwo) {
     EXPECT_NE(out.text().find("Proton AppID list:\n"), std::string::npos);
 }
 
+TEST_F(ProgramTest, AnEmptyLogFileOptionMeansNoLogFile) {
+    const fs::path logFile = root.writeFile("cli.log", "old run\n");
+    root.writeFile("config/haulnet-cli/haulnet-cli.conf",
+                   "[zelvor]\nlog-file = " + logFile.string() + "\n");
+    for (const char* option : {"-l=", "--logfile="}) {
+        ASSERT_EQ(run(launch({"-v", option, "start"})), 0) << option << err.text();
+        EXPECT_EQ(test::readFile(logFile), "old run\n") << option;
+        EXPECT_NE(err.text().find("** INFO **  Log file: <empty> (Command line option)\n"),
+                  std::string::npos)
+            << option;
+    }
+}
+
 TEST_F(ProgramTest, LogFileStartsEmptyAndSkipsItsOwnSettingLine) {
     const fs::path logFile = root.writeFile("cli.log", "old run\n");
     root.writeFile("config/haulnet-cli/haulnet-cli.conf",
