@@ -113,26 +113,28 @@ const OptionDef* ArgParser::findExact(const std::string& flag) const {
 }
 
 std::optional<ArgParser::Match> ArgParser::matchOption(const std::string& argument) const {
+    using Form = Match::Form;
     if (const OptionDef* exact = findExact(argument)) {
-        return Match{exact, argument, std::nullopt};
+        return Match{exact, argument, Form::name, std::nullopt};
     }
     if (const auto equals = argument.find('='); equals != std::string::npos) {
         const std::string flag = argument.substr(0, equals);
         if (const OptionDef* exact = findExact(flag)) {
-            return Match{exact, flag, argument.substr(equals + 1)};
+            return Match{exact, flag, Form::equals, argument.substr(equals + 1)};
         }
     }
     if (argument.rfind("--", 0) == 0) {
         const auto equals = argument.find('=');
         const std::string prefix = argument.substr(0, equals);
+        const bool withValue = equals != std::string::npos;
         std::vector<Match> candidates;
         for (const auto& option : options_) {
             for (const auto& flag : option.flags) {
                 if (flag.rfind("--", 0) == 0 && flag.rfind(prefix, 0) == 0) {
-                    candidates.push_back(Match{&option, flag,
-                                               equals == std::string::npos
-                                                   ? std::nullopt
-                                                   : std::optional(argument.substr(equals + 1))});
+                    candidates.push_back(
+                        Match{&option, flag, withValue ? Form::equals : Form::name,
+                              withValue ? std::optional(argument.substr(equals + 1))
+                                        : std::nullopt});
                 }
             }
         }
@@ -151,28 +153,42 @@ std::optional<ArgParser::Match> ArgParser::matchOption(const std::string& argume
     // "-xVALUE" and clusters such as "-vw": the first two characters name the option.
     if (argument.size() > 2) {
         if (const OptionDef* option = findExact(argument.substr(0, 2))) {
-            return Match{option, argument.substr(0, 2), argument.substr(2)};
+            return Match{option, argument.substr(0, 2), Form::attached, argument.substr(2)};
         }
     }
     return std::nullopt;
 }
 
-bool ArgParser::looksLikeOption(const std::string& argument) const {
+ArgParser::Token ArgParser::readArgument(const std::string& argument) const {
     if (argument.size() < 2 || argument.front() != '-') {
-        return false;
+        return Token{Token::Kind::positional, std::nullopt};
     }
-    if (findExact(argument) != nullptr) {
-        return true;
+    if (auto match = matchOption(argument)) {
+        return Token{Token::Kind::option, std::move(match)};
     }
-    if (const auto equals = argument.find('=');
-        equals != std::string::npos && findExact(argument.substr(0, equals)) != nullptr) {
-        return true;
+    // A text with a blank that names no option is a value ("-nointro -64bit"), and so is a
+    // negative number.
+    if (isNegativeNumber(argument) || argument.find(' ') != std::string::npos) {
+        return Token{Token::Kind::positional, std::nullopt};
     }
-    if (isNegativeNumber(argument)) {
-        return false;
+    return Token{Token::Kind::unknownOption, std::nullopt};
+}
+
+std::vector<ArgParser::Token> ArgParser::tokenize(const std::vector<std::string>& arguments) const {
+    std::vector<Token> tokens;
+    tokens.reserve(arguments.size());
+    bool optionsEnded = false;
+    for (const auto& argument : arguments) {
+        if (optionsEnded) {
+            tokens.push_back(Token{Token::Kind::positional, std::nullopt});
+        } else if (argument == "--") {
+            optionsEnded = true;
+            tokens.push_back(Token{Token::Kind::endOfOptions, std::nullopt});
+        } else {
+            tokens.push_back(readArgument(argument));
+        }
     }
-    // A text with a blank is a value ("-nointro -64bit"), not an option.
-    return argument.find(' ') == std::string::npos;
+    return tokens;
 }
 
 void ArgParser::storeValue(const OptionDef& option, const std::string& value, Args& args) const {
@@ -195,83 +211,103 @@ void ArgParser::storeValue(const OptionDef& option, const std::string& value, Ar
     option.store(args, value);
 }
 
-void ArgParser::applyOption(Match match, const std::vector<std::string>& arguments,
-                            std::size_t& index, Args& args, bool& helpAsked) const {
+bool ArgParser::applyOption(const std::vector<std::string>& arguments,
+                            const std::vector<Token>& tokens, std::size_t& index,
+                            Args& args) const {
+    // Every option that the argument names is read, with its value, before any is applied, so
+    // that a malformed cluster is reported even when it begins with the help.
+    std::vector<std::pair<const OptionDef*, std::optional<std::string>>> named;
+    Match match = *tokens[index].match;
     // Switches take no value: what is attached to a short one is the next switch of a cluster.
-    while (!takesValue(*match.option)) {
-        if (match.option->kind == OptionDef::Kind::help) {
-            helpAsked = true;
-        } else {
-            match.option->set(args);
-        }
-        if (!match.attached) {
-            return;
-        }
+    while (!takesValue(*match.option) && match.attached) {
         const std::string rest = *match.attached;
         const OptionDef* next = nullptr;
-        if (match.flag.rfind("--", 0) != 0 && !rest.empty()) {
+        if (match.form == Match::Form::attached) {
             next = findExact(std::string("-") + rest.front());
         }
         if (next == nullptr) {
             throw UsageError("argument " + displayName(*match.option) +
                              ": ignored explicit argument " + quoted(rest));
         }
-        match = Match{next, std::string("-") + rest.front(),
+        named.emplace_back(match.option, std::nullopt);
+        match = Match{next, std::string("-") + rest.front(), Match::Form::attached,
                       rest.size() > 1 ? std::optional(rest.substr(1)) : std::nullopt};
     }
-    if (match.attached) {
-        storeValue(*match.option, *match.attached, args);
-        return;
+    if (!takesValue(*match.option)) {
+        named.emplace_back(match.option, std::nullopt);
+    } else if (match.attached) {
+        named.emplace_back(match.option, match.attached);
+    } else {
+        // The next argument is the value when it reads as one, or when it holds a blank and
+        // names an option only by a short option with its value attached: "--game-options
+        // '-nointro -64bit'" is not "-n".
+        const std::size_t next = index + 1;
+        const bool isValue =
+            next < arguments.size() &&
+            (tokens[next].kind == Token::Kind::positional ||
+             (tokens[next].kind == Token::Kind::option &&
+              tokens[next].match->form == Match::Form::attached &&
+              arguments[next].find(' ') != std::string::npos));
+        if (!isValue) {
+            throw UsageError("argument " + displayName(*match.option) +
+                             ": expected one argument");
+        }
+        index = next;
+        named.emplace_back(match.option, arguments[next]);
     }
-    if (index + 1 >= arguments.size() || arguments[index + 1] == "--" ||
-        looksLikeOption(arguments[index + 1])) {
-        throw UsageError("argument " + displayName(*match.option) + ": expected one argument");
+    for (const auto& [option, value] : named) {
+        if (option->kind == OptionDef::Kind::help) {
+            return false;
+        }
+        if (value) {
+            storeValue(*option, *value, args);
+        } else {
+            option->set(args);
+        }
     }
-    ++index;
-    storeValue(*match.option, arguments[index], args);
+    return true;
 }
 
-void ArgParser::applyPositionals(const std::vector<std::string>& values, Args& args) const {
-    for (std::size_t i = 0; i < values.size() && i < positionals_.size(); ++i) {
-        const PositionalDef& positional = positionals_[i];
-        bool allowed = false;
-        std::vector<std::string> shown;
-        for (const auto& [name, help] : positional.choices) {
-            allowed = allowed || name == values[i];
-            shown.push_back(quoted(name));
-        }
-        if (!allowed) {
-            throw UsageError("argument " + positional.name + ": invalid choice: " +
-                             quoted(values[i]) + " (choose from " + join(shown, ", ") + ")");
-        }
-        positional.store(args, values[i]);
+void ArgParser::applyPositional(const PositionalDef& positional, const std::string& value,
+                                Args& args) const {
+    bool allowed = false;
+    std::vector<std::string> shown;
+    for (const auto& [name, help] : positional.choices) {
+        allowed = allowed || name == value;
+        shown.push_back(quoted(name));
     }
+    if (!allowed) {
+        throw UsageError("argument " + positional.name + ": invalid choice: " + quoted(value) +
+                         " (choose from " + join(shown, ", ") + ")");
+    }
+    positional.store(args, value);
 }
 
 bool ArgParser::parse(const std::vector<std::string>& arguments, Args& args) const {
-    std::vector<std::string> positionals;
+    const std::vector<Token> tokens = tokenize(arguments);
+    std::size_t positionalsTaken = 0;
     std::vector<std::string> unrecognized;
-    bool optionsEnded = false;
-    bool helpAsked = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || !looksLikeOption(argument)) {
-            positionals.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (auto match = matchOption(argument)) {
-            applyOption(*match, arguments, i, args, helpAsked);
-        } else {
-            unrecognized.push_back(argument);
+        switch (tokens[i].kind) {
+        case Token::Kind::endOfOptions:
+            break;
+        case Token::Kind::positional:
+            if (positionalsTaken < positionals_.size()) {
+                applyPositional(positionals_[positionalsTaken++], arguments[i], args);
+            } else {
+                unrecognized.push_back(arguments[i]);
+            }
+            break;
+        case Token::Kind::unknownOption:
+            unrecognized.push_back(arguments[i]);
+            break;
+        case Token::Kind::option:
+            if (!applyOption(arguments, tokens, i, args)) {
+                return false;
+            }
+            break;
         }
     }
-    if (helpAsked) {
-        return false;
-    }
-    for (std::size_t i = positionals_.size(); i < positionals.size(); ++i) {
-        unrecognized.push_back(positionals[i]);
-    }
-    applyPositionals(positionals, args);
     if (!unrecognized.empty()) {
         throw UsageError("unrecognized arguments: " + join(unrecognized, " "));
     }

@@ -41,13 +41,19 @@ struct PositionalDef {
 // short switches ("-vv", "-vw"), the last value of a repeated option wins, "--" ends the
 // options, and a value that begins with "-" is taken when it is attached with "=" or
 // contains a blank (or is a negative number).
+//
+// Every argument is first read on its own, in the standard parser's order: an argument that
+// begins with "-" is an option when it names one (exactly, with "=", by a unique long prefix,
+// or as a short option with its value attached); only otherwise does a blank in it (or its
+// being a negative number) make it a positional. The arguments are then taken in order, and
+// the help ends the parse where it stands.
 class ArgParser {
 public:
     ArgParser(std::string prog, std::string description, std::string epilog,
               std::vector<OptionDef> options, std::vector<PositionalDef> positionals);
 
-    // Fills args. Returns false when the help was asked for (nothing else is then done).
-    // Throws UsageError for a malformed command line.
+    // Fills args. Returns false when the help was asked for (what follows it is then not
+    // read). Throws UsageError for a malformed command line.
     bool parse(const std::vector<std::string>& arguments, Args& args) const;
 
     std::string usage() const;
@@ -56,18 +62,33 @@ public:
 
 private:
     struct Match {
+        enum class Form {
+            name,     // "--gamedir", "--gamed", "-g"
+            equals,   // "--gamed=/g", "-g=/g"
+            attached, // "-g/g", "-vw": the rest after a short option
+        };
         const OptionDef* option = nullptr;
         std::string flag;
+        Form form = Form::name;
         std::optional<std::string> attached; // the value after "=" or after "-x"
     };
 
+    // One argument as read on its own.
+    struct Token {
+        enum class Kind { positional, option, unknownOption, endOfOptions };
+        Kind kind = Kind::positional;
+        std::optional<Match> match;
+    };
+
+    std::vector<Token> tokenize(const std::vector<std::string>& arguments) const;
+    Token readArgument(const std::string& argument) const;
     std::optional<Match> matchOption(const std::string& argument) const;
-    bool looksLikeOption(const std::string& argument) const;
     const OptionDef* findExact(const std::string& flag) const;
-    void applyOption(Match match, const std::vector<std::string>& arguments, std::size_t& index,
-                     Args& args, bool& helpAsked) const;
+    bool applyOption(const std::vector<std::string>& arguments, const std::vector<Token>& tokens,
+                     std::size_t& index, Args& args) const;
     void storeValue(const OptionDef& option, const std::string& value, Args& args) const;
-    void applyPositionals(const std::vector<std::string>& values, Args& args) const;
+    void applyPositional(const PositionalDef& positional, const std::string& value,
+                         Args& args) const;
 
     std::string prog_;
     std::string description_;

@@ -75,11 +75,9 @@ ConfigFile::ConfigFile(Context& context, const std::string& configfile) : contex
     } catch (const IniError& error) {
         throw ConfigError(error.what());
     }
+    // A copy: the log file is ours to keep, not a setting of Args. An empty -l is given like
+    // any other value, so it means no log file even when the file names one.
     std::optional<std::string> logfile = context_.args.logfile;
-    // An empty -l means no log file, as the file's empty value does.
-    if (logfile && logfile->empty()) {
-        logfile.reset();
-    }
     logfile_ = decideText(logfile, "log-file", "", "Log file");
 }
 

@@ -74,29 +74,40 @@ std::filesystem::path modDestination(const std::filesystem::path& moddir,
                                      std::string_view filePath) {
     const auto refuse = [&](const char* why) {
         return UnsafeModPath("The file list entry \"" + std::string(filePath) + "\" " + why +
-                             "; it would not stay inside the mods folder " + moddir.string() +
-                             ". Nothing was downloaded.");
+                             ", so it cannot be stored inside the mods folder " +
+                             moddir.string() + ". Nothing was downloaded.");
     };
-    if (filePath.size() < 2 || filePath.front() != '/') {
-        throw refuse("does not begin with \"/\" and a name");
+    if (!filePath.starts_with('/')) {
+        throw refuse("does not begin with \"/\"");
+    }
+    // "//name" is an absolute path to some readers; no list of ours spells a file so.
+    if (filePath.starts_with("//")) {
+        throw refuse("begins with \"//\"");
+    }
+    if (filePath.find('\0') != std::string_view::npos) {
+        throw refuse("holds a NUL character");
     }
     std::filesystem::path destination = moddir;
+    bool namesFile = false;
     std::string_view rest = filePath.substr(1);
-    for (;;) {
+    while (!rest.empty()) {
         const std::size_t slash = rest.find('/');
         const std::string_view name = rest.substr(0, slash);
-        if (name.empty() || name == "." || name == "..") {
-            throw refuse("has an empty, \".\" or \"..\" component");
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        // An empty or "." component names no folder: "/a//b" and "/a/./b" are "/a/b".
+        if (name.empty() || name == ".") {
+            continue;
         }
-        if (name.find('\0') != std::string_view::npos) {
-            throw refuse("holds a NUL character");
+        if (name == "..") {
+            throw refuse("has a \"..\" component");
         }
         destination /= std::string(name);
-        if (slash == std::string_view::npos) {
-            return destination;
-        }
-        rest.remove_prefix(slash + 1);
+        namesFile = true;
     }
+    if (!namesFile) {
+        throw refuse("names no file");
+    }
+    return destination;
 }
 
 } // namespace hn::cli

@@ -30,9 +30,10 @@ public:
 // "Md5" and "FilePath"). Throws FileListError for anything else, including an empty list.
 std::vector<ModFile> parseFileList(std::string_view body);
 
-// Where `filePath` lands inside `moddir`. The path must begin with "/" and consist of plain
-// names only; "..", "." and empty components are refused with UnsafeModPath, so nothing a
-// list says can make us write outside the mods folder.
+// Where `filePath` lands inside `moddir`: the path with its empty and "." components
+// collapsed, so the file is written and checked at one plain path. A path that does not begin
+// with a single "/", holds a ".." component or a NUL, or names no file is refused with
+// UnsafeModPath, so nothing a list says can make us write outside the mods folder.
 std::filesystem::path modDestination(const std::filesystem::path& moddir,
                                      std::string_view filePath);
 

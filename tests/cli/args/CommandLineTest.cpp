@@ -98,11 +98,30 @@ TEST(CommandLine, SpellingsTheUsersRelyOn) {
          "option after positional"},
         {{"--game-options="}, [](const Args& a) { return a.game_options == ""; }, "empty value"},
         {{"-i", "7.0"}, [](const Args& a) { return a.proton_appid == "7.0"; }, "parser keeps name"},
+        // An argument that names an option is one, blanks in its value or not.
+        {{"--game-opt=-nointro -64bit"},
+         [](const Args& a) { return a.game_options == "-nointro -64bit"; },
+         "prefix with = and a value with a blank"},
+        {{"-x/home/u/My Bottle"},
+         [](const Args& a) { return a.prefixdir == "/home/u/My Bottle"; },
+         "-xVALUE with a blank"},
+        {{"-vx/My Bottle"},
+         [](const Args& a) { return a.verbose == 1 && a.prefixdir == "/My Bottle"; },
+         "cluster ending in -xVALUE with a blank"},
+        // After an option that needs a value, a dash text with a blank is that value.
+        {{"-g", "-x/My Games"}, [](const Args& a) { return a.gamedir == "-x/My Games"; },
+         "dash value with a blank after an option"},
+        {{"-l", ""}, [](const Args& a) { return a.logfile == ""; }, "empty value given apart"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.holds(parse(c.arguments).args)) << c.what;
     }
 }
+
+const std::string actionChoices = "(choose from 'start', 'update', 'downgrade', "
+                                  "'updateandstart', 'ustart', 'downgradeandstart', 'dstart', "
+                                  "'kill')";
+const std::string gameChoices = "(choose from 'zelvor', 'ets2', 'dravik', 'ats')";
 
 TEST(CommandLine, MalformedCommandLines) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
@@ -112,13 +131,8 @@ TEST(CommandLine, MalformedCommandLines) {
         {{"-g", "--"}, "argument -g/--gamedir: expected one argument"},
         {{"--nope"}, "unrecognized arguments: --nope"},
         {{"start", "zelvor", "extra"}, "unrecognized arguments: extra"},
-        {{"play"},
-         "argument action: invalid choice: 'play' (choose from 'start', 'update', "
-         "'downgrade', 'updateandstart', 'ustart', 'downgradeandstart', 'dstart', "
-         "'kill')"},
-        {{"start", "ets3"},
-         "argument game: invalid choice: 'ets3' (choose from 'zelvor', "
-         "'ets2', 'dravik', 'ats')"},
+        {{"play"}, "argument action: invalid choice: 'play' " + actionChoices},
+        {{"start", "ets3"}, "argument game: invalid choice: 'ets3' " + gameChoices},
         {{"-r", "vulkan"},
          "argument -r/--rendering-backend: invalid choice: 'vulkan' (choose "
          "from 'auto', 'dx11', 'gl')"},
@@ -128,9 +142,45 @@ TEST(CommandLine, MalformedCommandLines) {
          "argument --download-throttle: invalid int value: '99999999999999999999'"},
         {{"--wine=yes"}, "argument -w/--wine: ignored explicit argument 'yes'"},
         {{"-vq"}, "argument -v/--verbose: ignored explicit argument 'q'"},
+        {{"-v=2"}, "argument -v/--verbose: ignored explicit argument '2'"},
+        // A dash text with a blank that names no option is a positional.
+        {{"-q x"}, "argument action: invalid choice: '-q x' " + actionChoices},
+        // A long option with "=" stays an option where a value is expected.
+        {{"-g", "--game-opt=-a b"}, "argument -g/--gamedir: expected one argument"},
+        {{"-g", "-x=/a b"}, "argument -g/--gamedir: expected one argument"},
     };
     for (const auto& [arguments, message] : cases) {
         EXPECT_EQ(usageError(arguments), message) << arguments.front();
+    }
+}
+
+// The help ends the parse where it stands: what comes before it is still read, and its
+// errors win; what comes after it is not looked at (but ambiguous names are found first).
+TEST(CommandLine, HelpEndsParsingWhereItStands) {
+    const std::vector<std::vector<std::string>> helpCases = {
+        {"-h", "-r", "vulkan"},
+        {"-h", "start", "bogus"},
+        {"-vh", "--download-throttle", "fast"},
+        {"-hg", "/g"},
+        {"--nope", "-h"},
+        {"start", "zelvor", "extra", "-h"},
+    };
+    for (const auto& arguments : helpCases) {
+        EXPECT_TRUE(parse(arguments).help) << arguments.front() << " " << arguments.back();
+    }
+    const std::vector<std::pair<std::vector<std::string>, std::string>> errorCases = {
+        {{"start", "bogus", "-h"}, "argument game: invalid choice: 'bogus' " + gameChoices},
+        {{"bogus", "-h"}, "argument action: invalid choice: 'bogus' " + actionChoices},
+        {{"-r", "vulkan", "-h"},
+         "argument -r/--rendering-backend: invalid choice: 'vulkan' (choose "
+         "from 'auto', 'dx11', 'gl')"},
+        {{"--gamedir", "-h"}, "argument -g/--gamedir: expected one argument"},
+        {{"-hZ"}, "argument -h/--help: ignored explicit argument 'Z'"},
+        {{"-hg"}, "argument -g/--gamedir: expected one argument"},
+        {{"-h", "--game=x"}, "ambiguous option: --game=x could match --gamedir, --game-options"},
+    };
+    for (const auto& [arguments, message] : errorCases) {
+        EXPECT_EQ(usageError(arguments), message) << arguments.front() << " " << arguments.back();
     }
 }
 

@@ -84,6 +84,26 @@ TEST_F(ConfigFileTest, GameSectionFillsWhatTheCommandLineLeftOpen) {
     EXPECT_TRUE(log.contains("** INFO **  Rendering backend: dx11 (Configuration file)"));
 }
 
+TEST_F(ConfigFileTest, TheCommandLineLogFileWinsEvenWhenEmpty) {
+    write("[zelvor]\nlog-file = /from/file.log\n");
+    struct Row {
+        std::optional<std::string> option;
+        std::string expected;
+        const char* line;
+    };
+    const Row rows[] = {
+        {std::nullopt, "/from/file.log", "Log file: /from/file.log (Configuration file)"},
+        {"/cmd.log", "/cmd.log", "Log file: /cmd.log (Command line option)"},
+        {"", "", "Log file: <empty> (Command line option)"},
+    };
+    for (const auto& row : rows) {
+        args().logfile = row.option;
+        const ConfigFile config(context, args().configfile);
+        EXPECT_EQ(config.logfile(), row.expected) << row.line;
+        EXPECT_TRUE(log.contains(std::string("** INFO **  ") + row.line)) << row.line;
+    }
+}
+
 TEST_F(ConfigFileTest, BadValuesNameTheKey) {
     EXPECT_EQ(configError("[zelvor]\ndisable-steamruntime = maybe\n"),
               "  Name: disable-steamruntime\n  Error: Not a boolean: maybe");

@@ -199,6 +199,30 @@ TEST_F(ProgramTest, MalformedCommandLineEndsWithStatusTwo) {
     EXPECT_NE(out.text().find("Proton AppID list:\n"), std::string::npos);
 }
 
+TEST_F(ProgramTest, HelpEndsTheCommandLineWhereItStands) {
+    EXPECT_EQ(run({"-h", "-r", "vulkan"}), 0);
+    EXPECT_EQ(out.text().rfind("usage: haulnet-cli ", 0), 0u);
+    EXPECT_EQ(err.text(), "");
+    const std::string help = out.text();
+    EXPECT_EQ(run({"start", "bogus", "-h"}), 2);
+    EXPECT_NE(err.text().find("\nhaulnet-cli: error: argument game: invalid choice: 'bogus' "),
+              std::string::npos);
+    EXPECT_EQ(out.text(), help); // no second help
+}
+
+TEST_F(ProgramTest, AnEmptyLogFileOptionMeansNoLogFile) {
+    const fs::path logFile = root.writeFile("cli.log", "old run\n");
+    root.writeFile("config/haulnet-cli/haulnet-cli.conf",
+                   "[zelvor]\nlog-file = " + logFile.string() + "\n");
+    for (const char* option : {"-l=", "--logfile="}) {
+        ASSERT_EQ(run(launch({"-v", option, "start"})), 0) << option << err.text();
+        EXPECT_EQ(test::readFile(logFile), "old run\n") << option;
+        EXPECT_NE(err.text().find("** INFO **  Log file: <empty> (Command line option)\n"),
+                  std::string::npos)
+            << option;
+    }
+}
+
 TEST_F(ProgramTest, LogFileStartsEmptyAndSkipsItsOwnSettingLine) {
     const fs::path logFile = root.writeFile("cli.log", "old run\n");
     root.writeFile("config/haulnet-cli/haulnet-cli.conf",

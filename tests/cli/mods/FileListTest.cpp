@@ -55,10 +55,23 @@ TEST(FileListTest, RefusesMalformedLists) {
 }
 
 TEST(FileListTest, DestinationsStayInsideTheModsFolder) {
-    EXPECT_EQ(modDestination("/m", "/a.scs"), "/m/a.scs");
-    EXPECT_EQ(modDestination("/m", "/sub/dir/a..b"), "/m/sub/dir/a..b");
-    for (const char* path : {"/../x", "/a/../../x", "//etc/passwd", "", "/", "a.scs", "/a/./b",
-                             "/a/", "/a//b", "/..", "/a/.."}) {
+    // Empty and "." components name no folder: they collapse, so the file is written and
+    // checked at the plain path.
+    const std::pair<const char*, const char*> accepted[] = {
+        {"/a.scs", "/m/a.scs"},
+        {"/sub/dir/a..b", "/m/sub/dir/a..b"},
+        {"/a/./b.scs", "/m/a/b.scs"},
+        {"/a//b.scs", "/m/a/b.scs"},
+        {"/./a.scs", "/m/a.scs"},
+        {"/a/b/", "/m/a/b"},
+        {"/a/.", "/m/a"},
+        {"/.hidden", "/m/.hidden"},
+    };
+    for (const auto& [path, destination] : accepted) {
+        EXPECT_EQ(modDestination("/m", path), destination) << path;
+    }
+    for (const char* path : {"/../x", "/a/../../x", "/a/../b", "//etc/passwd", "", "/", "/.",
+                             "/./", "a.scs", "./a.scs", "/..", "/a/.."}) {
         EXPECT_THROW(modDestination("/m", path), UnsafeModPath) << path;
     }
     EXPECT_THROW(modDestination("/m", std::string_view("/a\0b", 4)), UnsafeModPath);
