@@ -90,6 +90,22 @@ TEST_F(DownloaderTest, EveryFileShowsItsProgressThenItsResultInListOrder) {
     }
 }
 
+// Every redirect status an HTTP server may send for a moved file leads to the file: the
+// target is fetched, verified and stored under the listed destination.
+TEST_F(DownloaderTest, EveryRedirectStatusIsFollowedToTheFile) {
+    for (const int status : {301, 302, 303, 307, 308}) {
+        const std::string name = "moved" + std::to_string(status) + ".scs";
+        const std::string body = "body behind " + std::to_string(status);
+        server.redirect("/files/" + name, server.url("/target/" + name), status);
+        server.serveFile("/target/" + name, body);
+        entries = {{"/files/" + name, (folder.path() / name).string(), md5Of(body)}};
+        EXPECT_TRUE(download()) << status << ": " << log.text();
+        EXPECT_TRUE(entries.empty()) << status;
+        EXPECT_EQ(readFile(folder.path() / name), body) << status;
+        EXPECT_EQ(server.requestCount("/target/" + name), 1u) << status;
+    }
+}
+
 // A file whose digest disagrees ends the run there; the files after it keep their old copies
 // and stay in the list, so the failover host is asked for exactly those.
 TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
