@@ -3,9 +3,9 @@
 // time. Ours also hashes every byte and shows its progress lines (sent to the null device).
 #include "ModVerifyData.h"
 #include "kit/HttpsServer.h"
-#include "mods/Downloader.h"
 #include "mods/ModUpdate.h"
-#include "steam/Process.h"
+#include "net/Downloader.h"
+#include "process/Process.h"
 
 #include <fstream>
 

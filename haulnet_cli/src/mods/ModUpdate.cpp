@@ -3,7 +3,7 @@
 #include "core/FatalError.h"
 #include "core/Format.h"
 #include "log/Logger.h"
-#include "mods/Md5.h"
+#include "net/Md5.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>

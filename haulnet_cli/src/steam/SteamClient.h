@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Context.h"
-#include "steam/Process.h"
-#include "steam/Sleeper.h"
+#include "process/Process.h"
+#include "process/Sleeper.h"
 
 #include <optional>
 #include <string>

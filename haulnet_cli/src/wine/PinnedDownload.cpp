@@ -3,8 +3,8 @@
 #include "core/Environment.h"
 #include "core/FatalError.h"
 #include "log/Logger.h"
-#include "mods/Downloader.h"
-#include "mods/Md5.h"
+#include "net/Downloader.h"
+#include "net/Md5.h"
 
 #include <filesystem>
 #include <system_error>

@@ -2,8 +2,8 @@
 
 #include "core/Context.h"
 #include "flow/GameStarterInterface.h"
-#include "steam/Process.h"
-#include "steam/Sleeper.h"
+#include "process/Process.h"
+#include "process/Sleeper.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "mods/Downloader.h"
+#include "net/Downloader.h"
 
-#include "cli/mods/CliTestContext.h"
+#include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/HttpsServer.h"
-#include "mods/DownloadedFileWriter.h"
+#include "net/DownloadedFileWriter.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,10 +1,10 @@
-#include "mods/Downloader.h"
+#include "net/Downloader.h"
 
 #include "core/Format.h"
 #include "log/Logger.h"
-#include "mods/DownloadPipeline.h"
-#include "mods/DownloadThrottle.h"
-#include "mods/DownloadedFileWriter.h"
+#include "net/DownloadPipeline.h"
+#include "net/DownloadThrottle.h"
+#include "net/DownloadedFileWriter.h"
 
 #include <charconv>
 #include <cstdint>
