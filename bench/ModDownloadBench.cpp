@@ -58,7 +58,7 @@ void modDownload(benchmark::State& state) {
     auto& folder = hn::bench::modFolder();
     auto& site = served();
     hn::cli::NetSettings net;
-    net.extra_ca_file = site.server.caCertificatePath();
+    net.extraCaFile = site.server.caCertificatePath();
     const std::string moddir = (site.target.path() / "ours").string();
     hn::bench::timeSide(state, "haulnet-cli", [&] {
         std::deque<hn::cli::DownloadEntry> entries;

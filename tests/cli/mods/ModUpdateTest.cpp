@@ -35,8 +35,8 @@ protected:
 
     Hosts hosts() const {
         Hosts hosts;
-        hosts.list_host = hosts.download_host = host(primary);
-        hosts.failover_host = host(failover);
+        hosts.listHost = hosts.downloadHost = host(primary);
+        hosts.failoverHost = host(failover);
         return hosts;
     }
 
@@ -201,7 +201,7 @@ TEST_F(ModUpdateTest, MismatchOnBothHostsFailsAndACutFileIsNeverTakenForGood) {
 }
 
 TEST_F(ModUpdateTest, AStalledDownloadIsGivenUpAndTheFailoverHostFinishes) {
-    context.net.stall_timeout_seconds = 1;
+    context.net.stallTimeoutSeconds = 1;
     publish({fiveFiles[0], fiveFiles[1]});
     Response stalled = Response::text(fiveFiles[1].second);
     stalled.stallAfterBytes = 0;

@@ -19,7 +19,7 @@ using test::readFile;
 // download_files straight against one local host, with the output stream captured.
 class DownloaderTest : public ::testing::Test {
 protected:
-    DownloaderTest() { net.extra_ca_file = server.caCertificatePath(); }
+    DownloaderTest() { net.extraCaFile = server.caCertificatePath(); }
 
     // Serves `body` under /files/<name> and lists it with the digest `md5`, or the body's own.
     void add(const std::string& name, const std::string& body,
@@ -116,8 +116,8 @@ TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
     folder.writeFile("three.scs", "old three");
     EXPECT_FALSE(download());
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries.front().request_path, "/files/two.scs");
-    EXPECT_EQ(entries.back().request_path, "/files/four.scs");
+    EXPECT_EQ(entries.front().requestPath, "/files/two.scs");
+    EXPECT_EQ(entries.back().requestPath, "/files/four.scs");
     EXPECT_EQ(readFile(folder.path() / "three.scs"), "old three");
     EXPECT_FALSE(fs::exists(folder.path() / "four.scs"));
     EXPECT_NE(output.find(resultLine("two.scs", "MD5 MISMATCH") + "\n"), std::string::npos);

@@ -56,7 +56,7 @@ protected:
 
     Hosts hosts() const {
         Hosts hosts;
-        hosts.code_host = "127.0.0.1:" + std::to_string(server.port());
+        hosts.codeHost = "127.0.0.1:" + std::to_string(server.port());
         hosts.d3dcompilerpath = "/dll/d3dcompiler_47.dll";
         hosts.ipcbrpath = "/bridge/winediscordipcbridge.exe";
         return hosts;
