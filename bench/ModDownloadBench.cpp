@@ -3,9 +3,9 @@
 // time. Ours also hashes every byte and shows its progress lines (sent to the null device).
 #include "ModVerifyData.h"
 #include "kit/HttpsServer.h"
-#include "mods/Downloader.h"
 #include "mods/ModUpdate.h"
-#include "steam/Process.h"
+#include "net/Downloader.h"
+#include "process/Process.h"
 
 #include <fstream>
 
@@ -58,7 +58,7 @@ void modDownload(benchmark::State& state) {
     auto& folder = hn::bench::modFolder();
     auto& site = served();
     hn::cli::NetSettings net;
-    net.extra_ca_file = site.server.caCertificatePath();
+    net.extraCaFile = site.server.caCertificatePath();
     const std::string moddir = (site.target.path() / "ours").string();
     hn::bench::timeSide(state, "haulnet-cli", [&] {
         std::deque<hn::cli::DownloadEntry> entries;

@@ -2,7 +2,7 @@
 // same run with md5sum checking the same files: the goal is at most 1.2 times md5sum's time.
 #include "ModVerifyData.h"
 #include "mods/ModUpdate.h"
-#include "steam/Process.h"
+#include "process/Process.h"
 
 #include <fstream>
 

@@ -4,7 +4,7 @@
 // and how each comparison times its two sides.
 #include "kit/TemporaryDirectory.h"
 #include "mods/FileList.h"
-#include "mods/Md5.h"
+#include "net/Md5.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

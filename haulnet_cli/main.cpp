@@ -15,16 +15,16 @@ namespace {
 
 hn::cli::BuildSettings builtInSettings() {
     hn::cli::BuildSettings build;
-    build.hosts.code_host = HN_CLI_CODE_HOST;
-    build.hosts.list_host = HN_CLI_LIST_HOST;
-    build.hosts.download_host = HN_CLI_DOWNLOAD_HOST;
-    build.hosts.failover_host = HN_CLI_FAILOVER_HOST;
-    build.hosts.api_host = HN_CLI_API_HOST;
-    build.hosts.content_host = HN_CLI_CONTENT_HOST;
+    build.hosts.codeHost = HN_CLI_CODE_HOST;
+    build.hosts.listHost = HN_CLI_LIST_HOST;
+    build.hosts.downloadHost = HN_CLI_DOWNLOAD_HOST;
+    build.hosts.failoverHost = HN_CLI_FAILOVER_HOST;
+    build.hosts.apiHost = HN_CLI_API_HOST;
+    build.hosts.contentHost = HN_CLI_CONTENT_HOST;
     build.hosts.d3dcompilerpath = HN_CLI_D3DCOMPILER_PATH;
     build.hosts.ipcbrpath = HN_CLI_IPCBRIDGE_PATH;
-    build.extra_ca_file = HN_CLI_EXTRA_CA_FILE;
-    build.release_public_key = HN_CLI_RELEASE_PUBLIC_KEY;
+    build.extraCaFile = HN_CLI_EXTRA_CA_FILE;
+    build.releasePublicKey = HN_CLI_RELEASE_PUBLIC_KEY;
     build.d3dcompiler_47_md5 = HN_CLI_D3DCOMPILER_47_MD5;
     build.ipcbridge_md5 = HN_CLI_IPCBRIDGE_MD5;
     return build;
@@ -46,10 +46,10 @@ int main(int argc, char** argv) {
     environment.scriptdir = hn::cli::locateScriptdir(argc > 0 ? argv[0] : nullptr);
     environment.env = hn::cli::processEnvironment();
 #ifdef __linux__
-    environment.is_linux = true;
+    environment.isLinux = true;
 #endif
     environment.build = builtInSettings();
     environment.steps.update_mod = [](hn::cli::Context& context) { hn::cli::update_mod(context); };
-    environment.steps.create_wine_starter = hn::cli::create_wine_starter;
-    return hn::cli::run_program(environment);
+    environment.steps.createWineStarter = hn::cli::createWineStarter;
+    return hn::cli::runProgram(environment);
 }

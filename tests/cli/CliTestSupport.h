@@ -2,7 +2,7 @@
 
 #include "core/Context.h"
 #include "log/Logger.h"
-#include "mods/Md5.h"
+#include "net/Md5.h"
 
 #include <filesystem>
 #include <fstream>

@@ -90,7 +90,7 @@ std::optional<std::string> ConfigFile::fileText(const std::string& section, cons
 }
 
 std::optional<bool> ConfigFile::fileBoolean(const std::string& section, const char* key) const {
-    if (!ini_.has_option(section, key)) {
+    if (!ini_.hasOption(section, key)) {
         return std::nullopt;
     }
     try {
@@ -146,7 +146,7 @@ void ConfigFile::collectThirdParty(int& wantRichPresence) {
     const std::string own = "thirdparty." + context_.args.game + ".";
     for (const auto& section : ini_.sections()) {
         const std::string& name = section.name;
-        if (name.rfind("thirdparty.", 0) != 0 || !ini_.has_option(name, "executable")) {
+        if (name.rfind("thirdparty.", 0) != 0 || !ini_.hasOption(name, "executable")) {
             continue;
         }
         if (dots(name) == 2 && name.rfind(own, 0) != 0) {

@@ -202,7 +202,7 @@ const std::string* IniFile::lookup(const IniSection& section, std::string_view k
     return defaults_.raw(key);
 }
 
-bool IniFile::has_option(std::string_view sectionName, std::string_view key) const {
+bool IniFile::hasOption(std::string_view sectionName, std::string_view key) const {
     const IniSection* found = section(sectionName);
     return found != nullptr && lookup(*found, key) != nullptr;
 }

@@ -42,12 +42,12 @@ public:
     // Sections other than DEFAULT, in file order.
     const std::vector<IniSection>& sections() const { return sections_; }
     const IniSection* section(std::string_view name) const;
-    bool has_section(std::string_view name) const { return section(name) != nullptr; }
+    bool hasSection(std::string_view name) const { return section(name) != nullptr; }
 
     // The interpolated value of a key in a section (DEFAULT's keys included); nothing when
     // the section or the key does not exist. Throws IniError for a bad reference.
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
-    bool has_option(std::string_view section, std::string_view key) const;
+    bool hasOption(std::string_view section, std::string_view key) const;
 
     // The Boolean words: 1/yes/true/on and 0/no/false/off in any case; anything else throws
     // std::invalid_argument "Not a boolean: <value>".

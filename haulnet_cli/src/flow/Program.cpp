@@ -89,8 +89,8 @@ void startOrKill(Context& context, const ProgramEnvironment& environment, Config
     if (!sdl2) {
         throw FatalError("SDL2 was not found on your system.");
     }
-    auto& create = args.proton ? environment.steps.create_proton_starter
-                               : environment.steps.create_wine_starter;
+    auto& create =
+        args.proton ? environment.steps.createProtonStarter : environment.steps.createWineStarter;
     auto starter = required(create, args.proton ? "Starting the game with Proton"
                                                 : "Starting the game with Wine")(context, config);
     log_debug(format("Created starter for %s", starter->runner_name().c_str()));
@@ -133,12 +133,12 @@ int runActions(Context& context, const ProgramEnvironment& environment) {
     fillSettings(context, config);
     requireInjector(context);
     if (args.self_update) {
-        perform_self_update(context, SelfUpdateSettings{environment.build.release_public_key});
+        perform_self_update(context, SelfUpdateSettings{environment.build.releasePublicKey});
         return 0;
     }
     AccountDetector detectAccount;
-    if (environment.steps.detect_account) {
-        detectAccount = [&] { return environment.steps.detect_account(context); };
+    if (environment.steps.detectAccount) {
+        detectAccount = [&] { return environment.steps.detectAccount(context); };
     }
     check_args_errors(context, detectAccount);
     if (args.update) {
@@ -158,7 +158,7 @@ int runActions(Context& context, const ProgramEnvironment& environment) {
 
 } // namespace
 
-int run_program(const ProgramEnvironment& environment) {
+int runProgram(const ProgramEnvironment& environment) {
     // An interrupt ends the tool at once, without a message or clean-up.
     std::signal(SIGINT, SIG_DFL);
     Logger::root().create(0, environment.err);
@@ -167,7 +167,7 @@ int run_program(const ProgramEnvironment& environment) {
     const File file = File::compute(dir, environment.env, environment.build.d3dcompiler_47_md5,
                                     environment.build.ipcbridge_md5);
     const URL url = URL::fromHosts(environment.build.hosts);
-    const NetSettings net{environment.build.extra_ca_file};
+    const NetSettings net{environment.build.extraCaFile};
     Args args;
     try {
         const AppId appid = AppId::load(file.proton_json, file.steamruntime_json);
@@ -187,7 +187,7 @@ int run_program(const ProgramEnvironment& environment) {
             std::fprintf(environment.out, "%s\n", get_version_string(dir).c_str());
             return 0;
         }
-        Context context{args, appid, dir, file, url, net, environment.env, environment.is_linux};
+        Context context{args, appid, dir, file, url, net, environment.env, environment.isLinux};
         return runActions(context, environment);
     } catch (const FatalError& error) {
         std::fprintf(environment.err, "%s\n", error.what());

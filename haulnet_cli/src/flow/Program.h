@@ -21,21 +21,20 @@ class ConfigFile;
 struct ProgramSteps {
     std::function<void(Context&)> update_game; // SteamCMD install/update
     std::function<void(Context&)> update_mod;  // mod file update
-    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> create_wine_starter;
-    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)>
-        create_proton_starter;
+    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> createWineStarter;
+    std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> createProtonStarter;
     // Whether SDL2 can be loaded; empty: check_libsdl2.
     std::function<bool()> check_libsdl2;
     // The logged-in Steam account name for an update without "-n"; empty: none is detected.
-    std::function<std::optional<std::string>(Context&)> detect_account;
+    std::function<std::optional<std::string>(Context&)> detectAccount;
 };
 
 // What a build fixes: the hosts, the extra CA file, the release signing key and the two
 // expected digests.
 struct BuildSettings {
     Hosts hosts;
-    std::string extra_ca_file;
-    std::string release_public_key; // Base64 of the raw 32-byte Ed25519 key
+    std::string extraCaFile;
+    std::string releasePublicKey; // Base64 of the raw 32-byte Ed25519 key
     std::string d3dcompiler_47_md5;
     std::string ipcbridge_md5;
 };
@@ -45,7 +44,7 @@ struct ProgramEnvironment {
     std::vector<std::string> arguments; // without the program name
     std::string scriptdir;
     EnvLookup env;
-    bool is_linux = false;
+    bool isLinux = false;
     BuildSettings build;
     ProgramSteps steps;
     // The output stream (version text, child output) and the error stream (log, messages).
@@ -55,6 +54,6 @@ struct ProgramEnvironment {
 
 // Runs the whole tool and returns its exit status (0, 1 or 2). Messages of failures go to
 // the error stream (fatal messages) and through the Logger.
-int run_program(const ProgramEnvironment& environment);
+int runProgram(const ProgramEnvironment& environment);
 
 } // namespace hn::cli

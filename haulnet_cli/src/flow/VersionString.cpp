@@ -1,6 +1,6 @@
 #include "flow/VersionString.h"
 
-#include "steam/Process.h"
+#include "process/Process.h"
 #include "tables/File.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "mods/FileList.h"
 
-#include "mods/Md5.h"
+#include "net/Md5.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "core/FatalError.h"
 #include "core/Format.h"
 #include "log/Logger.h"
-#include "mods/Md5.h"
+#include "net/Md5.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -20,7 +20,7 @@ constexpr std::size_t maxVersionAnswerBytes = 100000 - 1;
 std::string fetchDocument(const Context& ctx, const std::string& url, std::size_t maxBytes) {
     HttpsClient client(ctx.net);
     HttpRequest request;
-    request.max_body_bytes = maxBytes;
+    request.maxBodyBytes = maxBytes;
     return client.get(url, request).body;
 }
 
@@ -59,7 +59,7 @@ void logQueue(const std::deque<DownloadEntry>& queue) {
     }
     std::string message = "Files to download:";
     for (const auto& entry : queue) {
-        message += "\n  " + entry.request_path;
+        message += "\n  " + entry.requestPath;
     }
     log_info(message);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Context.h"
-#include "mods/Downloader.h"
 #include "mods/FileList.h"
+#include "net/Downloader.h"
 
 #include <deque>
 #include <optional>

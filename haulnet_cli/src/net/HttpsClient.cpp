@@ -82,7 +82,7 @@ struct HttpsClient::Impl {
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) {
         auto* impl = static_cast<Impl*>(self);
         const std::size_t n = size * count;
-        if (impl->received + n > impl->request->max_body_bytes) {
+        if (impl->received + n > impl->request->maxBodyBytes) {
             impl->tooLarge = true;
             return 0;
         }
@@ -110,7 +110,7 @@ struct HttpsClient::Impl {
     static CURLcode onSslContext(CURL*, void* sslContext, void* self) {
         auto* impl = static_cast<Impl*>(self);
         X509_STORE* store = impl->ssl->ctx_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-        if (X509_STORE_load_locations(store, impl->settings.extra_ca_file.c_str(), nullptr) != 1) {
+        if (X509_STORE_load_locations(store, impl->settings.extraCaFile.c_str(), nullptr) != 1) {
             return CURLE_SSL_CACERT_BADFILE;
         }
         return CURLE_OK;
@@ -152,19 +152,19 @@ struct HttpsClient::Impl {
         api.easy_setopt(curl, CURLOPT_URL, url.c_str());
         api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
         api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
+        api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, req.followRedirects ? 1L : 0L);
         api.easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
         api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!settings.extra_ca_file.empty()) {
+        if (!settings.extraCaFile.empty()) {
             ssl = &SslApi::get();
             api.easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Impl::onSslContext);
             api.easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
         }
-        api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connect_timeout_seconds);
+        api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
         api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stall_timeout_seconds);
-        api.easy_setopt(curl, CURLOPT_USERAGENT, settings.user_agent.c_str());
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
+        api.easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
         api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeaderLine);
@@ -182,11 +182,11 @@ struct HttpsClient::Impl {
         api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
         if (char* effective = nullptr;
             api.easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
-            response.effective_url = effective;
+            response.effectiveUrl = effective;
         }
         if (tooLarge) {
             throw NetError("Response from " + url + " is larger than " +
-                           std::to_string(req.max_body_bytes) + " bytes");
+                           std::to_string(req.maxBodyBytes) + " bytes");
         }
         if (aborted) {
             throw NetError("Download aborted");
@@ -199,7 +199,7 @@ struct HttpsClient::Impl {
             }
             throw NetError(text);
         }
-        if (req.fail_on_http_error && (response.status < 200 || response.status > 299)) {
+        if (req.failOnHttpError && (response.status < 200 || response.status > 299)) {
             throw NetError("HTTP Error " + std::to_string(response.status) + ": " + response.reason,
                            response.status);
         }

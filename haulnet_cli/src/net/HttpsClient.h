@@ -28,12 +28,12 @@ private:
 // Settings of every connection. TLS certificates and host names are always verified; the
 // extra CA file (a build setting, empty for none) is trusted in addition to the system's.
 struct NetSettings {
-    std::string extra_ca_file;
-    long connect_timeout_seconds = 30;
+    std::string extraCaFile;
+    long connectTimeoutSeconds = 30;
     // A transfer slower than 1 byte/s for this long is aborted; no total limit, so large
     // archives on slow links still finish.
-    long stall_timeout_seconds = 60;
-    std::string user_agent = "haulnet-cli";
+    long stallTimeoutSeconds = 60;
+    std::string userAgent = "haulnet-cli";
 };
 
 struct HttpResponse {
@@ -41,19 +41,19 @@ struct HttpResponse {
     std::string reason;                                       // the status line's phrase
     std::vector<std::pair<std::string, std::string>> headers; // of the last response, in order
     std::string body;                                         // empty for stream()
-    std::string effective_url;
+    std::string effectiveUrl;
 
     // The first header of that name, compared without case.
     std::optional<std::string> header(std::string_view name) const;
 };
 
 struct HttpRequest {
-    bool follow_redirects = true;
+    bool followRedirects = true;
     // Any status other than 2xx is a NetError ("HTTP Error 404: Not Found"). Off: the
     // response is returned whatever its status (redirect handling by the caller).
-    bool fail_on_http_error = true;
+    bool failOnHttpError = true;
     // A body larger than this is a NetError; nothing beyond it is kept.
-    std::size_t max_body_bytes = 64u << 20;
+    std::size_t maxBodyBytes = 64u << 20;
     std::vector<std::string> headers; // "Name: value"
 };
 
@@ -66,12 +66,12 @@ public:
     HttpsClient(const HttpsClient&) = delete;
     HttpsClient& operator=(const HttpsClient&) = delete;
 
-    // The whole body in memory, bounded by max_body_bytes.
+    // The whole body in memory, bounded by maxBodyBytes.
     HttpResponse get(const std::string& url, const HttpRequest& request = {});
 
     // Streams the body: onHead gets the status and headers once before the first chunk;
     // onChunk gets every piece of the body as it arrives and returns false to abort (the
-    // request then fails with NetError "Download aborted"). max_body_bytes bounds the total.
+    // request then fails with NetError "Download aborted"). maxBodyBytes bounds the total.
     using HeadSink = std::function<void(const HttpResponse& head)>;
     using ChunkSink = std::function<bool(std::string_view chunk)>;
     HttpResponse stream(const std::string& url, const HttpRequest& request, const HeadSink& onHead,

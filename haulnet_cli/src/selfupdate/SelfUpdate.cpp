@@ -45,7 +45,7 @@ std::string fetchLatestTag(HttpsClient& client, const URL& url) {
     std::string tag;
     try {
         HttpRequest request;
-        request.max_body_bytes = maxReleaseFileBytes;
+        request.maxBodyBytes = maxReleaseFileBytes;
         tag = firstLineAscii(client.get(url.release, request).body);
     } catch (const NetError& error) {
         throw FatalError(std::string("Failed to retrieve RELEASE file: ") + error.what());
@@ -72,7 +72,7 @@ void verifyArchive(HttpsClient& client, const std::string& archiveUrl, const std
     std::optional<std::string> signature;
     try {
         HttpRequest request;
-        request.max_body_bytes = maxSignatureBytes;
+        request.maxBodyBytes = maxSignatureBytes;
         signature = decodeBase64(client.get(archiveUrl + ".sig", request).body);
     } catch (const NetError& error) {
         throw FatalError("Failed to retrieve the signature of release asset " + archiveUrl + ": " +
@@ -165,13 +165,13 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
         return;
     }
 
-    const std::string publicKey = decodeKey(settings.public_key_base64);
+    const std::string publicKey = decodeKey(settings.publicKeyBase64);
     const std::string archiveUrl = context.url.rel_tarxz_tmpl(tag);
     log_info(format("Retrieving release asset %s", archiveUrl.c_str()));
     std::string archive;
     try {
         HttpRequest request;
-        request.max_body_bytes = settings.max_archive_bytes;
+        request.maxBodyBytes = settings.maxArchiveBytes;
         archive = client.get(archiveUrl, request).body;
     } catch (const NetError& error) {
         throw FatalError(std::string("Failed to retrieve release asset file: ") + error.what());

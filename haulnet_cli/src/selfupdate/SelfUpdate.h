@@ -10,9 +10,9 @@ namespace hn::cli {
 
 struct SelfUpdateSettings {
     // Base64 of the raw 32-byte Ed25519 key that signs release archives (a build setting).
-    std::string public_key_base64;
+    std::string publicKeyBase64;
     // Release archives are a few megabytes; a larger download is refused.
-    std::size_t max_archive_bytes = 64u << 20;
+    std::size_t maxArchiveBytes = 64u << 20;
 };
 
 // Updates the tool's files to the latest release. The release archive

@@ -142,8 +142,8 @@ std::vector<double> get_mtime(const std::vector<std::string>& files) {
     return times;
 }
 
-std::string steamdirOfLoginFile(const std::string& login_file) {
-    return fs::path(login_file).parent_path().parent_path().string();
+std::string steamdirOfLoginFile(const std::string& loginFile) {
+    return fs::path(loginFile).parent_path().parent_path().string();
 }
 
 std::optional<std::string> find_most_recent_steamdir(const std::vector<std::string>& login_files) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Context.h"
-#include "steam/Process.h"
-#include "steam/Sleeper.h"
+#include "process/Process.h"
+#include "process/Sleeper.h"
 
 #include <optional>
 #include <string>
@@ -46,6 +46,6 @@ std::optional<std::string> get_steamdir(const Context& ctx);
 std::vector<std::string> get_steam_library_dirs(const std::string& steam_folder);
 
 // The Steam folder a login file belongs to: the file's path without "config/loginusers.vdf".
-std::string steamdirOfLoginFile(const std::string& login_file);
+std::string steamdirOfLoginFile(const std::string& loginFile);
 
 } // namespace hn::cli

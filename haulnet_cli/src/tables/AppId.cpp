@@ -93,7 +93,7 @@ std::optional<long long> AppId::proton_appid(std::string_view version) const {
     return wholeNumber(*it);
 }
 
-std::optional<long long> AppId::steamruntime_linux() const {
+std::optional<long long> AppId::steamruntimeLinux() const {
     auto it = steamruntime.find("Linux");
     if (it == steamruntime.end() || !it->is_number_integer()) {
         return std::nullopt;

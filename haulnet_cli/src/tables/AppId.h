@@ -34,7 +34,7 @@ struct AppId {
     // The AppID of a version name, when proton.json holds it.
     std::optional<long long> proton_appid(std::string_view version) const;
     // The AppID of the Steam Linux Runtime, when steamruntime.json holds it.
-    std::optional<long long> steamruntime_linux() const;
+    std::optional<long long> steamruntimeLinux() const;
 };
 
 } // namespace hn::cli

@@ -32,17 +32,17 @@ std::string URL::rel_tarxz_tmpl(const std::string& tag) const {
 
 URL URL::fromHosts(const Hosts& hosts) {
     URL url;
-    url.code_host = bareHost(hosts.code_host);
+    url.code_host = bareHost(hosts.codeHost);
     url.project = on(url.code_host, "/haulnet-cli/haulnet-cli");
     url.project_doc_inst = after(url.project, "#install");
     url.project_releases = after(url.project, "/releases");
     url.issueurl = after(url.project, "/issues");
     url.release = after(url.project, "/raw/master/RELEASE");
-    url.listurl = on(bareHost(hosts.list_host), "/files.json");
-    url.dlurl = bareHost(hosts.download_host);
-    url.dlurlalt = bareHost(hosts.failover_host);
-    url.haulnet_api = on(bareHost(hosts.api_host), "/v2/version");
-    const std::string content = bareHost(hosts.content_host);
+    url.listurl = on(bareHost(hosts.listHost), "/files.json");
+    url.dlurl = bareHost(hosts.downloadHost);
+    url.dlurlalt = bareHost(hosts.failoverHost);
+    url.haulnet_api = on(bareHost(hosts.apiHost), "/v2/version");
+    const std::string content = bareHost(hosts.contentHost);
     url.steamcmdlnx = on(content, "/client/installer/steamcmd_linux.tar.gz");
     url.steamcmdwin = on(content, "/client/installer/steamcmd.zip");
     url.d3dcompilerpath = hosts.d3dcompilerpath;

@@ -8,12 +8,12 @@ namespace hn::cli {
 // haulnet_cli/CMakeLists.txt); each is "host" or "host:port", and an "https://" in front is
 // accepted and dropped. An empty host means the build has none: the entries on it stay empty.
 struct Hosts {
-    std::string code_host{};       // the code-hosting host (project page, releases, DLLs)
-    std::string list_host{};       // the mod file list host
-    std::string download_host{};   // the mod download host
-    std::string failover_host{};   // its failover host
-    std::string api_host{};        // the service's web API host
-    std::string content_host{};    // the game platform's content host (SteamCMD archives)
+    std::string codeHost{};        // the code-hosting host (project page, releases, DLLs)
+    std::string listHost{};        // the mod file list host
+    std::string downloadHost{};    // the mod download host
+    std::string failoverHost{};    // its failover host
+    std::string apiHost{};         // the service's web API host
+    std::string contentHost{};     // the game platform's content host (SteamCMD archives)
     std::string d3dcompilerpath{}; // path of a pinned redistributable 64-bit d3dcompiler_47.dll
     std::string ipcbrpath{}; // path of winediscordipcbridge.exe of wine-discord-ipc-bridge v0.0.2
 };
@@ -27,12 +27,12 @@ struct URL {
     std::string project_releases; // project + "/releases"
     std::string issueurl;         // project + "/issues"
     std::string release;          // project + "/raw/master/RELEASE"
-    std::string listurl;          // https://<list_host>/files.json
+    std::string listurl;          // https://<listHost>/files.json
     std::string dlurl;            // host name only
     std::string dlurlalt;         // host name only
-    std::string haulnet_api;      // https://<api_host>/v2/version
-    std::string steamcmdlnx;      // https://<content_host>/client/installer/steamcmd_linux.tar.gz
-    std::string steamcmdwin;      // https://<content_host>/client/installer/steamcmd.zip
+    std::string haulnet_api;      // https://<apiHost>/v2/version
+    std::string steamcmdlnx;      // https://<contentHost>/client/installer/steamcmd_linux.tar.gz
+    std::string steamcmdwin;      // https://<contentHost>/client/installer/steamcmd.zip
     std::string code_host;        // host name only
     std::string d3dcompilerpath;
     std::string ipcbrpath;

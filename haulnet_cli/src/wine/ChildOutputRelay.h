@@ -1,6 +1,6 @@
 #pragma once
 
-#include "steam/Process.h"
+#include "process/Process.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Context.h"
-#include "steam/Process.h"
+#include "process/Process.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 #include "core/Environment.h"
 #include "core/FatalError.h"
 #include "log/Logger.h"
-#include "mods/Downloader.h"
-#include "mods/Md5.h"
+#include "net/Downloader.h"
+#include "net/Md5.h"
 
 #include <filesystem>
 #include <system_error>
@@ -29,7 +29,7 @@ void ensurePinnedFile(const Context& ctx, const PinnedFile& file) {
         return;
     }
     log_debug("Downloading " + file.name);
-    if (file.md5.empty() || ctx.url.code_host.empty() || file.request_path.empty()) {
+    if (file.md5.empty() || ctx.url.code_host.empty() || file.requestPath.empty()) {
         // Code we cannot verify is never run, so a build without a pinned digest or address
         // cannot fetch it.
         throw FatalError("Failed to download " + file.name +
@@ -42,7 +42,7 @@ void ensurePinnedFile(const Context& ctx, const PinnedFile& file) {
         throw FatalError("Failed to download " + file.name + ": cannot create " + folder.string() +
                          ": " + osErrorText(error.value()));
     }
-    std::deque<DownloadEntry> entries{{file.request_path, file.path, file.md5}};
+    std::deque<DownloadEntry> entries{{file.requestPath, file.path, file.md5}};
     if (!download_files(ctx.net, ctx.args.download_throttle, ctx.url.code_host, entries)) {
         throw FatalError("Failed to download " + file.name);
     }

@@ -8,10 +8,10 @@ namespace hn::cli {
 
 // A helper program we fetch from the code-hosting host and only ever use with its pinned MD5.
 struct PinnedFile {
-    std::string name;         // "d3dcompiler_47.dll"
-    std::string path;         // where the verified copy lives
-    std::string request_path; // on the code-hosting host
-    std::string md5;          // empty when the build pins none: then it is never used
+    std::string name;        // "d3dcompiler_47.dll"
+    std::string path;        // where the verified copy lives
+    std::string requestPath; // on the code-hosting host
+    std::string md5;         // empty when the build pins none: then it is never used
 };
 
 // Whether `path` is a readable file with exactly that MD5 (an unreadable one is not).

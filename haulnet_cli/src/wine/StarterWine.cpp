@@ -117,7 +117,7 @@ void StarterWine::run() {
     for (const auto& program : extras_.executables) {
         startBeside(wine, program, program);
     }
-    sleep_(std::chrono::seconds(std::max<long long>(extras_.wait_seconds, 0)));
+    sleep_(std::chrono::seconds(std::max<long long>(extras_.waitSeconds, 0)));
 
     env_.try_emplace("WINEDLLOVERRIDES", "");
     std::vector<std::string> command = wine;
@@ -159,7 +159,7 @@ void StarterWine::stopExtraProcesses() {
     running_.clear();
 }
 
-std::unique_ptr<GameStarterInterface> create_wine_starter(Context& ctx, ConfigFile& cfg) {
+std::unique_ptr<GameStarterInterface> createWineStarter(Context& ctx, ConfigFile& cfg) {
     return std::make_unique<StarterWine>(
         ctx, ExtraPrograms{cfg.thirdparty_executables(), cfg.thirdparty_wait()});
 }

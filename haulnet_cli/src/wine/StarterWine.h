@@ -2,8 +2,8 @@
 
 #include "core/Context.h"
 #include "flow/GameStarterInterface.h"
-#include "steam/Process.h"
-#include "steam/Sleeper.h"
+#include "process/Process.h"
+#include "process/Sleeper.h"
 
 #include <memory>
 #include <string>
@@ -16,7 +16,7 @@ class ConfigFile;
 // The configured programs that run beside the game, and how long the game waits for them.
 struct ExtraPrograms {
     std::vector<std::string> executables;
-    long long wait_seconds = 0;
+    long long waitSeconds = 0;
 };
 
 // Starts the game inside a Wine prefix (the launcher's CrossOver bottle): a multiplayer game
@@ -58,6 +58,6 @@ private:
 };
 
 // The factory the program flow uses.
-std::unique_ptr<GameStarterInterface> create_wine_starter(Context& ctx, ConfigFile& cfg);
+std::unique_ptr<GameStarterInterface> createWineStarter(Context& ctx, ConfigFile& cfg);
 
 } // namespace hn::cli

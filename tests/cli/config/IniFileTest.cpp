@@ -80,6 +80,25 @@ TEST(IniFile, BadReferencesFailOnlyWhenRead) {
     }
 }
 
+// A value may be reached through references ten values deep (the value read and nine it
+// refers to, one inside the other); one value more is refused as a loop would be.
+TEST(IniFile, InterpolationGoesTenValuesDeepAndNoFurther) {
+    std::string text = "[s]\nv1 = end\n";
+    for (int i = 2; i <= 11; ++i) {
+        text += "v" + std::to_string(i) + " = %(v" + std::to_string(i - 1) + ")s\n";
+    }
+    const IniFile ini = IniFile::parse(text, "test.conf");
+    EXPECT_EQ(ini.get("s", "v10"), "end");
+    try {
+        ini.get("s", "v11");
+        ADD_FAILURE() << "eleven values deep were read";
+    } catch (const IniError& error) {
+        EXPECT_NE(std::string(error.what()).find("Recursion limit exceeded in value substitution"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(IniFile, Booleans) {
     for (const char* word : {"1", "yes", "TRUE", "On"}) {
         EXPECT_TRUE(IniFile::toBoolean(word)) << word;

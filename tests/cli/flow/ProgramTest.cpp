@@ -62,7 +62,7 @@ protected:
         environment.err = err.get();
         environment.steps.update_mod = [this](Context&) { calls.push_back("update_mod"); };
         environment.steps.update_game = [this](Context&) { calls.push_back("update_game"); };
-        environment.steps.create_wine_starter = [this](Context&, ConfigFile&) {
+        environment.steps.createWineStarter = [this](Context&, ConfigFile&) {
             calls.push_back("create");
             return std::make_unique<FakeStarter>(calls);
         };
@@ -77,7 +77,7 @@ protected:
     fs::path configFile() const { return root.path() / "config/haulnet-cli/haulnet-cli.conf"; }
     int run(std::vector<std::string> arguments) {
         environment.arguments = std::move(arguments);
-        return run_program(environment);
+        return runProgram(environment);
     }
     std::vector<std::string> launch(std::vector<std::string> extra = {}) const {
         std::vector<std::string> arguments = {"-w", "-x", (root.path() / "bottle").string(), "-g",

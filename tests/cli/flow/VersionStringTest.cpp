@@ -1,7 +1,7 @@
 #include "flow/VersionString.h"
 
 #include "kit/TemporaryDirectory.h"
-#include "steam/Process.h"
+#include "process/Process.h"
 
 #include <gtest/gtest.h>
 

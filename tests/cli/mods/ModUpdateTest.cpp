@@ -1,6 +1,6 @@
 #include "mods/ModUpdate.h"
 
-#include "cli/mods/CliTestContext.h"
+#include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/HttpsServer.h"
 
@@ -35,8 +35,8 @@ protected:
 
     Hosts hosts() const {
         Hosts hosts;
-        hosts.list_host = hosts.download_host = host(primary);
-        hosts.failover_host = host(failover);
+        hosts.listHost = hosts.downloadHost = host(primary);
+        hosts.failoverHost = host(failover);
         return hosts;
     }
 
@@ -110,7 +110,7 @@ TEST_F(ModUpdateTest, ThreeFilesShareOneKeptAliveConnection) {
     EXPECT_EQ(count(output, "[    OK    ]\n"), 3u);
     EXPECT_NE(output.find("\r[3/3] Get: three.scs"), std::string::npos);
     EXPECT_NE(log.text().find("** INFO **  Files to download:\n  /files/one.scs\n  "
-                            "/files/dir/two.scs\n  /files/three.scs\n"),
+                              "/files/dir/two.scs\n  /files/three.scs\n"),
               std::string::npos);
 }
 
@@ -141,7 +141,7 @@ TEST_F(ModUpdateTest, FailoverHostIsAskedForExactlyWhatIsLeft) {
     EXPECT_NE(output.find("[1/3] Get: three.scs"), std::string::npos);
     EXPECT_NE(output.find("[3/3] Get: five.scs"), std::string::npos);
     EXPECT_NE(log.text().find("** ERROR **  Server " + host(primary) +
-                            " responded with status code 404.\n"),
+                              " responded with status code 404.\n"),
               std::string::npos);
     for (const auto& [name, body] : fiveFiles) {
         EXPECT_EQ(readFile(modFile(name)), body) << name;
@@ -190,7 +190,7 @@ TEST_F(ModUpdateTest, MismatchOnBothHostsFailsAndACutFileIsNeverTakenForGood) {
     EXPECT_NE(output.find("two.scs" + std::string(67 - 7, ' ') + "MD5 MISMATCH\n"),
               std::string::npos);
     EXPECT_NE(log.text().find("** ERROR **  Failed to download https://" + host(failover) +
-                            "/files/dir/two.scs: "),
+                              "/files/dir/two.scs: "),
               std::string::npos);
 
     // Once a host serves the right bytes, the next run replaces the partial file.
@@ -201,7 +201,7 @@ TEST_F(ModUpdateTest, MismatchOnBothHostsFailsAndACutFileIsNeverTakenForGood) {
 }
 
 TEST_F(ModUpdateTest, AStalledDownloadIsGivenUpAndTheFailoverHostFinishes) {
-    context.net.stall_timeout_seconds = 1;
+    context.net.stallTimeoutSeconds = 1;
     publish({fiveFiles[0], fiveFiles[1]});
     Response stalled = Response::text(fiveFiles[1].second);
     stalled.stallAfterBytes = 0;

@@ -41,9 +41,9 @@ TEST_F(HttpsClientTest, FailuresSayWhatWentWrong) {
     EXPECT_EQ(failure(client, "/missing"), "HTTP Error 404: Not Found");
     EXPECT_EQ(failure(client, "/gone").rfind("HTTP Error 410", 0), 0u);
     HttpRequest bounded;
-    bounded.max_body_bytes = 99;
+    bounded.maxBodyBytes = 99;
     EXPECT_NE(failure(client, "/big", bounded).find("larger than 99 bytes"), std::string::npos);
-    bounded.max_body_bytes = 100;
+    bounded.maxBodyBytes = 100;
     EXPECT_EQ(failure(client, "/big", bounded), "(fetched)");
     EXPECT_THROW(client.get("http://127.0.0.1:1/"), NetError);
     // A build without hosts gives addresses without one.
@@ -64,8 +64,8 @@ TEST_F(HttpsClientTest, RedirectsAreFollowedOrHandedBack) {
     HttpsClient client = trusted();
     EXPECT_EQ(client.get(server.url("/moved")).body, "here");
     HttpRequest manual;
-    manual.follow_redirects = false;
-    manual.fail_on_http_error = false;
+    manual.followRedirects = false;
+    manual.failOnHttpError = false;
     const HttpResponse response = client.get(server.url("/moved"), manual);
     EXPECT_EQ(response.status, 302);
     EXPECT_EQ(response.header("location"), server.url("/target"));

@@ -55,11 +55,11 @@ class SelfUpdateTest : public ::testing::Test {
 protected:
     SelfUpdateTest()
         : tables({{"HOME", "/home/u"}}, (tool.path() / "haulnet_cli").string(),
-                 Hosts{.code_host = "127.0.0.1:" + std::to_string(server.port())}) {
-        tables.net.extra_ca_file = server.caCertificatePath();
+                 Hosts{.codeHost = "127.0.0.1:" + std::to_string(server.port())}) {
+        tables.net.extraCaFile = server.caCertificatePath();
         tool.writeFile("RELEASE", "1.2.3\n");
         tool.writeFile("haulnet_cli/proton.json", "old");
-        settings.public_key_base64 = key.publicKeyBase64();
+        settings.publicKeyBase64 = key.publicKeyBase64();
     }
 
     void publish(const std::string& tag, const std::string& archive, const std::string& signature) {
@@ -175,7 +175,7 @@ TEST_F(SelfUpdateTest, TagIsCheckedBeforeItIsUsed) {
 }
 
 TEST_F(SelfUpdateTest, OversizedArchiveIsRefused) {
-    settings.max_archive_bytes = 16;
+    settings.maxArchiveBytes = 16;
     const std::string archive = tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"}});
     publish("1.3.0", archive, key.signBase64(archive));
     EXPECT_NE(update().find("Failed to retrieve release asset file: "), std::string::npos);

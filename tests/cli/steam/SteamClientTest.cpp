@@ -1,6 +1,6 @@
 #include "steam/SteamClient.h"
 
-#include "cli/mods/CliTestContext.h"
+#include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/FakeProgram.h"
 #include "kit/TemporaryHome.h"
@@ -188,8 +188,8 @@ TEST(SteamFoldersTest, MostRecentLoginFileNamesTheSteamFolder) {
                                               (folder.path() / "b/config/loginusers.vdf").string()};
     EXPECT_EQ(find_most_recent_steamdir(missing), std::nullopt);
     EXPECT_NE(log.text().find("** WARNING **  Could not find steam installation in one of these "
-                            "directories:\n" +
-                            missing[0] + "\n" + missing[1] + "\n"),
+                              "directories:\n" +
+                              missing[0] + "\n" + missing[1] + "\n"),
               std::string::npos);
 
     const std::vector<std::string> files = {

@@ -42,12 +42,12 @@ TEST(Tables, FoldersFilesAndAddresses) {
     EXPECT_EQ(file.inject_exe, "/s/haulnet-cli.exe");
     EXPECT_EQ(file.default_configfile, "/h/.config/haulnet-cli/haulnet-cli.conf");
 
-    const URL url = URL::fromHosts({.code_host = "https://code.example:8443/",
-                                    .list_host = "list.example",
-                                    .download_host = "dl.example",
-                                    .failover_host = "",
-                                    .api_host = "api.example",
-                                    .content_host = "cdn.example",
+    const URL url = URL::fromHosts({.codeHost = "https://code.example:8443/",
+                                    .listHost = "list.example",
+                                    .downloadHost = "dl.example",
+                                    .failoverHost = "",
+                                    .apiHost = "api.example",
+                                    .contentHost = "cdn.example",
                                     .d3dcompilerpath = "",
                                     .ipcbrpath = ""});
     EXPECT_EQ(url.project, "https://code.example:8443/haulnet-cli/haulnet-cli");
@@ -69,7 +69,7 @@ TEST(Tables, DataFilesLoad) {
     const std::string def = appid.proton_default_version();
     ASSERT_FALSE(def.empty());
     EXPECT_TRUE(appid.proton_appid(def).has_value());
-    EXPECT_TRUE(appid.steamruntime_linux().has_value());
+    EXPECT_TRUE(appid.steamruntimeLinux().has_value());
     EXPECT_EQ(AppId::game("ets2"), 227300);
     EXPECT_EQ(AppId::game("ats"), 270880);
 }

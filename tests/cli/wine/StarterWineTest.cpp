@@ -2,7 +2,7 @@
 
 #include "args/ArgChecks.h"
 #include "args/CommandLine.h"
-#include "cli/mods/CliTestContext.h"
+#include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/FakeProgram.h"
 #include "kit/HttpsServer.h"
@@ -56,7 +56,7 @@ protected:
 
     Hosts hosts() const {
         Hosts hosts;
-        hosts.code_host = "127.0.0.1:" + std::to_string(server.port());
+        hosts.codeHost = "127.0.0.1:" + std::to_string(server.port());
         hosts.d3dcompilerpath = "/dll/d3dcompiler_47.dll";
         hosts.ipcbrpath = "/bridge/winediscordipcbridge.exe";
         return hosts;
@@ -156,18 +156,18 @@ TEST_F(StarterWineTest, LauncherArgumentsGiveTheGoldenInjectorCommandAndEnvironm
     EXPECT_EQ(server.requestCount(), 0u);
 
     EXPECT_NE(log.text().find("** INFO **  Running Wine:\n"
-                            "  WINEARCH=win64\n"
-                            "  WINEDEBUG=-all\n"
-                            "  WINEDLLOVERRIDES=dxgi=b\n"
-                            "  WINEPREFIX=" +
-                            bottle.string() +
-                            "\n"
-                            "  wine\n"
-                            "    explorer\n"
-                            "    /desktop=Haulnet,1920x1080\n"
-                            "    " +
-                            context.file.inject_exe + "\n    " + gamedir.string() + "\n    " +
-                            moddir.string() + "\n      -rdevice dx11 -nointro -64bit\n"),
+                              "  WINEARCH=win64\n"
+                              "  WINEDEBUG=-all\n"
+                              "  WINEDLLOVERRIDES=dxgi=b\n"
+                              "  WINEPREFIX=" +
+                              bottle.string() +
+                              "\n"
+                              "  wine\n"
+                              "    explorer\n"
+                              "    /desktop=Haulnet,1920x1080\n"
+                              "    " +
+                              context.file.inject_exe + "\n    " + gamedir.string() + "\n    " +
+                              moddir.string() + "\n      -rdevice dx11 -nointro -64bit\n"),
               std::string::npos)
         << log.text();
     EXPECT_EQ(output, "Wine output:\ninjector: game started\n");
@@ -344,7 +344,8 @@ TEST_F(StarterWineTest, VirtualDesktopRegistrySettings) {
              "REG_SZ", "/d", "1920x1080", "/f"},
             {"reg", "delete", "HKCU\\Software\\Wine\\Explorer", "/v", "Desktop", "/f"},
             {"reg", "delete", "HKCU\\Software\\Wine\\Explorer\\Desktops", "/v", "Default", "/f"}}));
-    EXPECT_NE(log.text().find("** INFO **  Enabling Wine desktop (1920x1080)\n"), std::string::npos);
+    EXPECT_NE(log.text().find("** INFO **  Enabling Wine desktop (1920x1080)\n"),
+              std::string::npos);
     EXPECT_NE(log.text().find("** INFO **  Disabling Wine desktop\n"), std::string::npos);
 }
 

@@ -1,4 +1,4 @@
-#include "mods/DownloadThrottle.h"
+#include "net/DownloadThrottle.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
-#include "mods/DownloadedFileWriter.h"
+#include "net/DownloadedFileWriter.h"
 
 #include "core/Format.h"
-#include "mods/ShortSize.h"
+#include "net/ShortSize.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "mods/Md5.h"
+#include "net/Md5.h"
 
 #include <array>
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "mods/DownloadedFileWriter.h"
-#include "mods/ShortSize.h"
+#include "net/DownloadedFileWriter.h"
+#include "net/ShortSize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "mods/DownloadPipeline.h"
+#include "net/DownloadPipeline.h"
 
-#include "cli/mods/CliTestContext.h"
+#include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/TemporaryDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "steam/Sleeper.h"
+#include "process/Sleeper.h"
 
 #include <thread>
 

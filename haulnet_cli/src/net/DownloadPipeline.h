@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mods/DownloadedFileWriter.h"
-#include "mods/Md5.h"
+#include "net/DownloadedFileWriter.h"
+#include "net/Md5.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,9 +1,9 @@
-#include "mods/Downloader.h"
+#include "net/Downloader.h"
 
-#include "cli/mods/CliTestContext.h"
+#include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/HttpsServer.h"
-#include "mods/DownloadedFileWriter.h"
+#include "net/DownloadedFileWriter.h"
 
 #include <chrono>
 #include <filesystem>
@@ -19,7 +19,7 @@ using test::readFile;
 // download_files straight against one local host, with the output stream captured.
 class DownloaderTest : public ::testing::Test {
 protected:
-    DownloaderTest() { net.extra_ca_file = server.caCertificatePath(); }
+    DownloaderTest() { net.extraCaFile = server.caCertificatePath(); }
 
     // Serves `body` under /files/<name> and lists it with the digest `md5`, or the body's own.
     void add(const std::string& name, const std::string& body,
@@ -90,6 +90,22 @@ TEST_F(DownloaderTest, EveryFileShowsItsProgressThenItsResultInListOrder) {
     }
 }
 
+// Every redirect status an HTTP server may send for a moved file leads to the file: the
+// target is fetched, verified and stored under the listed destination.
+TEST_F(DownloaderTest, EveryRedirectStatusIsFollowedToTheFile) {
+    for (const int status : {301, 302, 303, 307, 308}) {
+        const std::string name = "moved" + std::to_string(status) + ".scs";
+        const std::string body = "body behind " + std::to_string(status);
+        server.redirect("/files/" + name, server.url("/target/" + name), status);
+        server.serveFile("/target/" + name, body);
+        entries = {{"/files/" + name, (folder.path() / name).string(), md5Of(body)}};
+        EXPECT_TRUE(download()) << status << ": " << log.text();
+        EXPECT_TRUE(entries.empty()) << status;
+        EXPECT_EQ(readFile(folder.path() / name), body) << status;
+        EXPECT_EQ(server.requestCount("/target/" + name), 1u) << status;
+    }
+}
+
 // A file whose digest disagrees ends the run there; the files after it keep their old copies
 // and stay in the list, so the failover host is asked for exactly those.
 TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
@@ -100,8 +116,8 @@ TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
     folder.writeFile("three.scs", "old three");
     EXPECT_FALSE(download());
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries.front().request_path, "/files/two.scs");
-    EXPECT_EQ(entries.back().request_path, "/files/four.scs");
+    EXPECT_EQ(entries.front().requestPath, "/files/two.scs");
+    EXPECT_EQ(entries.back().requestPath, "/files/four.scs");
     EXPECT_EQ(readFile(folder.path() / "three.scs"), "old three");
     EXPECT_FALSE(fs::exists(folder.path() / "four.scs"));
     EXPECT_NE(output.find(resultLine("two.scs", "MD5 MISMATCH") + "\n"), std::string::npos);

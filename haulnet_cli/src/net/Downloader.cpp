@@ -1,10 +1,10 @@
-#include "mods/Downloader.h"
+#include "net/Downloader.h"
 
 #include "core/Format.h"
 #include "log/Logger.h"
-#include "mods/DownloadPipeline.h"
-#include "mods/DownloadThrottle.h"
-#include "mods/DownloadedFileWriter.h"
+#include "net/DownloadPipeline.h"
+#include "net/DownloadThrottle.h"
+#include "net/DownloadedFileWriter.h"
 
 #include <charconv>
 #include <cstdint>
@@ -89,9 +89,9 @@ public:
     // The answer to the GET; the body of a 200 answer is with the pipeline by then.
     HttpResponse fetch(HttpsClient& client, const std::string& url) {
         HttpRequest request;
-        request.follow_redirects = false;
-        request.fail_on_http_error = false;
-        request.max_body_bytes = std::numeric_limits<std::size_t>::max();
+        request.followRedirects = false;
+        request.failOnHttpError = false;
+        request.maxBodyBytes = std::numeric_limits<std::size_t>::max();
         request.headers = {"Connection: keep-alive"};
         try {
             HttpResponse response = client.stream(
@@ -205,7 +205,7 @@ bool downloadFrom(const Transfer& transfer, const std::string& host,
     std::size_t pending = 0;
     while (pending < entries.size() && !pipeline.failed()) {
         const DownloadEntry& entry = entries[pending];
-        const std::string url = "https://" + host + entry.request_path;
+        const std::string url = "https://" + host + entry.requestPath;
         pipeline.announce(
             fileToStore(entry, url, numbers.current + static_cast<int>(pending), numbers.total));
 

@@ -10,7 +10,7 @@ namespace hn::cli {
 
 // One file to fetch: the request path on the host, where it goes, and the MD5 it must have.
 struct DownloadEntry {
-    std::string request_path;
+    std::string requestPath;
     std::string destination;
     std::string md5;
 };

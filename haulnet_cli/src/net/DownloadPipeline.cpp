@@ -1,4 +1,4 @@
-#include "mods/DownloadPipeline.h"
+#include "net/DownloadPipeline.h"
 
 #include "core/Environment.h"
 #include "core/FatalError.h"

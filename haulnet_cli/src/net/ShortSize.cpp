@@ -1,4 +1,4 @@
-#include "mods/ShortSize.h"
+#include "net/ShortSize.h"
 
 #include "core/Format.h"
 

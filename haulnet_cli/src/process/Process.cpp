@@ -1,4 +1,4 @@
-#include "steam/Process.h"
+#include "process/Process.h"
 
 #include "core/Environment.h"
 

@@ -1,9 +1,11 @@
-#include "mods/Md5.h"
+#include "net/Md5.h"
 
 #include "kit/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace hn::cli {
 namespace {
@@ -34,6 +36,22 @@ TEST(Md5Test, CheckHashComparesExactlyAndReportsReadFailures) {
     }
     EXPECT_FALSE(check_hash(path, upper));
     EXPECT_THROW(check_hash(folder.path() / "missing", digest), std::system_error);
+}
+
+// A digest text is exactly 32 hexadecimal digits: one digit fewer or more is refused.
+TEST(Md5Test, Md5TextIsExactly32HexDigits) {
+    const std::string digest = "900150983cd24fb0d6963f7d28e17f72";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {digest.substr(0, 31), false},
+        {digest, true},
+        {"900150983CD24FB0D6963F7D28E17F72", true},
+        {digest + "0", false},
+        {"900150983cd24fb0d6963f7d28e17f7g", false},
+        {"", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        EXPECT_EQ(isMd5Text(text), valid) << '"' << text << "\" (" << text.size() << ")";
+    }
 }
 
 } // namespace
