@@ -18,7 +18,7 @@ struct CliTestContext {
           dir(Dir::compute(lookup, (home.path() / "scripts").string())),
           file(File::compute(dir, lookup)),
           url(URL::fromHosts(hosts)), net{caFile, 5, 5, "haulnet-cli-test"},
-          ctx{args, appid, dir, file, url, net, lookup, /*is_linux=*/true} {
+          ctx{args, appid, dir, file, url, net, lookup, /*isLinux=*/true} {
         appid.proton = nlohmann::ordered_json::parse(R"({"7.0": 1887720, "default": "7.0"})");
         appid.steamruntime = nlohmann::json::parse(R"({"Linux": 1070560})");
     }

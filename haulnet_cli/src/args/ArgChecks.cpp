@@ -108,7 +108,7 @@ void checkDesktopSize(Args& args) {
         throw FatalError("Invalid desktop width or height (" + size + ")");
     }
     if (*width < 1024 || *height < 768) {
-        log_info(format("Desktop size (%s) is too small, setting size to 1024x768.", size.c_str()));
+        logInfo(format("Desktop size (%s) is too small, setting size to 1024x768.", size.c_str()));
         args.wine_desktop = "1024x768";
     }
 }
@@ -141,12 +141,12 @@ void check_args_errors_early(Context& context) {
         throw FatalError("Start/update with Proton (-p) or Wine (-w)?");
     }
     if (!args.proton && !args.wine) {
-        if (context.is_linux) {
+        if (context.isLinux) {
             args.proton = true;
-            log_info("Platform is Linux, using Proton");
+            logInfo("Platform is Linux, using Proton");
         } else {
             args.wine = true;
-            log_info("Platform is not Linux, using Wine");
+            logInfo("Platform is not Linux, using Wine");
         }
     }
     checkProtonAppid(context);
@@ -154,13 +154,13 @@ void check_args_errors_early(Context& context) {
 
 void check_args_errors(Context& context, const AccountDetector& detectAccount) {
     Args& args = context.args;
-    const std::string dataKey(args.game_data_key());
+    const std::string dataKey(args.gameDataKey());
     args.steamid = std::to_string(AppId::game(dataKey));
 
     if (args.wine) {
         if (args.prefixdir && (*args.prefixdir == context.dir.default_prefixdir("ets2") ||
                                *args.prefixdir == context.dir.default_prefixdir("ats"))) {
-            log_debug("Prefix directory is the default while using Wine,\n"
+            logDebug("Prefix directory is the default while using Wine,\n"
                       "making sure it's the same directory as Proton");
             args.prefixdir = joinPath(*args.prefixdir, "pfx");
         }
@@ -188,13 +188,13 @@ void check_args_errors(Context& context, const AccountDetector& detectAccount) {
             args.account = detectAccount();
         }
         if (!args.account) {
-            log_info("Unable to find logged in steam user automatically.");
+            logInfo("Unable to find logged in steam user automatically.");
             throw FatalError("Need the steam account name (-n name) to update.");
         }
     }
 
     checkDesktopSize(args);
-    log_info(format("AppID/GameID: %s (%s)", args.steamid.c_str(), dataKey.c_str()));
+    logInfo(format("AppID/GameID: %s (%s)", args.steamid.c_str(), dataKey.c_str()));
 }
 
 bool is_dos_style_abspath(std::string_view path) {

@@ -61,7 +61,7 @@ struct Args {
     std::string steamid;
 
     // "ets2" for zelvor and ets2, "ats" for dravik and ats: selects the per-game defaults.
-    std::string_view game_data_key() const { return ats ? "ats" : "ets2"; }
+    std::string_view gameDataKey() const { return ats ? "ats" : "ets2"; }
     bool multiplayer() const { return !singleplayer; }
     int verbosity() const { return verbose.value_or(0); }
 };

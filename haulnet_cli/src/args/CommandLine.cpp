@@ -81,7 +81,7 @@ std::vector<OptionDef> optionTable(const AppId& appid) {
                            "choose a different directory for the game files",
                            into(&Args::gamedir)));
     char appidHelp[256];
-    const auto defaultVersion = appid.proton_default_version();
+    const auto defaultVersion = appid.protonDefaultVersion();
     const auto defaultId = appid.proton_appid(defaultVersion);
     std::snprintf(appidHelp, sizeof appidHelp,
                   "choose a different Proton version by Steam AppID or by version name "
@@ -212,18 +212,18 @@ ArgParser create_arg_parser(const AppId& appid) {
                      positionalTable());
 }
 
-void apply_defaults(Args& args, const AppId& appid, const File& file) {
+void applyDefaults(Args& args, const AppId& appid, const File& file) {
     args = Args{};
     args.configfile = file.default_configfile;
-    if (auto id = appid.proton_appid(appid.proton_default_version())) {
+    if (auto id = appid.proton_appid(appid.protonDefaultVersion())) {
         args.proton_appid = std::to_string(*id);
     }
 }
 
 std::string gen_proton_appid_list(const AppId& appid) {
     std::string text = "Proton AppID list:\n";
-    const std::string defaultVersion = appid.proton_default_version();
-    for (const auto& [version, id] : appid.proton_versions()) {
+    const std::string defaultVersion = appid.protonDefaultVersion();
+    for (const auto& [version, id] : appid.protonVersions()) {
         char line[128];
         std::snprintf(line, sizeof line, "    Proton %-13s: %10lld%s\n", version.c_str(), id,
                       version == defaultVersion ? " (Default)" : "");

@@ -48,7 +48,7 @@ std::size_t dots(std::string_view text) {
 }
 
 void logDecided(const char* logName, const std::string& value, ConfigSource source) {
-    log_info(format("%s: %s (%s)", logName, value.c_str(), configSourceText(source)));
+    logInfo(format("%s: %s (%s)", logName, value.c_str(), configSourceText(source)));
 }
 
 } // namespace
@@ -176,7 +176,7 @@ void ConfigFile::decideDiscordBridge(int wantRichPresence) {
     const bool off = fileBoolean(args.game, "without-rich-presence").value_or(false);
     if (off || (args.singleplayer && wantRichPresence == 0)) {
         args.without_wine_discord_ipc_bridge = true;
-        log_debug("Disabling Rich Presence because the game is singleplayer and no third-party "
+        logDebug("Disabling Rich Presence because the game is singleplayer and no third-party "
                   "programs want it");
     }
 }
@@ -199,14 +199,14 @@ void ConfigFile::decideRenderingBackend() {
             args.rendering_backend = "gl";
         }
     }
-    log_info(format("Rendering backend: %s (%s)", args.rendering_backend.c_str(),
+    logInfo(format("Rendering backend: %s (%s)", args.rendering_backend.c_str(),
                     configSourceText(source)));
 }
 
 void ConfigFile::parse_settings() {
     Args& args = context_.args;
     const Dir& dir = context_.dir;
-    const std::string key(args.game_data_key());
+    const std::string key(args.gameDataKey());
 
     int wantRichPresence = 0;
     collectThirdParty(wantRichPresence);
@@ -219,7 +219,7 @@ void ConfigFile::parse_settings() {
                "Whether to disable Steam Runtime");
     if (decideBool(args.flatpak_steam, "flatpak-steam",
                    "Whether to use Flatpak version of Steam")) {
-        log_info("Disabling Steam Runtime for Flatpak");
+        logInfo("Disabling Steam Runtime for Flatpak");
         args.disable_steamruntime = true;
     }
     decideBool(args.disable_proton_overlay, "disable-proton-overlay",

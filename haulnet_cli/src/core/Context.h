@@ -20,7 +20,7 @@ struct Context {
     const URL& url;
     const NetSettings& net;
     EnvLookup env;
-    bool is_linux = false; // the platform rule of the early checks and the SDL2 check
+    bool isLinux = false; // the platform rule of the early checks and the SDL2 check
 };
 
 } // namespace hn::cli

@@ -85,7 +85,7 @@ void startOrKill(Context& context, const ProgramEnvironment& environment, Config
         requireProtonFiles(args);
     }
     const bool sdl2 = environment.steps.check_libsdl2 ? environment.steps.check_libsdl2()
-                                                      : check_libsdl2(context.is_linux);
+                                                      : check_libsdl2(context.isLinux);
     if (!sdl2) {
         throw FatalError("SDL2 was not found on your system.");
     }
@@ -93,13 +93,13 @@ void startOrKill(Context& context, const ProgramEnvironment& environment, Config
         args.proton ? environment.steps.createProtonStarter : environment.steps.createWineStarter;
     auto starter = required(create, args.proton ? "Starting the game with Proton"
                                                 : "Starting the game with Wine")(context, config);
-    log_debug(format("Created starter for %s", starter->runner_name().c_str()));
+    logDebug(format("Created starter for %s", starter->runner_name().c_str()));
     if (args.kill_procs) {
-        log_info("Killing running processes");
+        logInfo("Killing running processes");
         starter->kill_active_procs();
     }
     if (args.start) {
-        log_info("Starting game");
+        logInfo("Starting game");
         starter->run();
     }
 }
@@ -142,12 +142,12 @@ int runActions(Context& context, const ProgramEnvironment& environment) {
     }
     check_args_errors(context, detectAccount);
     if (args.update) {
-        log_debug("Updating game files");
+        logDebug("Updating game files");
         required(environment.steps.update_game,
                  "Installing and updating the game through SteamCMD")(context);
     }
     if (args.multiplayer()) {
-        log_debug("Updating mod files");
+        logDebug("Updating mod files");
         required(environment.steps.update_mod, "Updating the mod files")(context);
     }
     if (args.kill_procs || args.start) {
@@ -172,7 +172,7 @@ int runProgram(const ProgramEnvironment& environment) {
     try {
         const AppId appid = AppId::load(file.proton_json, file.steamruntime_json);
         const ArgParser parser = create_arg_parser(appid);
-        apply_defaults(args, appid, file);
+        applyDefaults(args, appid, file);
         try {
             if (!parser.parse(environment.arguments, args)) {
                 std::fputs(parser.help().c_str(), environment.out);

@@ -60,16 +60,16 @@ private:
 };
 
 // Shorthands for the root log.
-inline void log_debug(std::string_view message) {
+inline void logDebug(std::string_view message) {
     Logger::root().debug(message);
 }
-inline void log_info(std::string_view message) {
+inline void logInfo(std::string_view message) {
     Logger::root().info(message);
 }
-inline void log_warning(std::string_view message) {
+inline void logWarning(std::string_view message) {
     Logger::root().warning(message);
 }
-inline void log_error(std::string_view message) {
+inline void logError(std::string_view message) {
     Logger::root().error(message);
 }
 

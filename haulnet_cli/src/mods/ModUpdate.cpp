@@ -54,14 +54,14 @@ bool isCurrent(const std::filesystem::path& destination, const std::string& md5)
 
 void logQueue(const std::deque<DownloadEntry>& queue) {
     if (queue.empty()) {
-        log_debug("No files to download");
+        logDebug("No files to download");
         return;
     }
     std::string message = "Files to download:";
     for (const auto& entry : queue) {
         message += "\n  " + entry.requestPath;
     }
-    log_info(message);
+    logInfo(message);
 }
 
 } // namespace
@@ -104,7 +104,7 @@ std::deque<DownloadEntry> queueOutdatedFiles(const std::string& moddir,
 
 void update_mod(Context& ctx) {
     const std::string moddir = ctx.args.moddir.value_or(ctx.dir.default_moddir);
-    log_debug(format("Creating directory %s if it doesn't exist", moddir.c_str()));
+    logDebug(format("Creating directory %s if it doesn't exist", moddir.c_str()));
     std::error_code error;
     std::filesystem::create_directories(moddir, error);
     if (error) {
@@ -139,7 +139,7 @@ std::optional<SupportedGameVersions> get_supported_game_versions(const Context& 
         answer =
             nlohmann::json::parse(fetchDocument(ctx, ctx.url.haulnet_api, maxVersionAnswerBytes));
     } catch (const std::exception& error) {
-        log_warning(format("Failed to get information via Haulnet Web API: %s", error.what()));
+        logWarning(format("Failed to get information via Haulnet Web API: %s", error.what()));
         return std::nullopt;
     }
     const auto text = [&](const char* name) -> std::optional<std::string> {
@@ -153,7 +153,7 @@ std::optional<SupportedGameVersions> get_supported_game_versions(const Context& 
     auto ets2 = text("supported_game_version");
     auto ats = text("supported_ats_game_version");
     if (!ets2 || !ats) {
-        log_warning("Haulnet Web API returned the JSON that doesn't contain supported game "
+        logWarning("Haulnet Web API returned the JSON that doesn't contain supported game "
                     "versions.");
         return std::nullopt;
     }

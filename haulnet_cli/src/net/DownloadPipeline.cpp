@@ -253,7 +253,7 @@ void DownloadPipeline::store(Step& step) {
                        writer_.reset();
                        file_ = std::move(announce.file);
                        const std::filesystem::path destination(file_->destination);
-                       log_debug("Downloading file " + file_->url + " to " +
+                       logDebug("Downloading file " + file_->url + " to " +
                                  destination.parent_path().string());
                        createFolder(destination.parent_path());
                    },
@@ -286,7 +286,7 @@ void DownloadPipeline::finishFile(const End& end) {
     writer_.reset();
     if (end.digest != file_->md5) {
         printResult(file_->shownName, "MD5 MISMATCH");
-        log_error("MD5 mismatch for " + file_->destination);
+        logError("MD5 mismatch for " + file_->destination);
         std::lock_guard lock(mutex_);
         mismatch_ = true;
         failed_.store(true, std::memory_order_relaxed);

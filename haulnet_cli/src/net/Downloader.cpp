@@ -216,7 +216,7 @@ bool downloadFrom(const Transfer& transfer, const std::string& host,
         } catch (const NetError& error) {
             // A transfer cut short because an earlier file failed tells nothing new.
             if (settle(pipeline, entries, numbers)) {
-                log_error("Failed to download " + url + ": " + error.what());
+                logError("Failed to download " + url + ": " + error.what());
             }
             return false;
         }
@@ -231,19 +231,19 @@ bool downloadFrom(const Transfer& transfer, const std::string& host,
         }
         pending = 0;
         if (!isRedirect(response.status)) {
-            log_error(
+            logError(
                 format("Server %s responded with status code %ld.", host.c_str(), response.status));
             return false;
         }
         const auto location = response.header("Location").value_or("");
         const auto target = redirectTarget(location, host);
         if (!target) {
-            log_error("Failed to download " + url + ": the redirect to \"" + location +
+            logError("Failed to download " + url + ": the redirect to \"" + location +
                       "\" is not an https address");
             return false;
         }
         if (depth >= maxRedirectDepth) {
-            log_error("Failed to download " + url + ": more than " +
+            logError("Failed to download " + url + ": more than " +
                       std::to_string(maxRedirectDepth) + " redirects");
             return false;
         }

@@ -37,7 +37,7 @@ std::string firstLineAscii(const std::string& body) {
 }
 
 std::string fetchLatestTag(HttpsClient& client, const URL& url) {
-    log_info("Retrieving RELEASE from master");
+    logInfo("Retrieving RELEASE from master");
     if (url.release.empty()) {
         throw FatalError("Failed to retrieve RELEASE file: this build of haulnet-cli has no "
                          "code-hosting host configured");
@@ -124,12 +124,12 @@ void moveTree(const fs::path& from, const fs::path& to) {
         }
     }
     if (!fs::is_directory(to)) {
-        log_debug(format("Creating directory %s", to.c_str()));
+        logDebug(format("Creating directory %s", to.c_str()));
         fs::create_directories(to);
     }
     for (const auto& file : files) {
         const fs::path destination = to / file.filename();
-        log_info(format("Copying %s as %s", file.c_str(), destination.c_str()));
+        logInfo(format("Copying %s as %s", file.c_str(), destination.c_str()));
         fs::rename(file, destination);
     }
     fs::remove(from);
@@ -161,13 +161,13 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
         throw FatalError("'RELEASE' file doesn't exist. Self update aborted.");
     }
     if (*local == tag) {
-        log_info("Already up-to-date.");
+        logInfo("Already up-to-date.");
         return;
     }
 
     const std::string publicKey = decodeKey(settings.publicKeyBase64);
     const std::string archiveUrl = context.url.rel_tarxz_tmpl(tag);
-    log_info(format("Retrieving release asset %s", archiveUrl.c_str()));
+    logInfo(format("Retrieving release asset %s", archiveUrl.c_str()));
     std::string archive;
     try {
         HttpRequest request;
@@ -179,7 +179,7 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
     verifyArchive(client, archiveUrl, archive, publicKey);
 
     const std::string top = "haulnet-cli-" + tag;
-    log_info(format("Unpacking archive %s", archiveUrl.c_str()));
+    logInfo(format("Unpacking archive %s", archiveUrl.c_str()));
     TemporaryFolder unpacked(toolFolder);
     try {
         ReleaseArchive(archive, top).unpackInto(unpacked.path().string());
@@ -192,7 +192,7 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
         throw FatalError("Failed to install the updated files: " + error.path1().string() + ": " +
                          systemErrorText(error));
     }
-    log_info("Self update complete");
+    logInfo("Self update complete");
 }
 
 } // namespace hn::cli

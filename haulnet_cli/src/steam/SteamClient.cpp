@@ -157,7 +157,7 @@ std::optional<std::string> find_most_recent_steamdir(const std::vector<std::stri
         for (const auto& file : login_files) {
             message += "\n" + file;
         }
-        log_warning(message);
+        logWarning(message);
         return std::nullopt;
     }
     return steamdirOfLoginFile(login_files[static_cast<std::size_t>(newest - times.begin())]);
@@ -175,13 +175,13 @@ std::optional<std::string> wait_for_loginvdf_update(const Context& ctx, bool use
         for (std::size_t i = 0; i < login_files.size() && i < times.size(); ++i) {
             if (now[i] > times[i]) {
                 blankCountdown();
-                log_debug("Steam should now be up and running and the user logged in.");
+                logDebug("Steam should now be up and running and the user logged in.");
                 return steamdirOfLoginFile(login_files[i]);
             }
         }
     }
     blankCountdown();
-    log_debug("Steam should be up now.");
+    logDebug("Steam should be up now.");
     if (!use_proton) {
         return std::nullopt;
     }
@@ -197,11 +197,11 @@ std::optional<std::string> wait_for_steam(const Context& ctx, bool use_proton,
                                           const Environment& env, const Sleeper& sleep) {
     if (!check_steam_process(use_proton, wine, env)) {
         const auto times = get_mtime(login_files);
-        log_info("Starting Steam...");
+        logInfo("Starting Steam...");
         startSteam(use_proton, ctx, wine, env);
         return wait_for_loginvdf_update(ctx, use_proton, login_files, times, sleep);
     }
-    log_debug("Steam is running");
+    logDebug("Steam is running");
     if (!use_proton) {
         return std::nullopt;
     }

@@ -61,7 +61,7 @@ AppId AppId::load(const std::string& protonJson, const std::string& steamruntime
     return ids;
 }
 
-std::vector<std::pair<std::string, long long>> AppId::proton_versions() const {
+std::vector<std::pair<std::string, long long>> AppId::protonVersions() const {
     std::vector<std::pair<std::string, long long>> versions;
     for (const auto& [name, value] : proton.items()) {
         if (name == "default") {
@@ -74,7 +74,7 @@ std::vector<std::pair<std::string, long long>> AppId::proton_versions() const {
     return versions;
 }
 
-std::string AppId::proton_default_version() const {
+std::string AppId::protonDefaultVersion() const {
     auto it = proton.find("default");
     if (it == proton.end() || !it->is_string()) {
         return {};

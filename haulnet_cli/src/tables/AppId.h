@@ -28,9 +28,9 @@ struct AppId {
     static AppId load(const std::string& protonJson, const std::string& steamruntimeJson);
 
     // The version names of proton.json in file order, "default" left out, with their AppIDs.
-    std::vector<std::pair<std::string, long long>> proton_versions() const;
+    std::vector<std::pair<std::string, long long>> protonVersions() const;
     // The version name that "default" names (empty when the file has none).
-    std::string proton_default_version() const;
+    std::string protonDefaultVersion() const;
     // The AppID of a version name, when proton.json holds it.
     std::optional<long long> proton_appid(std::string_view version) const;
     // The AppID of the Steam Linux Runtime, when steamruntime.json holds it.

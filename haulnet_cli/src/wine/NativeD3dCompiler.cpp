@@ -63,7 +63,7 @@ std::optional<std::string> wholeFile(const fs::path& path) {
 
 std::string prefixOf(const Context& ctx) {
     const fs::path prefix =
-        ctx.args.prefixdir.value_or(ctx.dir.default_prefixdir(ctx.args.game_data_key()));
+        ctx.args.prefixdir.value_or(ctx.dir.default_prefixdir(ctx.args.gameDataKey()));
     return (ctx.args.proton ? prefix / "pfx" : prefix).string();
 }
 
@@ -106,7 +106,7 @@ void activate_native_d3dcompiler_47(const Context& ctx, const Environment& env,
                            ctx.file.d3dcompiler_47_md5});
 
     const fs::path system32 = fs::path(prefix) / Dir::system32_inner;
-    log_debug(format("Copying d3dcompiler_47.dll into %s", system32.c_str()));
+    logDebug(format("Copying d3dcompiler_47.dll into %s", system32.c_str()));
     std::error_code error;
     fs::copy_file(ctx.file.d3dcompiler_47, system32 / "d3dcompiler_47.dll",
                   fs::copy_options::overwrite_existing, error);
@@ -116,7 +116,7 @@ void activate_native_d3dcompiler_47(const Context& ctx, const Environment& env,
     }
 
     const std::string exe = gameExecutableName(ctx.args);
-    log_debug(format("Adding DLL override setting for %s", exe.c_str()));
+    logDebug(format("Adding DLL override setting for %s", exe.c_str()));
     runWineCommand(wine,
                    {"reg", "add", "HKCU\\Software\\Wine\\AppDefaults\\" + exe + "\\DllOverrides",
                     "/v", "d3dcompiler_47", "/t", "REG_SZ", "/d", "native", "/f"},
@@ -127,10 +127,10 @@ bool is_d3dcompiler_setup_skippable(const Context& ctx) {
     const fs::path prefix = prefixOf(ctx);
     if (!hasPinnedDigest((prefix / File::d3dcompiler_47_inner).string(),
                          ctx.file.d3dcompiler_47_md5)) {
-        log_debug("Native d3dcompiler_47.dll is not found");
+        logDebug("Native d3dcompiler_47.dll is not found");
         return false;
     }
-    log_debug("Native d3dcompiler_47.dll is found");
+    logDebug("Native d3dcompiler_47.dll is found");
     if (!ctx.args.proton) {
         return true;
     }
@@ -138,16 +138,16 @@ bool is_d3dcompiler_setup_skippable(const Context& ctx) {
     const auto versionLine = firstLine(compatData / "version");
     const auto prefixVersion = versionLine ? parsePrefixVersion(*versionLine) : std::nullopt;
     if (!prefixVersion) {
-        log_debug("Failed to get Proton prefix version from version file");
+        logDebug("Failed to get Proton prefix version from version file");
         return false;
     }
     const auto script = wholeFile(fs::path(ctx.args.protondir.value_or("")) / "proton");
     const auto protonVersion = script ? parseProtonScriptVersion(*script) : std::nullopt;
     if (!protonVersion) {
-        log_debug("Failed to get CURRENT_PREFIX_VERSION from proton script");
+        logDebug("Failed to get CURRENT_PREFIX_VERSION from proton script");
         return false;
     }
-    log_debug(format("Proton:(%d, %d), Prefix:(%d, %d)", protonVersion->first,
+    logDebug(format("Proton:(%d, %d), Prefix:(%d, %d)", protonVersion->first,
                      protonVersion->second, prefixVersion->first, prefixVersion->second));
     return *protonVersion >= *prefixVersion;
 }

@@ -25,10 +25,10 @@ bool hasPinnedDigest(const std::string& path, const std::string& md5) {
 
 void ensurePinnedFile(const Context& ctx, const PinnedFile& file) {
     if (hasPinnedDigest(file.path, file.md5)) {
-        log_debug(file.name + " is present, MD5 is OK.");
+        logDebug(file.name + " is present, MD5 is OK.");
         return;
     }
-    log_debug("Downloading " + file.name);
+    logDebug("Downloading " + file.name);
     if (file.md5.empty() || ctx.url.code_host.empty() || file.requestPath.empty()) {
         // Code we cannot verify is never run, so a build without a pinned digest or address
         // cannot fetch it.

@@ -33,7 +33,7 @@ void log_info_formatted_envars_and_args(const std::string& runner,
                                         const std::vector<std::string>& names,
                                         const Environment& env,
                                         const std::vector<std::string>& args) {
-    log_info(formatRunLog(runner, names, env, args));
+    logInfo(formatRunLog(runner, names, env, args));
 }
 
 } // namespace hn::cli

@@ -50,7 +50,7 @@ StarterWine::StarterWine(Context& ctx, ExtraPrograms extras, Environment base, S
     env_["WINEDEBUG"] = "-all";
     env_["WINEARCH"] = "win64";
     env_["WINEPREFIX"] =
-        ctx_.args.prefixdir.value_or(ctx_.dir.default_prefixdir(ctx_.args.game_data_key()));
+        ctx_.args.prefixdir.value_or(ctx_.dir.default_prefixdir(ctx_.args.gameDataKey()));
 }
 
 StarterWine::~StarterWine() {
@@ -90,7 +90,7 @@ void StarterWine::setup_wine_args(std::vector<std::string>& args) const {
         args.push_back("/desktop=Haulnet," + *ctx_.args.wine_desktop);
     }
     const fs::path gamedir =
-        ctx_.args.gamedir.value_or(ctx_.dir.default_gamedir(ctx_.args.game_data_key()));
+        ctx_.args.gamedir.value_or(ctx_.dir.default_gamedir(ctx_.args.gameDataKey()));
     if (ctx_.args.singleplayer) {
         args.push_back((gamedir / "bin/win_x64" / gameExecutableName(ctx_.args)).string());
         return;

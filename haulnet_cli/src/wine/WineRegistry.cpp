@@ -46,7 +46,7 @@ void set_wine_desktop_registry(const Context& ctx, const Environment& env,
     const Environment registry = registryEnvironment(env, prefix, ctx.args.proton);
     if (enable) {
         const std::string size = ctx.args.wine_desktop.value_or("");
-        log_info(format("Enabling Wine desktop (%s)", size.c_str()));
+        logInfo(format("Enabling Wine desktop (%s)", size.c_str()));
         runWineCommand(
             wine,
             {"reg", "add", explorerKey, "/v", "Desktop", "/t", "REG_SZ", "/d", "Default", "/f"},
@@ -56,7 +56,7 @@ void set_wine_desktop_registry(const Context& ctx, const Environment& env,
             registry, "reg");
         return;
     }
-    log_info("Disabling Wine desktop");
+    logInfo("Disabling Wine desktop");
     runWineCommand(wine, {"reg", "delete", explorerKey, "/v", "Desktop", "/f"}, registry, "reg");
     runWineCommand(wine, {"reg", "delete", desktopsKey, "/v", "Default", "/f"}, registry, "reg");
 }

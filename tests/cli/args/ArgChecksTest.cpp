@@ -51,7 +51,7 @@ TEST(ArgChecks, ActionsAndGamesSetTheirFlags) {
         Args args;
         args.game = row.game;
         process_actions_gamenames(args);
-        EXPECT_EQ(std::tuple(args.ets2, args.ats, args.singleplayer, args.game_data_key()),
+        EXPECT_EQ(std::tuple(args.ets2, args.ats, args.singleplayer, args.gameDataKey()),
                   std::tuple(row.ets2, row.ats, row.singleplayer, std::string_view(row.key)))
             << row.game;
     }

@@ -17,7 +17,7 @@ struct Parsed {
 Parsed parse(const std::vector<std::string>& arguments) {
     test::Tables tables;
     Parsed parsed;
-    apply_defaults(parsed.args, tables.appid, tables.file);
+    applyDefaults(parsed.args, tables.appid, tables.file);
     parsed.help = !create_arg_parser(tables.appid).parse(arguments, parsed.args);
     return parsed;
 }

@@ -66,7 +66,7 @@ TEST(Tables, FoldersFilesAndAddresses) {
 TEST(Tables, DataFilesLoad) {
     const AppId appid =
         AppId::load(test::dataFolder() + "/proton.json", test::dataFolder() + "/steamruntime.json");
-    const std::string def = appid.proton_default_version();
+    const std::string def = appid.protonDefaultVersion();
     ASSERT_FALSE(def.empty());
     EXPECT_TRUE(appid.proton_appid(def).has_value());
     EXPECT_TRUE(appid.steamruntimeLinux().has_value());

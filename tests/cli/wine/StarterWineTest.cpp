@@ -74,7 +74,7 @@ protected:
     // The command line the launcher passes, through the real parser and checks.
     void parseLauncherArguments(const std::string& gameOptions,
                                 const std::string& game = "zelvor") {
-        apply_defaults(context.args, context.appid, context.file);
+        applyDefaults(context.args, context.appid, context.file);
         create_arg_parser(context.appid)
             .parse({"-w", "-x", bottle.string(), "-g", gamedir.string(), "-m", moddir.string(),
                     "-r", "dx11", "-vv", "--without-wine-discord-ipc-bridge", "--wine-desktop",
