@@ -10,10 +10,12 @@ QStringList bottleBlock(const Inputs& in) {
     if (!in.mode.resetsBottle())
         return {
             QStringLiteral("# Reuse Steam in this bottle. No shutdown and no cold-start delay.")};
-    // Any status of the stop but 0 ends the script with 1: the tool must not start the game
-    // into a bottle whose old processes may still be running.
+    // wineserver -k exits 1 when no server runs in the prefix: the bottle is already
+    // stopped, which a cold start meets whenever the probe's own server has gone by then.
+    // Any other failure ends the script with 1: the tool must not start the game into a
+    // bottle whose old processes may still be running.
     return {QStringLiteral(R"(env CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k )"
-                           R"(2>/dev/null || exit 1)"),
+                           R"(2>/dev/null || (( $? == 1 )) || exit 1)"),
             QStringLiteral("sleep 8"),
             in.restartMarkerPath ? QStringLiteral("/bin/rm -f -- ") + quote(*in.restartMarkerPath) +
                                        QStringLiteral(" || exit 1")

@@ -2,6 +2,7 @@
 // check, the microphone, the folders and the process probe to the start of
 // the launch script; and the two actions beside it, Steam's start and Stop.
 #include "engine/bottle/BottleLayout.h"
+#include "engine/core/StrictUtf8.h"
 #include "engine/graphics/CompatibilityProfile.h"
 #include "engine/l10n/L.h"
 #include "engine/launch/BackgroundProcess.h"
@@ -310,8 +311,12 @@ bool LauncherModel::configureCrossOverBottle() {
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()).toStdString());
-    const auto update =
-        CompatibilityProfile::updatingBottleConfiguration(QString::fromUtf8(file.readAll()));
+    // Strict: a repaired text would be written back with every ill-formed byte replaced.
+    const auto text = strictUtf8(file.readAll());
+    if (!text)
+        throw std::runtime_error(
+            QStringLiteral("%1 is not UTF-8 text; it was left as it is.").arg(path).toStdString());
+    const auto update = CompatibilityProfile::updatingBottleConfiguration(*text);
     const QString marker =
         CompatibilityProfile::restartMarker(applicationDataDirectory(), m_selectedBottlePath);
     if (update.changed) {

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStringDecoder>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
@@ -93,11 +92,10 @@ QString readOutput(const QString& path) {
     if (file.size() > maximumOutputBytes)
         throw std::runtime_error("the process list is larger than " +
                                  std::to_string(maximumOutputBytes) + " bytes");
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        throw std::runtime_error("the process list is not UTF-8 text");
-    return text;
+    // winedbg prints the names in the Windows code page, so a program with an accented
+    // name makes the list ill-formed UTF-8. The names looked for are ASCII: each
+    // ill-formed sequence becomes U+FFFD, which never turns into a quote or a line end.
+    return QString::fromUtf8(file.readAll());
 }
 
 } // namespace

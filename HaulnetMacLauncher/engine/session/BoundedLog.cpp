@@ -20,6 +20,18 @@ bool BoundedLog::contains(const QString& needle) const {
     return m_text.contains(needle) && text().contains(needle);
 }
 
+bool BoundedLog::containsFollowedBy(const QString& piece, const QString& needle) const {
+    if (piece.contains(needle) || contains(needle))
+        return true;
+    // What is left is a needle that begins in the kept text and ends in the piece, so
+    // only the seam is searched, and the exact cut is made only when the seam holds it.
+    const qsizetype reach = needle.size() - 1;
+    const auto seam = [&](const QString& kept) {
+        return (kept.right(reach) + piece.left(reach)).contains(needle);
+    };
+    return reach > 0 && seam(m_text) && seam(text());
+}
+
 void BoundedLog::clear() {
     m_text.clear();
     m_trimAt = 2 * m_limit;

@@ -18,6 +18,10 @@ public:
     // first: when it lacks the needle, its exact end lacks it too, and no cut
     // is needed to tell.
     bool contains(const QString& needle) const;
+    // Whether text() followed by the whole of `piece` contains `needle`: asked before
+    // `piece` is appended, so a needle far from the end of a large piece is not cut off
+    // together with the old text.
+    bool containsFollowedBy(const QString& piece, const QString& needle) const;
     void clear();
 
 private:

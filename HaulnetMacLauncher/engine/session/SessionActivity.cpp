@@ -139,16 +139,17 @@ void SessionActivity::append(const QString& text) {
     if (!m_current)
         return;
     m_recentLog.append(text);
-    m_stageLog.append(text);
     if (!m_current->loaded)
-        detectStage();
+        detectStage(text);
+    m_stageLog.append(text);
 }
 
-void SessionActivity::detectStage() {
-    // Over the whole stage log, so a marker split across pieces is found.
-    if (m_stageLog.contains(startingMarker))
+void SessionActivity::detectStage(const QString& piece) {
+    // Over the kept stage log and the whole new piece: a marker split across pieces is
+    // found, and so is one followed by more than the bound within one large piece.
+    if (m_stageLog.containsFollowedBy(piece, startingMarker))
         transition(LaunchStage::starting);
-    else if (m_stageLog.contains(updatingMarker))
+    else if (m_stageLog.containsFollowedBy(piece, updatingMarker))
         transition(LaunchStage::updating);
 }
 

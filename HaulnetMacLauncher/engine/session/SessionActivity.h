@@ -82,7 +82,7 @@ private:
     void load();
     void recoverInterrupted();
     void pushHistory(const PlaySession& session);
-    void detectStage();
+    void detectStage(const QString& piece);
     void persist();
     QString reportText(const PlaySession& session, const QString& reason) const;
 

@@ -1,11 +1,11 @@
 #include "engine/watchdog/FreezeWatchdog.h"
 
+#include "engine/core/StrictUtf8.h"
 #include "engine/privacy/DiagnosticPrivacy.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace hn {
 namespace {
@@ -16,15 +16,6 @@ std::optional<QByteArray> readFrom(const QString& path, qint64 offset = 0) {
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         return std::nullopt;
     return file.readAll();
-}
-
-// Strict: text that is not valid UTF-8 is skipped for this poll, not guessed at.
-std::optional<QString> strictUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 bool containsAny(const QString& text, const QStringList& markers) {

@@ -142,13 +142,34 @@ TEST_F(LaunchScriptRunTest, ReusingSteamTouchesNeitherTheBottleNorTheMarker) {
     EXPECT_EQ(tool.invocationCount(), 1u);
 }
 
-TEST_F(LaunchScriptRunTest, AFailedStopEndsTheScriptWithStatusOne) {
-    wineServer.rewrite(FakeScript::exitingWith(1));
-    auto tool = cli(FakeScript::exitingWith(0));
-    const Finished f = run(BottleLaunchMode::recovery);
-    EXPECT_EQ(f.status, 1);
-    EXPECT_EQ(tool.invocationCount(), 0u);
-    EXPECT_TRUE(QFile::exists(marker));
+// wineserver -k exits 1 when no server runs in the prefix, which a cold start of a stopped
+// bottle meets whenever the probe's own server has already gone; any other failure of the
+// stop still ends the script with 1 before the tool can start the game.
+TEST_F(LaunchScriptRunTest, OnlyAStopWithoutARunningServerLetsTheScriptGoOn) {
+    const struct {
+        const char* name;
+        FakeScript stop;
+        bool goesOn;
+    } cases[] = {
+        {"noServerRunning", FakeScript::exitingWith(1), true},
+        {"statusTwo", FakeScript::exitingWith(2), false},
+        {"cannotRun", FakeScript::exitingWith(126), false},
+        {"killedBySignal", FakeScript::running("kill -TERM $$"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile m(marker);
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.close();
+        wineServer.rewrite(c.stop);
+        wineServer.clearInvocations();
+        auto tool = cli(FakeScript::exitingWith(0));
+        const Finished f = run(BottleLaunchMode::recovery);
+        EXPECT_EQ(wineServer.invocationCount(), 1u);
+        EXPECT_EQ(f.status, c.goesOn ? 0 : 1);
+        EXPECT_EQ(tool.invocationCount(), c.goesOn ? 1u : 0u);
+        EXPECT_EQ(QFile::exists(marker), !c.goesOn);
+    }
 }
 
 } // namespace

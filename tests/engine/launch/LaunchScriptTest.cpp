@@ -85,7 +85,7 @@ exit $?)";
 
 const char* const kResetBlock =
     R"(
-env CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k 2>/dev/null || exit 1
+env CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k 2>/dev/null || (( $? == 1 )) || exit 1
 sleep 8
 /bin/rm -f -- '/data/Profiles/ab12.restart-required' || exit 1
 )";
@@ -113,7 +113,7 @@ TEST(LaunchScriptRender, WithoutMarkerTheLineAfterSleepIsEmpty) {
     in.restartMarkerPath.reset();
     const QString expected = QString(kHead) +
                              "\nenv CX_BOTTLE=\"$bottle\" WINEPREFIX=\"$bottle\" \"$wine_server\" "
-                             "-k 2>/dev/null || exit 1\nsleep 8\n\n" +
+                             "-k 2>/dev/null || (( $? == 1 )) || exit 1\nsleep 8\n\n" +
                              kTail;
     EXPECT_EQ(LaunchScript::render(in).toStdString(), expected.toStdString());
 }

@@ -2,6 +2,7 @@
 // a pseudo-terminal, Wine and the microphone are fakes, and the version check ends "unknown"
 // (no service configured), so each launch goes on through the user's confirmation.
 #include "engine/bottle/BottleLayout.h"
+#include "engine/graphics/CompatibilityProfile.h"
 #include "engine/model/LauncherModel.h"
 #include "engine/session/SessionActivity.h"
 #include "support/LaunchMachineTest.h"
@@ -204,14 +205,22 @@ TEST_F(LaunchSequenceTest, APreflightThatCannotGoOnLeavesSteamAndTheBottleAlone)
         LaunchStage stage;
         std::optional<LaunchIssue> issue;
         QString status;
+        QByteArray configuration = "[Bottle]\n";
     } cases[] = {
         {"gameRuns", FakeScript::printing(processHeader + " 00000050 9        'eurotrucks2.exe'\n"),
          LaunchStage::cancelled, std::nullopt, "A játék már fut"},
         {"probeFails", FakeScript::exitingWith(1), LaunchStage::failed, LaunchIssue::probe,
          "Indítás előtti ellenőrzés sikertelen"},
+        // Written by a tool in a Windows code page: repairing it would rewrite the user's
+        // settings with replacement characters.
+        {"configurationNotUtf8", FakeScript::printing(steamRuns), LaunchStage::failed,
+         LaunchIssue::probe, "Indítás előtti ellenőrzés sikertelen",
+         "[Bottle]\n\"Name\" = \"Caf\xE9\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString configuration = bottle + "/cxbottle.conf";
+        writeFile(configuration, c.configuration);
         wine.rewrite(c.wine);
         auto tool = cli(FakeScript::exitingWith(0));
         auto m = model();
@@ -222,6 +231,11 @@ TEST_F(LaunchSequenceTest, APreflightThatCannotGoOnLeavesSteamAndTheBottleAlone)
         EXPECT_EQ(m->statusText(), c.status);
         EXPECT_EQ(tool.invocationCount(), 0u);
         EXPECT_EQ(wineServer.invocationCount(), 0u);
+        QFile file(configuration);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.configuration) << "the user's file is never touched";
+        EXPECT_FALSE(QFileInfo::exists(
+            CompatibilityProfile::restartMarker(m->applicationDataDirectory(), bottle)));
     }
 }
 

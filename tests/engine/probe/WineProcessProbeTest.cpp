@@ -128,6 +128,16 @@ TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
                                    }));
 }
 
+TEST_F(WineProcessProbeTest, ANameInTheWindowsCodePageLeavesTheListReadable) {
+    // winedbg prints names in the Windows code page: "Ünï" is DC 6E EF there, and the
+    // closing quote right after the stray lead byte must survive the decoding.
+    wine({.standardOutput = processList + "00000031 1        'C:\\Tools\\\xDCn\xEF'\r\n"});
+    const auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment());
+    EXPECT_EQ(snapshot.executables(),
+              (QSet<QString>{"start.exe", "steam.exe", QString::fromUtf16(u"\uFFFDn\uFFFD")}));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(WineProcessProbeTest, ATimedOutWineThatIgnoresTerminateIsKilledAndReaped) {
     wine({.standardOutput = processList, .shellBody = "trap '' TERM\nexec sleep 30"});
     EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), 0.3),

@@ -67,6 +67,33 @@ TEST_F(SessionActivityTest, ConsoleTextMovesTheStageUntilTheGameHasLoaded) {
     EXPECT_TRUE(activity->recentLog().startsWith(QStringLiteral("** DEBUG **")));
 }
 
+TEST_F(SessionActivityTest, AMarkerFarFromTheEndOfALargeConsolePieceIsFound) {
+    // The terminal hands over a fast tool's output in large pieces, so a marker may be
+    // followed by far more than the stage log's bound within the same piece.
+    const QString output = QString(20000, QLatin1Char('x')) + QLatin1Char('\n');
+    const struct {
+        const char* name;
+        QStringList pieces;
+        LaunchStage expected;
+    } cases[] = {
+        {"updating", {"Updating mod files\n" + output}, LaunchStage::updating},
+        {"starting",
+         {"Updating mod files\n" + output + "Starting game\n" + output},
+         LaunchStage::starting},
+        {"splitBeforeALargePiece",
+         {"** DEBUG **  Updating mod", " files\n" + output},
+         LaunchStage::updating},
+    };
+    for (const auto& c : cases) {
+        const auto activity = make();
+        activity->begin(GameKind::ets2);
+        activity->transition(LaunchStage::steam);
+        for (const QString& piece : c.pieces)
+            activity->append(piece);
+        EXPECT_EQ(activity->current()->stage, c.expected) << c.name;
+    }
+}
+
 TEST_F(SessionActivityTest, FailureAfterRestartsCapturesARedactedReport) {
     const auto activity = make();
     activity->begin(GameKind::ats, t0);
@@ -231,6 +258,24 @@ TEST(BoundedLogCut, ContainsLooksOnlyAtTheKeptCharacters) {
     EXPECT_TRUE(log.contains(QStringLiteral("cdef")));
     EXPECT_TRUE(log.contains(QStringLiteral("de")));
     EXPECT_FALSE(log.contains(QStringLiteral("xy")));
+}
+
+TEST(BoundedLogCut, ContainsFollowedBySearchesTheKeptCharactersAndTheWholePiece) {
+    BoundedLog log(4);
+    log.append(QStringLiteral("abcdef")); // keeps "cdef"
+    const QString piece = QStringLiteral("ghijklmn");
+    const struct {
+        const char* needle;
+        bool found;
+    } cases[] = {
+        {"ab", false}, {"bcdefg", false}, // cut off before the piece came
+        {"cd", true},  {"ef", true},      {"fg", true},  {"cdefghijklmn", true},
+        {"mn", true},  {"gh", true},      {"nx", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log.containsFollowedBy(piece, QString::fromLatin1(c.needle)), c.found)
+            << c.needle;
+    EXPECT_EQ(log.text(), QStringLiteral("cdef")) << "searching appends nothing";
 }
 
 } // namespace
