@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/compat/ApiRequest.h"
+#include "engine/net/ApiRequest.h"
 #include "engine/compat/CompatibilityResult.h"
-#include "engine/compat/WebApiHost.h"
+#include "engine/net/WebApiHost.h"
 #include "engine/core/GameKind.h"
 
 #include <QFuture>

@@ -1,7 +1,7 @@
 #include "engine/compat/CompatibilityService.h"
 
 #include "VersionResourceBytes.h"
-#include "engine/compat/ServerRedirectPolicy.h"
+#include "engine/net/ServerRedirectPolicy.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryDirectory.h"
 #include "support/QtEventLoop.h"

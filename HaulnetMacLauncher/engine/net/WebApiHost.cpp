@@ -1,4 +1,4 @@
-#include "engine/compat/WebApiHost.h"
+#include "engine/net/WebApiHost.h"
 
 #include "platform/core/Bundle.h"
 

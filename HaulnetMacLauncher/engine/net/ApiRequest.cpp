@@ -1,4 +1,4 @@
-#include "engine/compat/ApiRequest.h"
+#include "engine/net/ApiRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

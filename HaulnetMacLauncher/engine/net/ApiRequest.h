@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/compat/ServerRedirectPolicy.h"
+#include "engine/net/ServerRedirectPolicy.h"
 
 #include <QByteArray>
 #include <QSslConfiguration>

@@ -1,6 +1,6 @@
-#include "engine/compat/ServerRedirectPolicy.h"
+#include "engine/net/ServerRedirectPolicy.h"
 
-#include "engine/compat/WebApiHost.h"
+#include "engine/net/WebApiHost.h"
 
 namespace hn {
 
