@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Haulnet
 
 // The card that explains the current launch problem and offers the fix-it
@@ -37,20 +36,27 @@ Panel {
         wrapMode: Text.WordWrap
     }
 
-    RowLayout {
+    // The fix-it buttons at the left, Dismiss at the right. Positioners, not
+    // a layout: Qt Quick Layouts (6.4) use an item after a Repeater
+    // destroyed it there, and the buttons go with every issue.
+    Item {
         width: parent.width
-        Repeater {
-            model: card.assistance.buttons
-            delegate: QuietButton {
-                required property var modelData
-                text: modelData.text
-                onClicked: card.assistance.press(modelData.id)
+        implicitHeight: Math.max(fixes.implicitHeight, dismiss.implicitHeight)
+        Row {
+            id: fixes
+            spacing: 5
+            Repeater {
+                model: card.assistance.buttons
+                delegate: QuietButton {
+                    required property var modelData
+                    text: modelData.text
+                    onClicked: card.assistance.press(modelData.id)
+                }
             }
         }
-        Item {
-            Layout.fillWidth: true
-        }
         QuietButton {
+            id: dismiss
+            anchors.right: parent.right
             text: card.assistance.dismissText
             onClicked: card.assistance.dismiss()
         }

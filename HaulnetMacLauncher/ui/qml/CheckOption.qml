@@ -8,6 +8,7 @@ Pressable {
     property bool checked: false
     signal toggled(bool checked)
 
+    focusRadius: 4
     implicitWidth: box.width + 6 + label.implicitWidth
     implicitHeight: Math.max(box.height, label.implicitHeight)
     Accessible.role: Accessible.CheckBox

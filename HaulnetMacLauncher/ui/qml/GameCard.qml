@@ -19,6 +19,9 @@ Pressable {
     property bool selected: false
     property bool installed: false
 
+    focusRadius: 18
+    // Held while a launch runs: the whole card dims.
+    opacity: enabled ? 1 : 0.5
     implicitWidth: content.implicitWidth + 40
     implicitHeight: content.implicitHeight + 40
     Accessible.name: name

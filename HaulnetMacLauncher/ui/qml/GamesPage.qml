@@ -22,28 +22,32 @@ ColumnLayout {
         subtitle: qsTr("Válassz játékot, és csatlakozz a Haulnet közösségéhez.")
     }
 
-    RowLayout {
+    // A positioner, not a layout, holds the cards: Qt Quick Layouts (6.4)
+    // use an item after a Repeater destroyed it there. The Repeater runs over
+    // the number of cards, so a card stays the same item (its focus and
+    // hover) while what it shows changes.
+    Row {
+        id: cards
         Layout.fillWidth: true
         spacing: 18
         Repeater {
-            model: page.model.cards
+            model: page.model.cards.length
             delegate: GameCard {
-                required property var modelData
                 required property int index
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
+                readonly property var card: page.model.cards[index] ?? ({})
+                width: (cards.width - cards.spacing * (page.model.cards.length - 1)) / page.model.cards.length
                 enabled: page.model.cardsEnabled
-                name: modelData.name
-                regionTag: modelData.regionTag
-                selectionSymbol: modelData.selectionSymbol
-                installText: modelData.installText
-                selectionText: modelData.selectionText
-                accessibleValue: modelData.accessibleValue
-                accessibleHint: modelData.accessibleHint
-                artwork: modelData.artwork
-                tint: modelData.tint
-                selected: modelData.selected
-                installed: modelData.installed
+                name: card.name ?? ""
+                regionTag: card.regionTag ?? ""
+                selectionSymbol: card.selectionSymbol ?? "circle"
+                installText: card.installText ?? ""
+                selectionText: card.selectionText ?? ""
+                accessibleValue: card.accessibleValue ?? ""
+                accessibleHint: card.accessibleHint ?? ""
+                artwork: card.artwork ?? ""
+                tint: card.tint ?? LauncherStyle.amber
+                selected: card.selected === true
+                installed: card.installed === true
                 onClicked: page.model.selectGame(index)
             }
         }
@@ -74,6 +78,7 @@ ColumnLayout {
     }
 
     AssistanceCard {
+        objectName: "assistanceCard"
         Layout.fillWidth: true
         games: page.games
     }

@@ -10,6 +10,7 @@ Pressable {
     property string accessibleName
     property real fillOpacity: 1
 
+    focusRadius: 12
     implicitWidth: 192
     implicitHeight: 48
     Accessible.name: accessibleName

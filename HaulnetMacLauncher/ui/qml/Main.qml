@@ -20,9 +20,10 @@ Window {
     title: "Haulnet Mac Launcher"
     color: LauncherStyle.background
 
+    // The settings command works with a sheet in front too: the page behind
+    // it switches, the sheet stays.
     Shortcut {
         sequence: "Ctrl+,"
-        enabled: !window.shell.sheetShown
         onActivated: window.app.settingsCommand()
     }
 

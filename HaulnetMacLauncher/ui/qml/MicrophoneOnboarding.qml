@@ -121,6 +121,7 @@ Item {
                 visible: sheet.model.showsLater
                 enabled: sheet.model.buttonsEnabled
                 text: qsTr("Most nem")
+                focusRadius: 4
                 implicitWidth: laterText.implicitWidth
                 implicitHeight: laterText.implicitHeight
                 Text {
@@ -139,6 +140,7 @@ Item {
                 id: primary
                 enabled: sheet.model.buttonsEnabled
                 text: sheet.model.primaryText
+                focusRadius: 10
                 implicitWidth: primaryContent.implicitWidth + 36
                 implicitHeight: primaryContent.implicitHeight + 26
                 opacity: enabled ? 1 : 0.6

@@ -10,6 +10,7 @@ Pressable {
     property bool selected: false
     readonly property color tint: selected ? LauncherStyle.amber : LauncherStyle.muted
 
+    focusRadius: 10
     implicitHeight: 43
     implicitWidth: row.implicitWidth + 26
     Accessible.name: title

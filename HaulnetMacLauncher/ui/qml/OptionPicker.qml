@@ -101,6 +101,7 @@ Pressable {
                             readonly property bool highlighted: hovered || index === picker.currentIndex
                             width: rows.width
                             implicitHeight: 28
+                            focusRadius: 0
                             text: modelData.text
                             onClicked: picker.choose(index)
                             Rectangle {

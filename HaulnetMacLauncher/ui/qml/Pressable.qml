@@ -2,12 +2,14 @@ import QtQuick
 import Haulnet
 
 // The base of our buttons: a plain item that is clicked with the mouse, or
-// with Space or Return while it has the keyboard focus. It draws nothing; the
-// button built on it lays out its own look over `down` and `hovered`.
+// with Space or Return while it has the keyboard focus. It draws only the
+// focus ring; the button built on it lays out its own look over `down` and
+// `hovered`, and gives the ring its corner radius.
 Item {
     id: control
     property string text
     property bool hoverEnabled: true
+    property real focusRadius: 9
     readonly property bool down: pointer.pressed && pointer.containsMouse
     readonly property bool hovered: pointer.containsMouse
     signal clicked
@@ -22,6 +24,20 @@ Item {
             event.accepted = true;
             control.clicked();
         }
+    }
+
+    // Where the keyboard focus is: a ring in the accent colour just outside
+    // the control, over whatever the control draws.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        anchors.margins: -3
+        z: 1
+        visible: control.activeFocus
+        radius: control.focusRadius + 3
+        color: "transparent"
+        border.color: LauncherStyle.amber
+        border.width: 2
     }
 
     MouseArea {

@@ -2,8 +2,9 @@ import QtQuick
 import Haulnet
 
 // The low-key button: 12 medium, a faint fill that brightens only while held,
-// a hairline outline. It ignores the enabled state by design; the text colour
-// comes from the surrounding view.
+// a hairline outline. Fill and outline ignore the enabled state by design;
+// the label dims while the button is disabled, as every disabled label does.
+// The text colour comes from the surrounding view.
 Pressable {
     id: button
     property string symbol
@@ -25,6 +26,7 @@ Pressable {
         id: content
         anchors.centerIn: parent
         spacing: 6
+        opacity: button.enabled ? 1 : 0.4
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             visible: button.symbol.length > 0

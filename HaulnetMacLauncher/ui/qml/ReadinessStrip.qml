@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Haulnet
 
 // The four readiness badges in one faint strip; each leads to the settings.
@@ -8,26 +7,29 @@ Rectangle {
     property var badges: []
     signal badgeClicked
 
-    implicitHeight: row.implicitHeight + 30
+    implicitHeight: row.height + 30
     radius: 12
     color: Qt.rgba(1, 1, 1, 0.025)
 
-    RowLayout {
+    // A positioner, not a layout, holds the badges (Qt Quick Layouts, 6.4,
+    // use an item after a Repeater destroyed it there); the Repeater runs
+    // over the number of badges, so a badge stays the same item while what
+    // it shows changes. Each badge takes an equal share of the width.
+    Row {
         id: row
-        anchors.fill: parent
-        anchors.topMargin: 15
-        anchors.bottomMargin: 15
-        spacing: 0
+        y: 15
+        width: parent.width
 
         Repeater {
-            model: strip.badges
+            model: strip.badges.length
             delegate: Pressable {
                 id: badge
-                required property var modelData
-                Layout.fillWidth: true
-                implicitWidth: content.implicitWidth
-                implicitHeight: content.implicitHeight
-                Accessible.name: modelData.accessibleName
+                required property int index
+                readonly property var entry: strip.badges[index] ?? ({})
+                width: row.width / strip.badges.length
+                focusRadius: 6
+                height: content.implicitHeight
+                Accessible.name: entry.accessibleName ?? ""
                 onClicked: strip.badgeClicked()
                 HoverHint {
                     target: badge
@@ -40,16 +42,16 @@ Rectangle {
                     spacing: 8
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: badge.modelData.title
+                        text: badge.entry.title ?? ""
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         color: LauncherStyle.text
                     }
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
-                        symbol: badge.modelData.symbol
+                        symbol: badge.entry.symbol ?? ""
                         size: 13
-                        color: badge.modelData.color
+                        color: badge.entry.color ?? LauncherStyle.muted
                     }
                 }
             }

@@ -58,23 +58,29 @@ Rectangle {
             color: LauncherStyle.muted
         }
 
-        ColumnLayout {
+        // A positioner, not a layout, holds the entries: Qt Quick Layouts
+        // (6.4) use an item after a Repeater destroyed it there. The Repeater
+        // runs over the number of pages, so an entry stays the same item
+        // (its focus) when the language changes its title.
+        Column {
+            id: navigation
             Layout.fillWidth: true
             spacing: 6
             Repeater {
-                model: sidebar.shell.pages
+                model: sidebar.shell.pages.length
                 NavigationButton {
-                    required property var modelData
+                    id: entryButton
                     required property int index
-                    Layout.fillWidth: true
-                    symbol: modelData.icon
-                    title: modelData.title
+                    readonly property var entry: sidebar.shell.pages[index] ?? ({})
+                    width: navigation.width
+                    symbol: entry.icon ?? ""
+                    title: entry.title ?? ""
                     selected: sidebar.shell.page === index
                     onClicked: sidebar.shell.page = index
                     Shortcut {
-                        sequence: modelData.shortcut
+                        sequence: entryButton.entry.shortcut ?? ""
                         enabled: sidebar.acceptsShortcuts
-                        onActivated: sidebar.shell.page = index
+                        onActivated: sidebar.shell.page = entryButton.index
                     }
                 }
             }

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -38,6 +39,9 @@ struct Shot {
     std::function<void(hn::ContentViewModel&)> sheets;
     // The games page's values; by default those that go with `state`.
     std::function<void(hn::ScriptedGamesModel::State&)> games = {};
+    // The object name of the control that has the keyboard focus, as after
+    // Tab; none by default.
+    const char* focus = nullptr;
 };
 
 // A bottle with both games installed in its Steam library, so the cards show
@@ -85,6 +89,18 @@ void ready(hn::ScriptedShellModel::State& s) {
     s.statusText = hn::L(QStringLiteral("Indításra kész"));
 }
 
+// The item named `name` in the visual tree below `root` (pages and sheets
+// are made by loaders, so they are not QObject children of the window).
+QQuickItem* findItem(QQuickItem* root, QLatin1String name) {
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 bool render(const Shot& shot, const QDir& out) {
     hn::ScriptedShellModel model;
     model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
@@ -111,6 +127,14 @@ bool render(const Shot& shot, const QDir& out) {
     if (shot.sheets)
         shot.sheets(*app.window());
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
+    if (window && shot.focus) {
+        QQuickItem* control = findItem(window->contentItem(), QLatin1String(shot.focus));
+        if (!control) {
+            std::fprintf(stderr, "%s: no control named %s\n", shot.name, shot.focus);
+            return false;
+        }
+        control->forceActiveFocus(Qt::TabFocusReason);
+    }
     // Let bindings, deferred scrolls and popup transitions settle.
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
@@ -162,7 +186,12 @@ int main(int argc, char* argv[]) {
     const Shot shots[] = {
         {"games-setup-needed", LauncherPage::games, authorized, {}, {}},
         {"games-ready", LauncherPage::games, authorized, ready, {}},
-        {"settings-permission-needed", LauncherPage::settings, MicrophoneAuthorization::denied, ready, {}},
+        {"games-focus", LauncherPage::games, authorized, ready, {}, {}, "launchButton"},
+        {"settings-permission-needed",
+         LauncherPage::settings,
+         MicrophoneAuthorization::denied,
+         ready,
+         {}},
         {"console-running",
          LauncherPage::console,
          authorized,

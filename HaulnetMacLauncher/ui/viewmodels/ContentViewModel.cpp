@@ -6,6 +6,7 @@
 #include "ui/viewmodels/ModelActions.h"
 #include "ui/viewmodels/NotificationCenter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace hn {
@@ -18,9 +19,15 @@ const QString kSetupCompletedVersion = QStringLiteral("setupCompletedVersion");
 
 ContentViewModel::ContentViewModel(ShellModel& model, UserDefaults& defaults,
                                    MicrophoneStatusReader microphone, QVariantMap info,
-                                   NotificationCenter& center, QObject* parent)
+                                   NotificationCenter& center, UiClock clock, QObject* parent)
     : QObject(parent), m_model(model), m_defaults(defaults), m_microphone(std::move(microphone)),
-      m_versionText(versionText(info)) {
+      m_versionText(versionText(info)), m_stopGuard(clock), m_steamGuard(clock) {
+    // The guard hears of a new launch before any view shows its stop button.
+    m_stopGuard.setShown(m_model.isRunning());
+    connect(&m_model, &ShellModel::stateChanged, this, [this] {
+        m_stopGuard.setShown(m_model.isRunning());
+        updateSteamOpening();
+    });
     connect(&m_model, &ShellModel::stateChanged, this, &ContentViewModel::stateChanged);
     // A new game or game folder makes the last version result stale; a new
     // game also makes the shown issue stale. Only changes count, not the
@@ -35,6 +42,8 @@ ContentViewModel::ContentViewModel(ShellModel& model, UserDefaults& defaults,
     connect(this, &ContentViewModel::sheetsChanged, this, &ContentViewModel::updateSheetShown);
     connect(this, &ContentViewModel::stateChanged, this, &ContentViewModel::updateSheetShown);
     m_sheetShown = sheetShown();
+    m_steamTimer.setSingleShot(true);
+    connect(&m_steamTimer, &QTimer::timeout, this, &ContentViewModel::updateSteamOpening);
 }
 
 bool ContentViewModel::sheetShown() const {
@@ -160,6 +169,30 @@ void ContentViewModel::callModelAction(const QString& action) {
     }
     qWarning("callModelAction: \"%s\" is no model action; see ModelActions::all().",
              qPrintable(action));
+}
+
+void ContentViewModel::callModelAction(ModelAction action) {
+    if (action == ModelAction::stopBottle && m_stopGuard.held())
+        return;
+    if (action == ModelAction::openSteam) {
+        if (m_steamGuard.held())
+            return;
+        // Held before the model runs: what it reports while starting Steam
+        // already finds the opening under way.
+        m_steamGuard.holdFor(steamOpeningTime);
+        updateSteamOpening();
+    }
+    m_model.perform(action);
+}
+
+void ContentViewModel::updateSteamOpening() {
+    const bool opening = m_steamGuard.held();
+    if (opening)
+        m_steamTimer.start(std::max(m_steamGuard.remaining(), PressGuard::Duration(1)));
+    if (opening == m_steamOpening)
+        return;
+    m_steamOpening = opening;
+    emit steamOpeningChanged();
 }
 
 void ContentViewModel::handleAppear() {

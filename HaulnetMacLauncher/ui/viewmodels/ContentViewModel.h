@@ -2,11 +2,13 @@
 
 #include "ui/viewmodels/LauncherPage.h"
 #include "ui/viewmodels/MicrophoneStatus.h"
+#include "ui/viewmodels/PressGuard.h"
 #include "ui/viewmodels/ShellModel.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -18,8 +20,9 @@ class UserDefaults;
 // The main window's state and flow: the page shown, the follow flag of the
 // console, the four sheets with their dismiss rules, the status pill, the
 // launch gate before the microphone decision, and the answers to the quick
-// launch and the settings command. Every rule of the window lives here; the
-// QML only binds to it.
+// launch and the settings command, and the press rules of the controls that
+// stop a launch or open Steam. Every rule of the window lives here; the QML
+// only binds to it.
 class ContentViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(int page READ pageIndex WRITE setPageIndex NOTIFY pageChanged)
@@ -38,12 +41,20 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY stateChanged)
     Q_PROPERTY(QString sidebarStatusText READ sidebarStatusText NOTIFY stateChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(bool steamOpening READ steamOpening NOTIFY steamOpeningChanged)
 
 public:
+    // How long a press of Open Steam holds the control: Steam under Wine takes
+    // seconds to show its window, and the model starts it without hearing
+    // when it is up, so the window gives it this long.
+    static constexpr PressGuard::Duration steamOpeningTime{10000};
+
     // `info` is the bundle's information dictionary; `defaults` keeps the
-    // two stored view settings; `center` delivers the in-process notifications.
+    // two stored view settings; `center` delivers the in-process
+    // notifications; `clock` times the press rules.
     ContentViewModel(ShellModel& model, UserDefaults& defaults, MicrophoneStatusReader microphone,
-                     QVariantMap info, NotificationCenter& center, QObject* parent = nullptr);
+                     QVariantMap info, NotificationCenter& center, UiClock clock = steadyUiClock(),
+                     QObject* parent = nullptr);
 
     ShellModel& model() const { return m_model; }
 
@@ -89,7 +100,14 @@ public:
     // One argument-less model action, by its name ("copyLog", "stopBottle",
     // ...); an unknown name is a programming error and is reported.
     Q_INVOKABLE void callModelAction(const QString& action);
-    void callModelAction(ModelAction action) { m_model.perform(action); }
+    // Stopping is ignored for a moment after the stop buttons appear (they
+    // come up where the pointer may still be clicking), and opening Steam
+    // while an opening is under way does nothing.
+    void callModelAction(ModelAction action);
+
+    // An Open Steam press is under way (steamOpeningTime since it, as last
+    // announced through steamOpeningChanged).
+    bool steamOpening() const { return m_steamOpening; }
 
     // The window's content has appeared.
     Q_INVOKABLE void handleAppear();
@@ -114,12 +132,14 @@ signals:
     void textsChanged();
     // The content appeared and the status is fresh: the update driver attaches here.
     void appeared();
+    void steamOpeningChanged();
 
 private:
     bool microphoneAuthorized() const;
     void handleNotification(const QString& name, const QVariant& object);
     void handleMicrophoneSheetDismiss();
     void updateSheetShown();
+    void updateSteamOpening();
 
     ShellModel& m_model;
     UserDefaults& m_defaults;
@@ -134,6 +154,14 @@ private:
     bool m_showDiagnostics = false;
     // The last value announced through sheetShownChanged.
     bool m_sheetShown = false;
+
+    // The stop buttons are shown exactly while a launch runs.
+    PressGuard m_stopGuard;
+    PressGuard m_steamGuard;
+    // The last value announced through steamOpeningChanged.
+    bool m_steamOpening = false;
+    // Ends the opening on screen when its time is up.
+    QTimer m_steamTimer;
 };
 
 } // namespace hn

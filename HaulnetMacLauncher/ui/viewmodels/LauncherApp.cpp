@@ -40,7 +40,7 @@ bool LauncherApp::showMainWindow() {
     UiRuntime::loadFonts();
     m_window = std::make_unique<ContentViewModel>(
         m_services.model, m_services.defaults, m_services.microphone,
-        Bundle::main().infoDictionaryOrEmpty(), m_services.center);
+        Bundle::main().infoDictionaryOrEmpty(), m_services.center, m_services.clock);
     m_console = std::make_unique<ConsolePageModel>(m_services.model, *m_window);
     m_games = std::make_unique<GamesViews>(GamesViews::Services{
         .window = *m_window,

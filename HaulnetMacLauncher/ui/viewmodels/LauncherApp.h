@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/viewmodels/MicrophoneStatus.h"
+#include "ui/viewmodels/PressGuard.h"
 
 #include <QObject>
 #include <memory>
@@ -40,6 +41,8 @@ public:
         GamesModel& games;
         MicrophoneAccess& microphoneAccess;
         Workspace& workspace;
+        // Times the window's press rules.
+        UiClock clock = steadyUiClock();
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);

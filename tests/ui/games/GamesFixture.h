@@ -10,6 +10,7 @@
 #include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,6 +48,8 @@ protected:
     FakeMicrophoneAccess microphone{MicrophoneAuthorization::authorized};
     FakeWorkspace workspace;
     NotificationCenter center;
+    // The window's clock; it stands still unless a test moves it.
+    std::chrono::steady_clock::time_point now{};
     std::optional<QUrl> privacyPane = MicrophonePrivacyPane::macUrl();
 
 private:
@@ -54,7 +57,8 @@ private:
         if (m_window)
             return;
         m_window = std::make_unique<ContentViewModel>(
-            shell, defaults, GamesViews::statusReader(microphone), QVariantMap(), center);
+            shell, defaults, GamesViews::statusReader(microphone), QVariantMap(), center,
+            [this] { return now; });
         m_views = std::make_unique<GamesViews>(GamesViews::Services{
             .window = *m_window,
             .details = games,

@@ -117,7 +117,9 @@ TEST_F(GamesPageModelTest, RunningLaunchHoldsTheCardsTheSteamButtonAndShowsStop)
         EXPECT_EQ(page().showsStop(), c.stop);
         EXPECT_EQ(page().launchButton().value(QStringLiteral("enabled")).toBool(), c.launch);
 
-        // The actions test their rule again when they run.
+        // The actions test their rule again when they run, here long after
+        // the state came up (see PressRulesTest for the moments after).
+        now += std::chrono::minutes(1);
         page().selectGame(1);
         page().openSteam();
         page().stop();

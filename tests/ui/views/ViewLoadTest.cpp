@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -48,6 +49,26 @@ private:
     static inline QStringList s_messages;
     QtMessageHandler m_previous;
 };
+
+// Every Repeater that makes its items straight inside a Qt Quick layout. The
+// layouts of Qt 6.4 go on using such an item after the Repeater destroyed
+// it (the games page crashed when the assistance card went), so the views
+// put a positioner between them; this finds one that does not, on every Qt.
+QStringList repeatersInLayouts(QObject* root) {
+    QStringList found;
+    for (QObject* object : root->findChildren<QObject*>()) {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item || !item->inherits("QQuickRepeater") || !item->parentItem())
+            continue;
+        if (item->parentItem()->inherits("QQuickLayout")) {
+            const QQmlContext* context = qmlContext(item);
+            found << (context ? context->baseUrl().fileName() : QStringLiteral("?")) +
+                         QStringLiteral(": a Repeater in a ") +
+                         QString::fromLatin1(item->parentItem()->metaObject()->className());
+        }
+    }
+    return found;
+}
 
 void settle() {
     for (int i = 0; i < 10; ++i)
@@ -108,6 +129,7 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     app.settingsCommand();
     settle();
     EXPECT_EQ(shellModel.page(), LauncherPage::settings);
+    EXPECT_EQ(repeatersInLayouts(window).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_TRUE(warnings.messages().isEmpty())
         << warnings.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -164,16 +186,17 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
             continue;
         }
         // A host window that hands the view what it requires.
-        const QString hosted = QStringLiteral("import QtQuick\nimport QtQuick.Window\n"
-                                              "Window {\n  id: host\n"
-                                              "  required property var shell\n"
-                                              "  required property var consoleModel\n"
-                                              "  required property var games\n"
-                                              "  width: 900; height: 700; visible: true\n"
-                                              "  Flickable { id: hostFlickable; anchors.fill: parent;"
-                                              " contentHeight: 2000 }\n"
-                                              "  %1 { %2}\n}\n")
-                                   .arg(file.chopped(4), bindings);
+        const QString hosted =
+            QStringLiteral("import QtQuick\nimport QtQuick.Window\n"
+                           "Window {\n  id: host\n"
+                           "  required property var shell\n"
+                           "  required property var consoleModel\n"
+                           "  required property var games\n"
+                           "  width: 900; height: 700; visible: true\n"
+                           "  Flickable { id: hostFlickable; anchors.fill: parent;"
+                           " contentHeight: 2000 }\n"
+                           "  %1 { %2}\n}\n")
+                .arg(file.chopped(4), bindings);
         QQmlComponent component(&engine);
         component.setData(hosted.toUtf8(), UiRuntime::view(QStringLiteral("Host.qml")));
         ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
@@ -185,6 +208,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))
             quick->grabWindow();
+        EXPECT_EQ(repeatersInLayouts(object.get()).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_TRUE(warnings.messages().isEmpty())
             << warnings.messages().join(QLatin1Char('\n')).toStdString();
     }

@@ -1,15 +1,15 @@
 #include "ui/viewmodels/games/CompatibilityPromptModel.h"
 
 #include "engine/l10n/L.h"
-#include "ui/viewmodels/ShellModel.h"
+#include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/CompatibilityBadge.h"
 #include "ui/viewmodels/games/GamesModel.h"
 
 namespace hn {
 
-CompatibilityPromptModel::CompatibilityPromptModel(ShellModel& shell, GamesModel& details,
+CompatibilityPromptModel::CompatibilityPromptModel(ContentViewModel& window, GamesModel& details,
                                                    QObject* parent)
-    : QObject(parent), m_shell(shell), m_details(details) {
+    : QObject(parent), m_window(window), m_shell(window.model()), m_details(details) {
     connect(&m_details, &GamesModel::changed, this, &CompatibilityPromptModel::changed);
     connect(&m_shell, &ShellModel::stateChanged, this, &CompatibilityPromptModel::changed);
 }
@@ -36,7 +36,7 @@ void CompatibilityPromptModel::cancel() {
 
 void CompatibilityPromptModel::openSteam() {
     m_shell.cancelCompatibilityLaunch(true);
-    m_shell.perform(ModelAction::openSteam);
+    m_window.callModelAction(ModelAction::openSteam);
 }
 
 void CompatibilityPromptModel::launchAnyway() {

@@ -6,6 +6,7 @@
 
 namespace hn {
 
+class ContentViewModel;
 class GamesModel;
 class ShellModel;
 
@@ -20,7 +21,8 @@ class CompatibilityPromptModel : public QObject {
     Q_PROPERTY(QString help READ help NOTIFY changed)
 
 public:
-    CompatibilityPromptModel(ShellModel& shell, GamesModel& details, QObject* parent = nullptr);
+    CompatibilityPromptModel(ContentViewModel& window, GamesModel& details,
+                             QObject* parent = nullptr);
 
     bool hasResult() const;
     QVariantMap badge() const;
@@ -36,6 +38,7 @@ signals:
     void changed();
 
 private:
+    ContentViewModel& m_window;
     ShellModel& m_shell;
     GamesModel& m_details;
 };

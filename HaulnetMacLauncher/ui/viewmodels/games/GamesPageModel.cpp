@@ -25,6 +25,7 @@ GamesPageModel::GamesPageModel(Services services, QObject* parent)
     connect(&m_window, &ContentViewModel::stateChanged, this, &GamesPageModel::refresh);
     connect(&m_window, &ContentViewModel::textsChanged, this, &GamesPageModel::refresh);
     connect(&m_details, &GamesModel::changed, this, &GamesPageModel::refresh);
+    connect(&m_window, &ContentViewModel::steamOpeningChanged, this, &GamesPageModel::refresh);
     connect(&m_window, &ContentViewModel::textsChanged, &m_assistance,
             &AssistanceCardModel::refresh);
     m_shown = snapshot();
@@ -39,6 +40,7 @@ QVariantMap GamesPageModel::snapshot() const {
         {QStringLiteral("launchButton"), launchButton()},
         {QStringLiteral("compatibilityBadge"), compatibilityBadge()},
         {QStringLiteral("readiness"), readiness()},
+        {QStringLiteral("installEnabled"), installEnabled()},
     };
 }
 
@@ -125,7 +127,7 @@ QVariantList GamesPageModel::readiness() const {
 }
 
 bool GamesPageModel::installEnabled() const {
-    return !shell().isRunning();
+    return !shell().isRunning() && !m_window.steamOpening();
 }
 
 void GamesPageModel::selectGame(int index) {
@@ -150,12 +152,12 @@ void GamesPageModel::launch() {
 
 void GamesPageModel::stop() {
     if (showsStop())
-        shell().perform(ModelAction::stopBottle);
+        m_window.callModelAction(ModelAction::stopBottle);
 }
 
 void GamesPageModel::openSteam() {
     if (installEnabled())
-        shell().perform(ModelAction::openSteam);
+        m_window.callModelAction(ModelAction::openSteam);
 }
 
 void GamesPageModel::openSettings() {

@@ -14,7 +14,7 @@ GamesViews::GamesViews(Services services, QObject* parent)
           .privacyPane = MicrophonePrivacyPane(services.workspace, services.privacyPane),
           .bundle = services.bundle,
       }),
-      m_prompt(services.window.model(), services.details),
+      m_prompt(services.window, services.details),
       m_onboarding(services.microphone,
                    MicrophonePrivacyPane(services.workspace, services.privacyPane)) {
     connect(&m_onboarding, &MicrophoneOnboardingModel::finished, &m_window,
