@@ -170,7 +170,13 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-FileUserDefaults::FileUserDefaults(QString path) : m_path(std::move(path)) {
+FileUserDefaults::FileUserDefaults(QString path)
+    : FileUserDefaults(std::move(path), [](const QString& from, const QString& to) {
+          return QFile::rename(from, to);
+      }) {}
+
+FileUserDefaults::FileUserDefaults(QString path, MoveFile moveFile)
+    : m_path(std::move(path)), m_moveFile(std::move(moveFile)) {
     load();
 }
 
@@ -230,7 +236,7 @@ void FileUserDefaults::moveAside(const QString& reason) {
     QString aside = m_path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
-    if (QFile::rename(m_path, aside)) {
+    if (m_moveFile(m_path, aside)) {
         warn(QStringLiteral("the settings file %1 is unusable (%2); it was moved to %3 and the "
                             "settings start empty")
                  .arg(m_path, reason, aside));

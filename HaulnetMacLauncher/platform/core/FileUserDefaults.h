@@ -3,6 +3,7 @@
 #include "platform/core/MemoryUserDefaults.h"
 
 #include <QString>
+#include <functional>
 
 namespace hn {
 
@@ -27,7 +28,13 @@ public:
     // A defaults file is small; anything larger is refused before decoding.
     static constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
 
+    // Moves a file to a name that does not exist yet; false when it cannot.
+    using MoveFile = std::function<bool(const QString& from, const QString& to)>;
+
     explicit FileUserDefaults(QString path);
+    // `moveFile` stands in for QFile::rename when an unusable file is moved aside, so a
+    // move that fails can be had where folder permissions do not stop it (as root).
+    FileUserDefaults(QString path, MoveFile moveFile);
 
     QString path() const { return m_path; }
     // False when the file could not be moved aside and changes stay in memory.
@@ -46,6 +53,7 @@ private:
     void moveAside(const QString& reason);
 
     QString m_path;
+    MoveFile m_moveFile;
     bool m_persists = true;
 };
 

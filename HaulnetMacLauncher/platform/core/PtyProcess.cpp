@@ -270,7 +270,7 @@ bool PtyProcess::start(const QString& program, const QStringList& arguments) {
     m_output = std::make_unique<QSocketNotifier>(m_terminal, QSocketNotifier::Read);
     connect(m_output.get(), &QSocketNotifier::activated, this, &PtyProcess::onReadable);
     m_exitWatch = std::make_unique<ChildExitWatch>(static_cast<pid_t>(m_pid), this,
-                                                   [this] { onChildEvent(); });
+                                                   [this] { checkForExit(); });
     return true;
 }
 
@@ -339,7 +339,7 @@ void PtyProcess::onReadable() {
         emit outputReceived(chunk);
 }
 
-void PtyProcess::onChildEvent() {
+void PtyProcess::checkForExit() {
     if (m_pid <= 0)
         return;
     int status = 0;

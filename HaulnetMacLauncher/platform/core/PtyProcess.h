@@ -60,6 +60,11 @@ public:
     // end the attempt gets the last lines first.
     void readPending();
 
+    // Looks at once whether the child has ended, as the exit watch does when it fires, and
+    // if so reports it: what the terminal still holds first, then finished(). Nothing
+    // happens while the child runs.
+    void checkForExit();
+
 signals:
     // A chunk of raw output bytes, in order. Decoding is the receiver's job.
     void outputReceived(const QByteArray& bytes);
@@ -69,7 +74,6 @@ signals:
 
 private:
     void onReadable();
-    void onChildEvent();
     void closeTerminal();
     bool waitForExec(int errorPipe, const QString& program);
     void signalGroup(int signal);

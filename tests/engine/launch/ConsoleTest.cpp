@@ -25,6 +25,9 @@ TEST(ConsoleDecoder, JoinsWhatReadsSplitAndTurnsLineEndsIntoLineFeeds) {
         {"four-byte character split thrice",
          {"\xf0", "\x9f", "\x98\x80!"},
          QString::fromUtf8("\xf0\x9f\x98\x80!")},
+        {"four-byte character split after its third byte",
+         {"\xf0\x9f\x98", "\x80!"},
+         QString::fromUtf8("\xf0\x9f\x98\x80!")},
         {"ill-formed byte",
          {"a\xff"
           "b"},

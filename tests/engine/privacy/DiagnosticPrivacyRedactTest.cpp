@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"ipv4WithPort", u"connect 10.0.0.1:8080 now", u"connect [IP] now"},
         RedactCase{"ipv6", u"addr fe80::1 up", u"addr [IP] up"},
         RedactCase{"seventeenDigits", u"id 76561198000000000 x", u"id [ID] x"},
+        // The long-number rule takes 15 to 20 digits: both ends, and one past each.
+        RedactCase{"fifteenDigits", u"n 123456789012345 x", u"n [ID] x"},
+        RedactCase{"twentyDigits", u"n 12345678901234567890 x", u"n [ID] x"},
         RedactCase{"fourteenDigitsStay", u"n 12345678901234 x", u"n 12345678901234 x"},
         RedactCase{"twentyOneDigitsStay", u"n 123456789012345678901 x",
                    u"n 123456789012345678901 x"},

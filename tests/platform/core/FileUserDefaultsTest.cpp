@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using hn::FileUserDefaults;
 using hn::MemoryUserDefaults;
@@ -187,20 +186,42 @@ TEST_F(FileUserDefaultsTest, ASecondCorruptFileDoesNotReplaceTheFirstOneMovedAsi
 }
 
 TEST_F(FileUserDefaultsTest, ACorruptFileThatCannotBeMovedIsNeverOverwritten) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may rename in a read-only folder";
     ASSERT_TRUE(QDir().mkpath(folder()));
     writeAll(path(), "not json");
-    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
+    QStringList moves;
+    const auto failingMove = [&moves](const QString& from, const QString& to) {
+        moves << from << to;
+        return false;
+    };
     testing::internal::CaptureStderr();
-    FileUserDefaults store(path());
+    FileUserDefaults store(path(), failingMove);
     store.setValue("k", 1);
     const std::string warning = testing::internal::GetCapturedStderr();
-    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(moves.size(), 2);
+    EXPECT_EQ(moves[0], path());
+    EXPECT_TRUE(moves[1].startsWith(path() + QStringLiteral(".corrupt-")))
+        << moves[1].toStdString();
     EXPECT_FALSE(store.persists());
     EXPECT_EQ(store.integerValue("k"), 1);
     EXPECT_EQ(readAll(path()), "not json");
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"defaults.json"});
     EXPECT_NE(warning.find("memory only"), std::string::npos) << warning;
+}
+
+TEST_F(FileUserDefaultsTest, AWriteWhoseRenameFailsWarnsAndLeavesNoTemporaryFile) {
+    FileUserDefaults store(path());
+    // A folder where the file belongs: the new file is written beside it, and renaming
+    // it over a folder that holds something fails.
+    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral("/inside")));
+    testing::internal::CaptureStderr();
+    store.setValue("k", 1);
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("settings not saved"), std::string::npos) << warning;
+    EXPECT_NE(warning.find(path().toStdString()), std::string::npos) << warning;
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"defaults.json"});
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    EXPECT_EQ(store.integerValue("k"), 1);
 }
 
 TEST(UserDefaults, TypedReadsFollowThePlatformStore) {

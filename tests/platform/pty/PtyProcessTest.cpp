@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace hn {
 namespace {
@@ -94,6 +95,20 @@ TEST_F(PtyProcessTest, EveryByteWrittenBeforeTheExitArrivesBeforeTheExitReport) 
     ASSERT_TRUE(finish());
     EXPECT_EQ(outputAtEnd.count('x'), 200000);
     EXPECT_EQ(run.exitCode, 3);
+}
+
+// The exit can be noticed while the child's last output still waits in the terminal (the
+// exit watch may fire before the terminal's). Here the child has ended before the event
+// loop runs at all, so only the read at the exit can deliver that output in time.
+TEST_F(PtyProcessTest, OutputStillInTheTerminalWhenTheExitIsNoticedComesFirst) {
+    ASSERT_TRUE(start(QStringLiteral("printf last-words; exit 5")));
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(process.processId()), &info, WEXITED | WNOWAIT), 0);
+    process.checkForExit();
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(outputAtEnd, "last-words");
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_FALSE(process.isRunning());
 }
 
 TEST_F(PtyProcessTest, AProgramThatCannotRunIsAStartFailure) {
