@@ -76,6 +76,9 @@ struct OutcomeCase {
     const char* name;
     FakeAnswer answer;
     std::optional<WineProcessProbeErrorKind> error; // none: a snapshot with Steam
+    // Generous for the cases that end by themselves, so a loaded machine that is slow to
+    // start the fake never turns them into a time-out.
+    double timeoutSeconds = 10;
 };
 
 class Outcome : public WineProcessProbeTest, public testing::WithParamInterface<OutcomeCase> {};
@@ -84,7 +87,7 @@ TEST_P(Outcome, EndsAsExpectedAndLeavesNoFolder) {
     const auto& c = GetParam();
     wine(c.answer);
     try {
-        auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment(), 0.5);
+        auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment(), c.timeoutSeconds);
         EXPECT_FALSE(c.error) << "no error thrown";
         EXPECT_EQ(snapshot.executables(), (QSet<QString>{"start.exe", "steam.exe"}));
     } catch (const WineProcessProbeError& error) {
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 WineProcessProbeErrorKind::unrecognizedOutput},
                     OutcomeCase{"PastTheTimeout",
                                 {.standardOutput = processList, .shellBody = "sleep 30"},
-                                WineProcessProbeErrorKind::timedOut}),
+                                WineProcessProbeErrorKind::timedOut, 0.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
@@ -140,7 +143,9 @@ TEST_F(WineProcessProbeTest, ANameInTheWindowsCodePageLeavesTheListReadable) {
 
 TEST_F(WineProcessProbeTest, ATimedOutWineThatIgnoresTerminateIsKilledAndReaped) {
     wine({.standardOutput = processList, .shellBody = "trap '' TERM\nexec sleep 30"});
-    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), 0.3),
+    // Long enough for the fake to record itself and set its trap even on a loaded machine;
+    // a probe that gives up before that tests nothing.
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), 3),
                  WineProcessProbeError);
     const pid_t pid = readRecord("pid").trimmed().toInt();
     ASSERT_GT(pid, 0);
