@@ -15,6 +15,9 @@ packages=(
   libarchive-dev libplist-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl curl
+  # the sanitizer run: clang, its sanitizer runtimes, and llvm-symbolizer for
+  # readable stacks
+  clang libclang-rt-14-dev llvm
   # the launch script's shell and pseudo-terminal
   zsh util-linux
   # a display for running the window without a desktop

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test with ctest: README's second command.
+# Then builds and runs the whole suite again with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer (the asan preset, in build-asan), so a memory
+# error or undefined behaviour anywhere a test reaches fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,3 +10,7 @@ scripts/install-deps.sh
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci -j "$(nproc)"
+
+cmake --preset asan
+cmake --build --preset asan
+ctest --preset asan -j "$(nproc)"
