@@ -15,6 +15,8 @@ packages=(
   libarchive-dev libplist-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl curl
+  # an independent reader and writer of zip archives for the archive tests and benchmark
+  unzip zip
   # the launch script's shell and pseudo-terminal
   zsh util-linux
   # a display for running the window without a desktop
