@@ -148,6 +148,18 @@ TEST_F(DiagnosticsReportBuild, PicksTheNewestClientLogIndependentlyOfListingOrde
     }
 }
 
+TEST_F(DiagnosticsReportBuild, OfEqualDatesTheFirstByNameWinsWhateverTheCreationOrder) {
+    // The winner is made neither first nor last, so that no listing order
+    // (creation order, its reverse or a hash) brings it first by chance.
+    const testkit::TemporaryDirectory logs{"hn-client-logs"};
+    for (const int i : {7, 3, 12, 0, 19, 5, 15, 9, 1, 18, 11, 4, 16, 2, 8, 13, 6, 17, 10, 14}) {
+        const std::string name = "client_" + std::to_string(100 + i) + ".txt";
+        setModified(logs.writeFile(name, "line\n"), 500);
+    }
+    EXPECT_EQ(DiagnosticsReport::newestClientLog(qpath(logs.path())),
+              qpath(logs.path() / "client_100.txt"));
+}
+
 TEST_F(DiagnosticsReportBuild, OnlyRegularFilesCountAsClientLogs) {
     setModified(folder.writeFile("logs/client_a.txt", "real\n"), 100);
     std::filesystem::create_directory(folder.path() / "logs/client_z.txt");
