@@ -64,7 +64,8 @@ QString DiagnosticsReport::newestClientLog(const QString& folder) {
     if (folder.isEmpty())
         return QString();
     const QDir dir(folder);
-    QStringList names = dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::NoSort);
+    QStringList names =
+        dir.entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Unsorted);
     names.removeIf([](const QString& name) { return !isClientLog(name); });
     std::sort(names.begin(), names.end());
     QString newest;
