@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -90,42 +92,56 @@ QCoreApplication& application() {
     return app;
 }
 
+// Runs the main thread's event loop until `done`, with a zero-interval timer
+// that notes the longest time between two of its turns.
+template <typename Done> double longestLoopGap(Done&& done) {
+    QElapsedTimer sinceTurn;
+    double gap = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        gap = std::max(gap, sinceTurn.nsecsElapsed() / 1e6);
+        sinceTurn.restart();
+    });
+    turn.start();
+    sinceTurn.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::max(gap, sinceTurn.nsecsElapsed() / 1e6);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 void BM_PrepareAgainstTailAndRedaction(benchmark::State& state) {
     application();
     const Machine machine;
     const QString newestClient =
         machine.inputs.clientLogFolder + QStringLiteral("/client_1039.txt");
     hn::DiagnosticsModel model;
-    double longestGap = 0;
+    std::vector<double> gaps;
+    std::vector<double> idleGaps;
     Clock::duration prepare{};
     Clock::duration anchor{};
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        double gap = 0;
-        QTimer tick;
-        tick.setInterval(0);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            gap = std::max(gap, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
         const auto t0 = Clock::now();
-        tick.start();
-        sinceTick.start();
         model.prepare(machine.inputs);
-        while (model.busy())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        gap = std::max(gap, sinceTick.nsecsElapsed() / 1e6);
-        tick.stop();
+        gaps.push_back(longestLoopGap([&] { return !model.busy(); }));
         const auto t1 = Clock::now();
+        // The same loop with nothing prepared, as long again: what the machine
+        // itself costs the loop.
+        idleGaps.push_back(longestLoopGap([&] { return Clock::now() - t1 >= t1 - t0; }));
+        const auto t2 = Clock::now();
         benchmark::DoNotOptimize(
             hn::DiagnosticPrivacy::redact(machine.inputs.console.right(131072), home));
         benchmark::DoNotOptimize(
             hn::DiagnosticPrivacy::redact(tailCommand(machine.inputs.gameLog), home));
         benchmark::DoNotOptimize(hn::DiagnosticPrivacy::redact(tailCommand(newestClient), home));
-        const auto t2 = Clock::now();
-        longestGap = std::max(longestGap, gap);
+        const auto t3 = Clock::now();
         prepare += t1 - t0;
-        anchor += t2 - t1;
+        anchor += t3 - t2;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     const double n = static_cast<double>(state.iterations());
@@ -135,7 +151,9 @@ void BM_PrepareAgainstTailAndRedaction(benchmark::State& state) {
     state.counters["prepare_ms"] = ms(prepare) / n;
     state.counters["tail_redact_ms"] = ms(anchor) / n;
     state.counters["prepare_per_anchor"] = ms(prepare) / ms(anchor);
-    state.counters["max_gap_ms"] = longestGap;
+    state.counters["max_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
+    state.counters["median_gap_ms"] = median(gaps);
+    state.counters["idle_max_gap_ms"] = *std::max_element(idleGaps.begin(), idleGaps.end());
     state.counters["report_chars"] = static_cast<double>(model.preview().size());
 }
 BENCHMARK(BM_PrepareAgainstTailAndRedaction)
