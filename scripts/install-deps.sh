@@ -18,6 +18,8 @@ packages=(
   # the sanitizer run: clang, its sanitizer runtimes, and llvm-symbolizer for
   # readable stacks
   clang libclang-rt-14-dev llvm
+  # an independent reader and writer of zip archives for the archive tests and benchmark
+  unzip zip
   # the launch script's shell and pseudo-terminal
   zsh util-linux
   # a display for running the window without a desktop

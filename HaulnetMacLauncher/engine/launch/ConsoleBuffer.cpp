@@ -95,18 +95,22 @@ void ConsoleBuffer::cut() {
 QString ConsoleBuffer::tail(qsizetype characters) const {
     if (characters >= m_count)
         return m_text;
+    return tailOf(m_text, characters);
+}
+
+QString ConsoleBuffer::tailOf(const QString& text, qsizetype characters) {
     if (characters <= 0)
         return QString();
     // Look back far enough to hold `characters` characters, starting at a known boundary;
     // a character takes at least one code unit, so start with that many and widen.
     for (qsizetype span = characters;; span *= 2) {
-        const qsizetype start = safeStartBefore(m_text, m_text.size() - span);
+        const qsizetype start = safeStartBefore(text, text.size() - span);
         const qsizetype offset =
-            Graphemes(QStringView(m_text).sliced(start)).startFromEnd(characters);
+            Graphemes(QStringView(text).sliced(start)).startFromEnd(characters);
         if (offset >= 0)
-            return m_text.sliced(start + offset);
+            return text.sliced(start + offset);
         if (start == 0)
-            return m_text;
+            return text;
     }
 }
 

@@ -33,6 +33,8 @@ public:
 
     // The last `characters` characters (all of the text when it is shorter).
     QString tail(qsizetype characters) const;
+    // The same for any text, reading only as much of its end as the characters need.
+    static QString tailOf(const QString& text, qsizetype characters);
 
     // The issue that the end of the console reveals, if any.
     std::optional<LaunchIssue> classifyTail() const;

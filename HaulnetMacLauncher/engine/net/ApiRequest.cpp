@@ -9,24 +9,6 @@
 namespace hn {
 namespace {
 
-QNetworkRequest ephemeralRequest(const QUrl& url, const QSslConfiguration& ssl,
-                                 std::chrono::milliseconds requestTimeout) {
-    QNetworkRequest request(url);
-    request.setSslConfiguration(ssl);
-    request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
-    // Redirects come back to us, so the policy decides and a refused one
-    // stays the answer.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    return request;
-}
-
 // One exchange, possibly over several redirects. Deletes itself when done.
 class ApiTransfer : public QObject {
 public:
@@ -49,7 +31,7 @@ public:
 private:
     void send(const QUrl& url) {
         m_body.clear();
-        m_reply = m_manager.get(ephemeralRequest(url, m_ssl, m_limits.requestTimeout));
+        m_reply = m_manager.get(ApiRequest::ephemeralRequest(url, m_ssl, m_limits.requestTimeout));
         connect(m_reply, &QNetworkReply::readyRead, this, &ApiTransfer::readAvailable);
         connect(m_reply, &QNetworkReply::finished, this, &ApiTransfer::replyFinished);
     }
@@ -122,6 +104,24 @@ private:
 };
 
 } // namespace
+
+QNetworkRequest ApiRequest::ephemeralRequest(const QUrl& url, const QSslConfiguration& ssl,
+                                             std::chrono::milliseconds requestTimeout) {
+    QNetworkRequest request(url);
+    request.setSslConfiguration(ssl);
+    request.setTransferTimeout(static_cast<int>(requestTimeout.count()));
+    // Redirects come back to us, so the caller decides and a refused one
+    // stays the answer.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    return request;
+}
 
 void ApiRequest::get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
                      const ServerRedirectPolicy& policy, const Limits& limits,

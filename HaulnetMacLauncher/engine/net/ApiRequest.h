@@ -3,6 +3,7 @@
 #include "engine/net/ServerRedirectPolicy.h"
 
 #include <QByteArray>
+#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -36,6 +37,12 @@ public:
         qsizetype maximumBodyBytes = 100'000;             // bodies must be shorter
         int maximumRedirects = 16;
     };
+
+    // A request as an ephemeral session sends it: no cookies loaded or stored,
+    // no cache, no reused credentials, redirects handed back to the caller, and
+    // `requestTimeout` as the longest silence of the server.
+    static QNetworkRequest ephemeralRequest(const QUrl& url, const QSslConfiguration& ssl,
+                                            std::chrono::milliseconds requestTimeout);
 
     // Starts the GET on `manager`'s thread and calls `done` there exactly once.
     static void get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,

@@ -1,0 +1,166 @@
+#include "services/diagnostics/DiagnosticArchive.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace hn {
+namespace {
+
+[[noreturn]] void fail(const QString& what) {
+    throw DiagnosticArchiveError(what.toStdString());
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A folder only the user can enter, beside the destination so that the
+// finished archive reaches its place by a rename on one file system. It goes,
+// with everything in it, when the save ends, whichever way it ends.
+class WorkFolder {
+public:
+    explicit WorkFolder(const QString& destination)
+        : m_path(QFileInfo(destination).absolutePath() + QLatin1Char('/') +
+                 QLatin1String(DiagnosticArchive::workFolderPrefix) +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()) {
+        const QByteArray path = QFile::encodeName(m_path);
+        if (::mkdir(path.constData(), S_IRWXU) != 0) {
+            fail(QStringLiteral("Cannot create a work folder beside %1 (%2); choose a folder "
+                                "you can write to.")
+                     .arg(destination, systemError(errno)));
+        }
+        m_created = true;
+        // The umask may have taken bits the save itself needs.
+        if (::chmod(path.constData(), S_IRWXU) != 0)
+            fail(QStringLiteral("Cannot protect the work folder %1: %2")
+                     .arg(m_path, systemError(errno)));
+    }
+    ~WorkFolder() {
+        if (m_created)
+            QDir(m_path).removeRecursively(); // nothing better to do if this fails
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+    bool m_created = false;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now so that a late write error is seen.
+    int close() { return ::close(std::exchange(m_fd, -1)); }
+
+private:
+    int m_fd;
+};
+
+// A new file that is private from its first byte: the mode is set on the open
+// descriptor, before anything is written and long before the rename.
+Descriptor createPrivateFile(const QString& path) {
+    Descriptor file(::open(QFile::encodeName(path).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           S_IRUSR | S_IWUSR));
+    if (file.get() < 0)
+        fail(QStringLiteral("Cannot create %1: %2").arg(path, systemError(errno)));
+    if (::fchmod(file.get(), S_IRUSR | S_IWUSR) != 0)
+        fail(QStringLiteral("Cannot protect %1: %2").arg(path, systemError(errno)));
+    return file;
+}
+
+struct ArchiveFree {
+    void operator()(archive* zip) const { archive_write_free(zip); }
+};
+struct EntryFree {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+void check(archive* zip, int status, const char* step) {
+    if (status < ARCHIVE_WARN) {
+        const char* reason = archive_error_string(zip);
+        fail(QStringLiteral("Cannot write the archive (%1): %2")
+                 .arg(QLatin1String(step),
+                      reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown error")));
+    }
+}
+
+void addEntry(archive* zip, const QByteArray& name, mode_t type, mode_t permissions,
+              const QByteArray& contents, time_t modified) {
+    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    if (!entry)
+        fail(QStringLiteral("Cannot write the archive: out of memory"));
+    archive_entry_set_pathname(entry.get(), name.constData());
+    archive_entry_set_filetype(entry.get(), type);
+    archive_entry_set_perm(entry.get(), permissions);
+    archive_entry_set_size(entry.get(), contents.size());
+    archive_entry_set_mtime(entry.get(), modified, 0);
+    check(zip, archive_write_header(zip, entry.get()), "entry header");
+    for (qsizetype done = 0; done < contents.size();) {
+        const la_ssize_t written = archive_write_data(zip, contents.constData() + done,
+                                                      static_cast<size_t>(contents.size() - done));
+        if (written <= 0)
+            check(zip, ARCHIVE_FATAL, "entry data");
+        done += written;
+    }
+    check(zip, archive_write_finish_entry(zip), "entry end");
+}
+
+// The layout that "ditto -c -k --keepParent Diagnostics" gives: the folder's
+// own entry, then the file inside it, deflated.
+void writeZip(int fd, const QByteArray& report) {
+    const std::unique_ptr<archive, ArchiveFree> zip(archive_write_new());
+    if (!zip)
+        fail(QStringLiteral("Cannot write the archive: out of memory"));
+    check(zip.get(), archive_write_set_format_zip(zip.get()), "format");
+    check(zip.get(), archive_write_zip_set_compression_deflate(zip.get()), "compression");
+    // No padding to a tape block after the central directory.
+    check(zip.get(), archive_write_set_bytes_in_last_block(zip.get(), 1), "block size");
+    check(zip.get(), archive_write_open_fd(zip.get(), fd), "open");
+    const time_t now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray folder = QByteArray(DiagnosticArchive::folderName) + '/';
+    addEntry(zip.get(), folder, AE_IFDIR, 0755, QByteArray(), now);
+    addEntry(zip.get(), folder + DiagnosticArchive::fileName, AE_IFREG, 0644, report, now);
+    check(zip.get(), archive_write_close(zip.get()), "close");
+}
+
+} // namespace
+
+void DiagnosticArchive::save(const QString& report, const QString& destination) {
+    const WorkFolder work(destination);
+    const QString staged = work.filePath(QStringLiteral("report.zip"));
+    Descriptor file = createPrivateFile(staged);
+    writeZip(file.get(), report.toUtf8());
+    if (::fsync(file.get()) != 0 || file.close() != 0)
+        fail(QStringLiteral("Cannot write %1: %2").arg(staged, systemError(errno)));
+    if (::rename(QFile::encodeName(staged).constData(),
+                 QFile::encodeName(destination).constData()) != 0) {
+        fail(QStringLiteral("Cannot put the archive at %1: %2")
+                 .arg(destination, systemError(errno)));
+    }
+}
+
+} // namespace hn
