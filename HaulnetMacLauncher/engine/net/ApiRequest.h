@@ -3,6 +3,8 @@
 #include "engine/net/ServerRedirectPolicy.h"
 
 #include <QByteArray>
+#include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -37,8 +39,10 @@ public:
         int maximumRedirects = 16;
     };
 
-    // Starts the GET on `manager`'s thread and calls `done` there exactly once.
-    static void get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
+    // Starts the GET on `manager`'s thread and calls `done` there exactly once,
+    // unless the returned transfer is deleted first: that ends the GET at once
+    // and `done` is never called. The transfer deletes itself after `done`.
+    static QPointer<QObject> get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
                     const ServerRedirectPolicy& policy, const Limits& limits,
                     std::function<void(ApiResponse)> done);
 };
