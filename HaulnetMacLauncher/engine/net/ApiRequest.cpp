@@ -126,9 +126,9 @@ private:
 
 } // namespace
 
-QPointer<QObject> ApiRequest::get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
-                     const ServerRedirectPolicy& policy, const Limits& limits,
-                     std::function<void(ApiResponse)> done) {
+QPointer<QObject> ApiRequest::get(QNetworkAccessManager& manager, const QUrl& url,
+                                  const QSslConfiguration& ssl, const ServerRedirectPolicy& policy,
+                                  const Limits& limits, std::function<void(ApiResponse)> done) {
     auto* transfer = new ApiTransfer(manager, ssl, policy, limits, std::move(done));
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
         // Handed back asynchronously like every other outcome.

@@ -42,9 +42,9 @@ public:
     // Starts the GET on `manager`'s thread and calls `done` there exactly once,
     // unless the returned transfer is deleted first: that ends the GET at once
     // and `done` is never called. The transfer deletes itself after `done`.
-    static QPointer<QObject> get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
-                    const ServerRedirectPolicy& policy, const Limits& limits,
-                    std::function<void(ApiResponse)> done);
+    static QPointer<QObject> get(QNetworkAccessManager& manager, const QUrl& url,
+                                 const QSslConfiguration& ssl, const ServerRedirectPolicy& policy,
+                                 const Limits& limits, std::function<void(ApiResponse)> done);
 };
 
 } // namespace hn

@@ -16,9 +16,8 @@ namespace {
 using Kind = ServerListError::Kind;
 
 [[noreturn]] void notTheListShape(const QString& what) {
-    throw ServerListError(Kind::decoding,
-                          "the server list answer is not in the expected form: " +
-                              what.toStdString());
+    throw ServerListError(Kind::decoding, "the server list answer is not in the expected form: " +
+                                              what.toStdString());
 }
 
 [[noreturn]] void refused(const std::string& why) {
@@ -171,10 +170,9 @@ QList<TruckServer> ServerResponse::parse(const QByteArray& data) {
 
     QList<TruckServer> servers = std::move(envelope.response);
     servers.removeIf([](const TruckServer& server) { return !isSupportedGame(server); });
-    std::stable_sort(servers.begin(), servers.end(),
-                     [](const TruckServer& a, const TruckServer& b) {
-                         return sortKey(a) < sortKey(b);
-                     });
+    std::stable_sort(
+        servers.begin(), servers.end(),
+        [](const TruckServer& a, const TruckServer& b) { return sortKey(a) < sortKey(b); });
     return servers;
 }
 

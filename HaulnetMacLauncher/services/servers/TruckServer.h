@@ -29,12 +29,12 @@ public:
           queue(queue), maxplayers(maxplayers), displayorder(displayorder) {}
 
     qint64 id = 0;
-    QString game;          // "ETS2" or "ATS" after parsing
-    QString name;          // shown as is, never translated
-    bool online = false;   // the server accepts players
-    qint64 players = 0;    // connected now
-    qint64 queue = 0;      // waiting to join
-    qint64 maxplayers = 0; // capacity
+    QString game;                       // "ETS2" or "ATS" after parsing
+    QString name;                       // shown as is, never translated
+    bool online = false;                // the server accepts players
+    qint64 players = 0;                 // connected now
+    qint64 queue = 0;                   // waiting to join
+    qint64 maxplayers = 0;              // capacity
     std::optional<qint64> displayorder; // the service's position; absent sorts by id
 
     // The fill of the server's bar, 0.0 to 1.0: a server over capacity shows

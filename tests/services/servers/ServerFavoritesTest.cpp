@@ -1,9 +1,8 @@
-#include "services/servers/ServerListModel.h"
-
-#include "ServerListTestSupport.h"
 #include "ServerListJson.h"
+#include "ServerListTestSupport.h"
 #include "kit/HttpsServer.h"
 #include "platform/core/MemoryUserDefaults.h"
+#include "services/servers/ServerListModel.h"
 #include "support/QtEventLoop.h"
 
 #include <QVariantList>
@@ -69,7 +68,8 @@ TEST_F(ServerFavorites, LoadsOnlyAUsableStoredListWithinItsBounds) {
              return ids;
          }()),
          setOf(range(1, 100))},
-        {"duplicatesTakePlaces", integers([] {
+        {"duplicatesTakePlaces",
+         integers([] {
              std::vector<qint64> ids(99, 5);
              ids.push_back(6);
              ids.push_back(7);

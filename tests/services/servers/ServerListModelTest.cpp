@@ -1,7 +1,7 @@
 #include "services/servers/ServerListModel.h"
 
-#include "ServerListTestSupport.h"
 #include "ServerListJson.h"
+#include "ServerListTestSupport.h"
 #include "kit/HttpsServer.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "support/QtEventLoop.h"
@@ -28,8 +28,8 @@ protected:
 
     std::string apiHost() const { return "127.0.0.1:" + std::to_string(server.port()); }
 
-    std::unique_ptr<ServerListModel> makeModel(
-        ApiRequest::Limits limits = ServerListModel::requestLimits()) {
+    std::unique_ptr<ServerListModel>
+    makeModel(ApiRequest::Limits limits = ServerListModel::requestLimits()) {
         auto model = std::make_unique<ServerListModel>(
             defaults,
             ServerListModel::Options{QString::fromStdString(apiHost()), limits, time.clock()});
@@ -73,8 +73,8 @@ TEST_F(ServerListRefresh, PublishesTheListThenItsTimeThenTheFlags) {
     EXPECT_EQ(model->updated(), time.wall);
     EXPECT_FALSE(model->failed());
     EXPECT_FALSE(model->loading());
-    EXPECT_EQ(emitted, (std::vector<std::string>{"loading", "servers", "updated", "failed",
-                                                 "loading"}));
+    EXPECT_EQ(emitted,
+              (std::vector<std::string>{"loading", "servers", "updated", "failed", "loading"}));
     const std::vector<testkit::RecordedRequest> requests = server.requests(path);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -239,10 +239,9 @@ TEST_F(ServerListRefresh, ACancelledRefreshChangesNothingButTheMinuteStillCounts
         ASSERT_EQ(model->failed(), failedBefore);
         const QList<TruckServer> before = model->servers();
 
-        // The server would hold the answer far longer than the test waits.
-        testkit::Response hanging = testkit::Response::text(listB);
-        hanging.delayBeforeHeaders = 60s;
-        server.serve(path, hanging);
+        testkit::Response slow = testkit::Response::text(listB);
+        slow.delayBeforeHeaders = 500ms;
+        server.serve(path, slow);
         server.clearRequests();
         time.advance(60s);
         QFuture<void> call = model->refresh();
@@ -250,6 +249,8 @@ TEST_F(ServerListRefresh, ACancelledRefreshChangesNothingButTheMinuteStillCounts
         call.cancel();
         ASSERT_TRUE(test::spinUntil([&] { return !model->loading(); })) << failedBefore;
         EXPECT_TRUE(call.isFinished()) << failedBefore;
+        // Long enough for the answer to arrive, had the request not ended.
+        test::spinUntil([] { return false; }, 1s);
         EXPECT_EQ(model->failed(), failedBefore);
         EXPECT_EQ(model->servers(), before);
 
@@ -260,6 +261,11 @@ TEST_F(ServerListRefresh, ACancelledRefreshChangesNothingButTheMinuteStillCounts
         time.advance(1s);
         ASSERT_TRUE(refreshed(*model));
         EXPECT_EQ(idsOf(*model), (std::vector<qint64>{3})) << failedBefore;
+        // The cancelled request was aborted with its connection, which an
+        // answered one would have left open for the next request.
+        const std::vector<testkit::RecordedRequest> requests = server.requests(path);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_NE(requests[1].connection, requests[0].connection) << failedBefore;
     }
 }
 

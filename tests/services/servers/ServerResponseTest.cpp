@@ -126,37 +126,37 @@ TEST(ServerResponseParse, RequiresEveryFieldWithItsJsonType) {
         {"playersFraction", with([](ServerJson& s) { s.players = "10.5"; }), Kind::decoding},
         {"playersNull", with([](ServerJson& s) { s.players = "null"; }), Kind::decoding},
         {"queueOutOfRange", with([](ServerJson& s) { s.queue = "1e30"; }), Kind::decoding},
-        {"maxOverInt64",
-         with([](ServerJson& s) { s.maxplayers = "9223372036854775808"; }),
+        {"maxOverInt64", with([](ServerJson& s) { s.maxplayers = "9223372036854775808"; }),
          Kind::decoding},
         {"onlineAsOne", with([](ServerJson& s) { s.online = "1"; }), Kind::decoding},
         {"onlineAsText", with([](ServerJson& s) { s.online = "\"true\""; }), Kind::decoding},
-        {"displayorderAsText",
-         with([](ServerJson& s) { s.displayorder = "\"3\""; }),
+        {"displayorderAsText", with([](ServerJson& s) { s.displayorder = "\"3\""; }),
          Kind::decoding},
-        {"displayorderFraction",
-         with([](ServerJson& s) { s.displayorder = "0.5"; }),
+        {"displayorderFraction", with([](ServerJson& s) { s.displayorder = "0.5"; }),
          Kind::decoding},
         {"displayorderNull", with([](ServerJson& s) { s.displayorder = "null"; }), std::nullopt},
         {"integralFloat", with([](ServerJson& s) { s.players = "10.0"; }), std::nullopt},
-        {"maxAtInt64",
-         with([](ServerJson& s) { s.maxplayers = "9223372036854775807"; }),
+        {"maxAtInt64", with([](ServerJson& s) { s.maxplayers = "9223372036854775807"; }),
          std::nullopt},
-        {"unknownKeys",
-         with([](ServerJson& s) { s.extra = "\"ip\":\"x\",\"mod\":{\"a\":[1]}"; }),
+        {"unknownKeys", with([](ServerJson& s) { s.extra = "\"ip\":\"x\",\"mod\":{\"a\":[1]}"; }),
          std::nullopt},
     });
 }
 
 TEST(ServerResponseParse, DecodesEveryField) {
-    ServerJson server{.id = 41, .game = "ATS", .name = "Arcade \\u00e9", .online = "false",
-                      .players = "7", .queue = "3", .maxplayers = "9223372036854775807",
+    ServerJson server{.id = 41,
+                      .game = "ATS",
+                      .name = "Arcade \\u00e9",
+                      .online = "false",
+                      .players = "7",
+                      .queue = "3",
+                      .maxplayers = "9223372036854775807",
                       .displayorder = "-5"};
     const QList<TruckServer> servers =
         ServerResponse::parse(QByteArray::fromStdString(serverList({server})));
     ASSERT_EQ(servers.size(), 1);
-    EXPECT_EQ(servers[0], (TruckServer(41, QStringLiteral("ATS"), QStringLiteral("Arcade é"),
-                                       false, 7, 3, 9223372036854775807LL, -5)));
+    EXPECT_EQ(servers[0], (TruckServer(41, QStringLiteral("ATS"), QStringLiteral("Arcade é"), false,
+                                       7, 3, 9223372036854775807LL, -5)));
 }
 
 TEST(ServerResponseParse, OneImplausibleServerOfAnyGameRefusesTheAnswer) {
@@ -187,7 +187,7 @@ TEST(ServerResponseParse, CountsNameLengthInUserPerceivedCharacters) {
     };
     const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D"
                                "\xF0\x9F\x91\xA7"; // man, ZWJ, woman, ZWJ, girl: one character
-    const std::string accented = "e\xCC\x81";         // e and a combining acute: one character
+    const std::string accented = "e\xCC\x81";      // e and a combining acute: one character
     expectOutcomes({
         {"199", named(std::string(199, 'a')), std::nullopt},
         {"200", named(std::string(200, 'a')), Kind::cannotParseResponse},
@@ -231,8 +231,8 @@ TEST(TruckServer, OccupancyIsTheShareOfPlacesCappedAtFull) {
         qint64 maxplayers;
         double occupancy;
     } cases[] = {
-        {25, 100, 0.25}, {150, 100, 1.0}, {10, 0, 0.0},     {0, 0, 0.0},
-        {2500, 3000, 2500.0 / 3000.0},    {5, -1, 0.0},     {-5, 10, 0.0},
+        {25, 100, 0.25}, {150, 100, 1.0}, {10, 0, 0.0}, {0, 0, 0.0}, {2500, 3000, 2500.0 / 3000.0},
+        {5, -1, 0.0},    {-5, 10, 0.0},
     };
     for (const auto& c : cases) {
         const TruckServer server(1, "ETS2", "a", true, c.players, 0, c.maxplayers, std::nullopt);
