@@ -23,10 +23,15 @@ public:
         });
     }
 
+    // A transfer deleted before its end is a cancelled one.
+    ~ApiTransfer() override { releaseReply(); }
+
     void start(const QUrl& url) {
         m_deadline.start(m_limits.resourceTimeout);
         send(url);
     }
+
+    void fail(const QString& error) { finish(ApiResponse{std::nullopt, QByteArray(), error}); }
 
 private:
     void send(const QUrl& url) {
@@ -72,8 +77,6 @@ private:
             return {};
         return m_reply->url().resolved(location.toUrl());
     }
-
-    void fail(const QString& error) { finish(ApiResponse{std::nullopt, QByteArray(), error}); }
 
     void finish(ApiResponse response) {
         m_deadline.stop();
@@ -123,19 +126,19 @@ QNetworkRequest ApiRequest::ephemeralRequest(const QUrl& url, const QSslConfigur
     return request;
 }
 
-void ApiRequest::get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
-                     const ServerRedirectPolicy& policy, const Limits& limits,
-                     std::function<void(ApiResponse)> done) {
+QPointer<QObject> ApiRequest::get(QNetworkAccessManager& manager, const QUrl& url,
+                                  const QSslConfiguration& ssl, const ServerRedirectPolicy& policy,
+                                  const Limits& limits, std::function<void(ApiResponse)> done) {
+    auto* transfer = new ApiTransfer(manager, ssl, policy, limits, std::move(done));
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
         // Handed back asynchronously like every other outcome.
-        QTimer::singleShot(0, &manager, [done = std::move(done)] {
-            done(ApiResponse{std::nullopt, QByteArray(),
-                             QStringLiteral("no usable web API host is configured")});
+        QTimer::singleShot(0, transfer, [transfer] {
+            transfer->fail(QStringLiteral("no usable web API host is configured"));
         });
-        return;
+        return transfer;
     }
-    auto* transfer = new ApiTransfer(manager, ssl, policy, limits, std::move(done));
     transfer->start(url);
+    return transfer;
 }
 
 } // namespace hn

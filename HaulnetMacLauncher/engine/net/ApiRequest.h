@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -44,10 +46,12 @@ public:
     static QNetworkRequest ephemeralRequest(const QUrl& url, const QSslConfiguration& ssl,
                                             std::chrono::milliseconds requestTimeout);
 
-    // Starts the GET on `manager`'s thread and calls `done` there exactly once.
-    static void get(QNetworkAccessManager& manager, const QUrl& url, const QSslConfiguration& ssl,
-                    const ServerRedirectPolicy& policy, const Limits& limits,
-                    std::function<void(ApiResponse)> done);
+    // Starts the GET on `manager`'s thread and calls `done` there exactly once,
+    // unless the returned transfer is deleted first: that ends the GET at once
+    // and `done` is never called. The transfer deletes itself after `done`.
+    static QPointer<QObject> get(QNetworkAccessManager& manager, const QUrl& url,
+                                 const QSslConfiguration& ssl, const ServerRedirectPolicy& policy,
+                                 const Limits& limits, std::function<void(ApiResponse)> done);
 };
 
 } // namespace hn
