@@ -1,5 +1,6 @@
 #include "engine/model/LauncherModel.h"
 
+#include "engine/model/LauncherModelRunHost.h"
 #include "engine/bottle/BottleDiscovery.h"
 #include "engine/bottle/BottleLayout.h"
 #include "engine/bottle/ReadinessChecks.h"
@@ -55,7 +56,8 @@ LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
       m_activity(std::make_unique<SessionActivity>(store(), SessionActivity::Environment{})),
       m_compatibilityService(std::make_unique<CompatibilityService>(m_setup.compatibility)),
       m_statusMessage(QStringLiteral("Ellenőrzés…")), m_winePath(m_setup.paths.crossOverWine),
-      m_wineServerPath(m_setup.paths.crossOverWineServer) {
+      m_wineServerPath(m_setup.paths.crossOverWineServer),
+      m_runHost(std::make_unique<RunHost>(*this)) {
     // Plain text in the language of this moment; a later change of the
     // language does not translate it.
     m_console.setText(L("Az indító készen áll.\n"));
@@ -74,7 +76,10 @@ LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
     refreshStatus();
 }
 
-LauncherModel::~LauncherModel() = default;
+LauncherModel::~LauncherModel() {
+    // Before the host it reports to goes.
+    delete m_run.data();
+}
 
 void LauncherModel::restoreSavedGame() {
     if (auto saved = store().stringValue(gameKey)) {
@@ -408,7 +413,7 @@ void LauncherModel::appendLog(const QString& text) {
     m_activity->append(text);
     m_console.append(text);
     // Until the game has loaded, the end of the console tells what went wrong.
-    if (m_isRunning && !m_gameStartupDetected) {
+    if (m_isRunning && !(m_run && m_run->gameLoaded())) {
         if (auto found = m_console.classifyTail())
             setIssue(found);
     }
