@@ -15,6 +15,7 @@
 #include "engine/model/LauncherDesktop.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PlatformPaths.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QList>
 #include <QObject>
@@ -45,6 +46,9 @@ struct LauncherModelSetup {
     std::optional<QString> cliDirectory;
     LauncherDesktop desktop;
     MicrophoneAccess* microphone = nullptr; // MicrophoneAccess::system() when none
+    // The store of the settings, the profiles and the play sessions, and of the language the
+    // status line is shown in. Never null.
+    UserDefaults* defaults = &UserDefaults::standard();
     // What the launch script inherits; TMPDIR and __CF_USER_TEXT_ENCODING of
     // the Wine programs' environment come from here too.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -119,7 +123,7 @@ public:
     bool setupActive() const { return m_setupActive; }
     void setSetupActive(bool active);
     // The status line in the language saved at the moment of the call.
-    QString statusText() const { return m_statusMessage.text(); }
+    QString statusText() const;
 
     // Owned for the model's whole life; never replaced.
     WindowPreferences& windowPreferences() const { return *m_windowPreferences; }
@@ -229,6 +233,7 @@ private:
     Bundle m_bundle;
 
     // Declaration order is construction order.
+    UserDefaults& m_defaults;
     QList<Bottle> m_bottles;
     QString m_selectedBottlePath;
     GameKind m_game = GameKind::ets2;
