@@ -25,7 +25,9 @@ int main(int argc, char* argv[]) {
     hn::DesktopWorkspace workspace;
     hn::FileDialogPanels panels;
 
+    hn::UserDefaults& defaults = hn::UserDefaults::standard();
     hn::LauncherModelSetup setup;
+    setup.defaults = &defaults;
     setup.desktop.chooseFolder = [&panels](const QString& title, const QString& message) {
         return panels.chooseFolder(title, message);
     };
@@ -42,7 +44,7 @@ int main(int argc, char* argv[]) {
     hn::LauncherApp launcher({
         .model = shellModel,
         .shell = shell,
-        .defaults = hn::UserDefaults::standard(),
+        .defaults = defaults,
         .microphone = hn::GamesViews::statusReader(hn::MicrophoneAccess::system()),
         .center = hn::NotificationCenter::defaultCenter(),
         .games = gamesModel,

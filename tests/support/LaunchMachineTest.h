@@ -29,14 +29,16 @@ inline void writeFile(const QString& path, const QByteArray& content = {}) {
 }
 
 // A machine of its own for every launch test: a temporary home whose CrossOver
-// programs (wine, wineserver) and sleep are fakes, the platform paths pointing
-// into it, and an in-memory user-defaults store; both are put back afterwards.
-// The bottle's path is set, its files are the test's business.
+// programs (wine, wineserver) and sleep are fakes, platform paths pointing into
+// it, and an in-memory user-defaults store, all given to the model. The standard
+// store, where the console texts find the saved language, is an empty one of its
+// own while the test runs. The bottle's path is set, its files are the test's
+// business.
 class LaunchMachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         coreApplication();
-        UserDefaults::setStandard(defaults);
+        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
         bottle = q(home.home() / ".cxoffice" / "Steam");
         paths.home = q(home.home());
         paths.applicationSupport = q(home.dataHome());
@@ -45,19 +47,16 @@ protected:
         paths.crossOverWine = q(wine.path());
         paths.crossOverWineServer = q(wineServer.path());
         paths.bottlesFolder = q(home.home() / ".cxoffice");
-        PlatformPaths::setCurrent(paths);
     }
 
-    void TearDown() override {
-        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
-        PlatformPaths::setCurrent(PlatformPaths::forThisSystem());
-    }
+    void TearDown() override { UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>()); }
 
     // A model over this machine that runs haulnet-cli from `cliDirectory` and hands the
     // launch script the home's environment only.
     LauncherModelSetup machineSetup(const QString& cliDirectory) {
         LauncherModelSetup setup;
         setup.paths = paths;
+        setup.defaults = defaults.get();
         setup.bundle = Bundle(q(home.root() / "none.app"));
         setup.cliDirectory = cliDirectory;
         setup.microphone = &microphone;

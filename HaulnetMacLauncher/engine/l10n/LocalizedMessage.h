@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/l10n/AppLanguage.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -43,6 +45,8 @@ public:
     QVariantList arguments() const { return m_arguments; }
     // The text in the language saved at this moment, from L10n::defaultBundle().
     QString text() const;
+    // The text in `language`, from L10n::defaultBundle().
+    QString text(AppLanguage language) const;
 
 private:
     QString m_key;

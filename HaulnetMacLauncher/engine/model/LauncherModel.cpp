@@ -1,10 +1,12 @@
 #include "engine/model/LauncherModel.h"
 
+#include "engine/model/LauncherModelRunHost.h"
 #include "engine/bottle/BottleDiscovery.h"
 #include "engine/bottle/BottleLayout.h"
 #include "engine/bottle/ReadinessChecks.h"
 #include "engine/compat/CompatibilityService.h"
 #include "engine/l10n/L.h"
+#include "engine/l10n/L10n.h"
 #include "engine/profile/GameProfile.h"
 #include "engine/profile/GameProfiles.h"
 #include "engine/profile/WindowPreferences.h"
@@ -27,21 +29,16 @@ const QString useWineDesktopKey = QStringLiteral("useWineDesktop");
 const QString desktopSizeKey = QStringLiteral("desktopSize");
 const QString defaultDesktopSize = QStringLiteral("1920x1080");
 
-UserDefaults& store() {
-    return UserDefaults::standard();
-}
-
 // The profile of a game that has none stored yet: the current bottle and the
 // window options as they were last stored.
-GameProfile defaultProfile(const QString& bottle) {
+GameProfile defaultProfile(const QString& bottle, const UserDefaults& defaults) {
     GameProfile profile;
     profile.bottle = bottle;
     profile.directory = QString();
     profile.skipIntro = true;
     profile.desktopSize = defaultDesktopSize;
-    profile.hide = store().boolValue(QStringLiteral("hideOnGameLaunch"));
-    const QVariant restore = store().value(QStringLiteral("restoreAfterGameExit"));
-    profile.restore = restore.typeId() == QMetaType::Bool ? restore.toBool() : true;
+    profile.hide = WindowPreferences::storedHideOnLaunch(defaults);
+    profile.restore = WindowPreferences::storedRestoreOnExit(defaults);
     return profile;
 }
 
@@ -50,12 +47,14 @@ GameProfile defaultProfile(const QString& bottle) {
 LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
     : QObject(parent), m_setup(std::move(setup)),
       m_bundle(m_setup.bundle ? *m_setup.bundle : Bundle::main()),
-      m_windowPreferences(std::make_unique<WindowPreferences>(store())),
-      m_profiles(std::make_unique<GameProfiles>(store())),
-      m_activity(std::make_unique<SessionActivity>(store(), SessionActivity::Environment{})),
+      m_defaults(m_setup.defaults ? *m_setup.defaults : UserDefaults::standard()),
+      m_windowPreferences(std::make_unique<WindowPreferences>(m_defaults)),
+      m_profiles(std::make_unique<GameProfiles>(m_defaults)),
+      m_activity(std::make_unique<SessionActivity>(m_defaults, SessionActivity::Environment{})),
       m_compatibilityService(std::make_unique<CompatibilityService>(m_setup.compatibility)),
       m_statusMessage(QStringLiteral("Ellenőrzés…")), m_winePath(m_setup.paths.crossOverWine),
-      m_wineServerPath(m_setup.paths.crossOverWineServer) {
+      m_wineServerPath(m_setup.paths.crossOverWineServer),
+      m_runHost(std::make_unique<RunHost>(*this)) {
     // Plain text in the language of this moment; a later change of the
     // language does not translate it.
     m_console.setText(L("Az indító készen áll.\n"));
@@ -74,23 +73,26 @@ LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
     refreshStatus();
 }
 
-LauncherModel::~LauncherModel() = default;
+LauncherModel::~LauncherModel() {
+    // Before the host it reports to goes.
+    delete m_run.data();
+}
 
 void LauncherModel::restoreSavedGame() {
-    if (auto saved = store().stringValue(gameKey)) {
+    if (auto saved = m_defaults.stringValue(gameKey)) {
         if (auto game = GameKinds::fromRawValue(*saved))
             setGame(*game);
     }
 }
 
 void LauncherModel::restoreSavedSettings() {
-    if (auto saved = store().stringValue(backendKey)) {
+    if (auto saved = m_defaults.stringValue(backendKey)) {
         // Every stored renderer reads as DirectX 11, the only one offered.
         if (RenderingBackends::fromRawValue(*saved))
             setBackend(RenderingBackend::dx11);
     }
-    setUseWineDesktop(store().boolValue(useWineDesktopKey));
-    setDesktopSize(store().stringValue(desktopSizeKey).value_or(defaultDesktopSize));
+    setUseWineDesktop(m_defaults.boolValue(useWineDesktopKey));
+    setDesktopSize(m_defaults.stringValue(desktopSizeKey).value_or(defaultDesktopSize));
 }
 
 template <typename T>
@@ -107,7 +109,7 @@ void LauncherModel::setSelectedBottlePath(const QString& path) {
     publish(m_selectedBottlePath, path, &LauncherModel::selectedBottlePathChanged);
     if (path == previous)
         return;
-    store().setValue(selectedBottleKey, path);
+    m_defaults.setValue(selectedBottleKey, path);
     updateAutomaticGameDirectory();
     saveGameProfile();
 }
@@ -120,23 +122,23 @@ void LauncherModel::setGame(GameKind game) {
     // The live values belong to the game being left; keep them before the
     // next game's profile replaces them.
     saveGameProfile(previous);
-    store().setValue(gameKey, GameKinds::rawValue(game));
+    m_defaults.setValue(gameKey, GameKinds::rawValue(game));
     loadGameProfile();
 }
 
 void LauncherModel::setBackend(RenderingBackend backend) {
     publish(m_backend, backend, &LauncherModel::backendChanged);
-    store().setValue(backendKey, RenderingBackends::rawValue(backend));
+    m_defaults.setValue(backendKey, RenderingBackends::rawValue(backend));
 }
 
 void LauncherModel::setUseWineDesktop(bool use) {
     publish(m_useWineDesktop, use, &LauncherModel::useWineDesktopChanged);
-    store().setValue(useWineDesktopKey, use);
+    m_defaults.setValue(useWineDesktopKey, use);
 }
 
 void LauncherModel::setDesktopSize(const QString& size) {
     publish(m_desktopSize, size, &LauncherModel::desktopSizeChanged);
-    store().setValue(desktopSizeKey, size);
+    m_defaults.setValue(desktopSizeKey, size);
     saveGameProfile();
 }
 
@@ -203,6 +205,10 @@ void LauncherModel::setSetupActive(bool active) {
     publish(m_setupActive, active, &LauncherModel::setupActiveChanged);
 }
 
+QString LauncherModel::statusText() const {
+    return m_statusMessage.text(AppLanguages::saved(m_defaults));
+}
+
 void LauncherModel::setStatusMessage(LocalizedMessage message) {
     publish(m_statusMessage, std::move(message), &LauncherModel::statusTextChanged);
 }
@@ -225,7 +231,7 @@ void LauncherModel::saveGameProfile(std::optional<GameKind> game) {
 void LauncherModel::loadGameProfile() {
     m_loadingProfile = true;
     const GameProfile profile = m_profiles->values().value(GameKinds::rawValue(m_game),
-                                                           defaultProfile(m_selectedBottlePath));
+                                                           defaultProfile(m_selectedBottlePath, m_defaults));
     m_manualGameDirectory = false;
     if (!profile.bottle.isEmpty()) {
         listBottle(profile.bottle);
@@ -338,7 +344,7 @@ void LauncherModel::refreshStatus() {
 
 void LauncherModel::discoverBottles() {
     setBottles(BottleDiscovery::find(m_setup.paths.bottlesFolder));
-    const QString saved = store().stringValue(selectedBottleKey).value_or(QString());
+    const QString saved = m_defaults.stringValue(selectedBottleKey).value_or(QString());
     const QString selection = BottleDiscovery::selection(m_bottles, saved);
     setSelectedBottlePath(selection);
     if (m_bottles.isEmpty())
@@ -408,7 +414,7 @@ void LauncherModel::appendLog(const QString& text) {
     m_activity->append(text);
     m_console.append(text);
     // Until the game has loaded, the end of the console tells what went wrong.
-    if (m_isRunning && !m_gameStartupDetected) {
+    if (m_isRunning && !(m_run && m_run->gameLoaded())) {
         if (auto found = m_console.classifyTail())
             setIssue(found);
     }

@@ -9,15 +9,13 @@
 #include "engine/core/RenderingBackend.h"
 #include "engine/l10n/LocalizedMessage.h"
 #include "engine/launch/ConsoleBuffer.h"
-#include "engine/launch/ConsoleDecoder.h"
 #include "engine/launch/LaunchEnvironment.h"
-#include "engine/launch/LaunchStatusMonitor.h"
+#include "engine/launch/run/LaunchRun.h"
+#include "engine/launch/run/LaunchTiming.h"
 #include "engine/model/LauncherDesktop.h"
-#include "engine/probe/BottleLaunchMode.h"
-#include "engine/probe/WineProcessProbe.h"
-#include "engine/watchdog/FreezeWatchdog.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PlatformPaths.h"
+#include "platform/core/UserDefaults.h"
 
 #include <QList>
 #include <QObject>
@@ -26,7 +24,6 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
-#include <QUuid>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -34,20 +31,9 @@
 namespace hn {
 
 class GameProfiles;
-class LaunchFiles;
 class MicrophoneAccess;
-class PtyProcess;
 class SessionActivity;
 class WindowPreferences;
-
-// The waits of a launch. The defaults are the real ones; tests shorten them so
-// that nothing waits 2, 3, 10 or 240 seconds.
-struct LaunchTiming {
-    std::chrono::milliseconds statusInterval = LaunchStatusMonitor::defaultInterval;
-    FreezeWatchdogTiming watchdog{};
-    FreezeWatchdog::Clock clock = FreezeWatchdog::systemClock();
-    double probeTimeoutSeconds = WineProcessProbe::defaultTimeoutSeconds;
-};
 
 // Where the model finds the machine: the platform's folders and CrossOver's
 // programs, the application bundle (for the built-in CLI), the desktop, the
@@ -60,6 +46,10 @@ struct LauncherModelSetup {
     std::optional<QString> cliDirectory;
     LauncherDesktop desktop;
     MicrophoneAccess* microphone = nullptr; // MicrophoneAccess::system() when none
+    // The store of the settings, the profiles and the play sessions, and of the language the
+    // status line is shown in; UserDefaults::standard() when none, taken when the model is
+    // made, so a setup made before the standard store is replaced never holds the old one.
+    UserDefaults* defaults = nullptr;
     // What the launch script inherits; TMPDIR and __CF_USER_TEXT_ENCODING of
     // the Wine programs' environment come from here too.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -134,7 +124,7 @@ public:
     bool setupActive() const { return m_setupActive; }
     void setSetupActive(bool active);
     // The status line in the language saved at the moment of the call.
-    QString statusText() const { return m_statusMessage.text(); }
+    QString statusText() const;
 
     // Owned for the model's whole life; never replaced.
     WindowPreferences& windowPreferences() const { return *m_windowPreferences; }
@@ -230,58 +220,21 @@ private:
     // Every console line goes through here.
     void appendLog(const QString& text);
 
-    // The launch sequence, up to the start of the script.
-    void checkCompatibility(const QUuid& token);
-    void takeCompatibilityResult(const QUuid& token, GameKind game, const QString& executable,
-                                 const CompatibilityResult& result);
-    void beginVerifiedLaunch();
-    void requestMicrophoneAccess(const QUuid& token);
-    void showMicrophonePermissionHelp();
-    std::optional<QString> createLaunchFolders() const;
+    // The launch: one run at a time (engine/launch/run), which reads the model and
+    // reports to it through RunHost (LauncherModelRunHost.cpp).
+    class RunHost;
+    void startRun(LaunchRun::Entry entry);
     QStringList launchArguments();
-    void showBanner();
-    void runPreflight(const QUuid& token, const QStringList& arguments);
-    void takeProbeSnapshot(const QUuid& token, const QStringList& arguments,
-                           const BottleProcessSnapshot& snapshot);
-    void failPreflight(const QUuid& token);
-    bool configureCrossOverBottle();
-
-    // One attempt of the launch script.
+    void hideForGame();
     LaunchEnvironment::Inputs environmentInputs() const;
     QProcessEnvironment processEnvironment() const;
-    void startCLIProcess(const QStringList& arguments, const QUuid& token, int attempt,
-                         BottleLaunchMode mode);
-    void failStart(const QString& description);
-    void startTerminalStatusMonitor(const LaunchFiles& files, const QUuid& token);
-    void takeConsoleOutput(const QUuid& token, const QString& text);
-    void takeLaunchProcessEnd(PtyProcess* process, const QUuid& token);
-    void endWithStatus(const QUuid& token, int exitCode);
-    void endWithoutStatus(const QUuid& token);
-    bool closeAttempt(const QUuid& token);
-    bool isLive(const QUuid& token) const;
-    void flushConsole();
-    void cancelStatusMonitor();
-    void cancelWatchdog();
-    void abandonLauncherProcess();
-    // The watchdog, the status monitor and the script process of the running attempt, if
-    // any, all stopped and let go.
-    void dropAttemptTasks();
-
-    // The freeze watchdog of one attempt and what its reports lead to.
-    void startFreezeWatchdog(const QStringList& arguments, const QUuid& token, int attempt);
-    void gameLoaded(FreezeWatchdog::LoadSource source);
-    void didLoadGame();
-    void startupFroze(const QStringList& arguments, int attempt);
-    void recoverFrozenStartup(const QStringList& arguments, int attempt);
-    void giveUpFrozenStartup();
-    void stopBottleAfterWatchdogFailure();
-
     MicrophoneAccess& microphone() const;
 
     LauncherModelSetup m_setup;
     Bundle m_bundle;
 
     // Declaration order is construction order.
+    UserDefaults& m_defaults;
     QList<Bottle> m_bottles;
     QString m_selectedBottlePath;
     GameKind m_game = GameKind::ets2;
@@ -299,30 +252,23 @@ private:
     std::optional<LaunchIssue> m_issue;
     std::optional<CompatibilityResult> m_compatibility;
     std::optional<CompatibilityResult> m_pendingCompatibility;
+    // The game and executable for which the parked version result holds.
     std::optional<GameKind> m_pendingGame;
     std::optional<QString> m_pendingExecutable;
     std::unique_ptr<CompatibilityService> m_compatibilityService;
     bool m_hiddenForGame = false;
-    bool m_gameStartupDetected = false;
     bool m_updateSessionActive = false;
     bool m_setupActive = false;
     LocalizedMessage m_statusMessage;
-    std::optional<QUuid> m_activeLaunchToken;
-    bool m_isCheckingSteam = false;
     bool m_manualGameDirectory = false;
     QString m_winePath;
     QString m_wineServerPath;
 
-    // The running attempt: its script process (with the decoder of its
-    // output), its status-file monitor and its freeze watchdog. Each is
-    // dropped with deleteLater, since it may be the sender of the signal
-    // that ends it.
-    QPointer<PtyProcess> m_launcherProcess;
-    ConsoleDecoder m_consoleDecoder;
-    QPointer<LaunchStatusMonitor> m_terminalStatusTask;
-    QPointer<FreezeWatchdog> m_watchdogTask;
-    // The platform granted access in this run; a platform that still answers
-    // "not determined" afterwards is not asked again.
+    std::unique_ptr<RunHost> m_runHost;
+    // The launch being prepared or running, if any; it lets itself go when it ends.
+    QPointer<LaunchRun> m_run;
+    // The platform granted microphone access in this program's life; a platform that
+    // still answers "not determined" afterwards is not asked again.
     bool m_microphoneGranted = false;
 };
 

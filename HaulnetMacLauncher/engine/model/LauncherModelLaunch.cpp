@@ -1,26 +1,17 @@
-// The launch sequence of LauncherModel: from the request through the version
-// check, the microphone, the folders and the process probe to the start of
-// the launch script; and the two actions beside it, Steam's start and Stop.
-#include "engine/bottle/BottleLayout.h"
-#include "engine/core/StrictUtf8.h"
-#include "engine/graphics/CompatibilityProfile.h"
+// The launch road of LauncherModel: the request, the answers to the compatibility prompt
+// and Stop, around the run that does the launch itself (engine/launch/run); and Steam's
+// start beside it.
 #include "engine/l10n/L.h"
 #include "engine/launch/BackgroundProcess.h"
-#include "engine/model/LaunchMessages.h"
 #include "engine/model/LauncherModel.h"
+#include "engine/model/LauncherModelRunHost.h"
 #include "engine/profile/GameProfile.h"
 #include "engine/profile/GameProfiles.h"
+#include "engine/profile/WindowPreferences.h"
 #include "engine/session/SessionActivity.h"
 #include "platform/core/MicrophoneAccess.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QtConcurrent>
-#include <filesystem>
-#include <stdexcept>
-#include <system_error>
 
 namespace hn {
 namespace {
@@ -34,74 +25,27 @@ bool isExecutableFile(const QString& path) {
     return info.isFile() && info.isExecutable();
 }
 
-void writeAtomically(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw std::runtime_error(QStringLiteral("%1 could not be written: %2")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
-}
-
 } // namespace
 
 MicrophoneAccess& LauncherModel::microphone() const {
     return m_setup.microphone ? *m_setup.microphone : MicrophoneAccess::system();
 }
 
-// The request --------------------------------------------------------------
+// The run ---------------------------------------------------------------------
 
 void LauncherModel::launchHaulnet() {
     if (m_isRunning || m_updateSessionActive || m_setupActive || m_pendingCompatibility)
         return;
-    setIssue(std::nullopt);
-    m_gameStartupDetected = false;
-    m_activity->begin(m_game);
-    if (!isReady()) {
-        setIssue(missingRequirement());
-        m_activity->finish(LaunchStage::failed, QStringLiteral("missing_requirement"));
-        refreshStatus();
-        return;
-    }
-    const QUuid token = QUuid::createUuid();
-    m_activeLaunchToken = token;
-    m_isCheckingSteam = true;
-    setIsRunning(true);
-    setStatusMessage(LocalizedMessage(QStringLiteral("compat.checking")));
-    checkCompatibility(token);
+    startRun(LaunchRun::Entry::request);
 }
 
-void LauncherModel::checkCompatibility(const QUuid& token) {
-    const GameKind game = m_game;
-    const QString executable = gameExecutablePath();
-    // With the model as the context the result is dropped when the model is gone.
-    m_compatibilityService->check(game, executable)
-        .then(this, [this, token, game, executable](const CompatibilityResult& result) {
-            takeCompatibilityResult(token, game, executable, result);
-        });
-}
-
-void LauncherModel::takeCompatibilityResult(const QUuid& token, GameKind game,
-                                            const QString& executable,
-                                            const CompatibilityResult& result) {
-    if (m_activeLaunchToken != token)
-        return;
-    m_isCheckingSteam = false;
-    m_activeLaunchToken.reset();
-    setIsRunning(false);
-    // A result for a game or folder the user has left belongs to nothing shown now.
-    if (m_game != game || gameExecutablePath() != executable)
-        return;
-    setCompatibility(result);
-    if (result.state == CompatibilityResult::State::compatible) {
-        beginVerifiedLaunch();
-        return;
-    }
-    m_pendingGame = game;
-    m_pendingExecutable = executable;
-    setPendingCompatibility(result);
-    setStatusMessage(LocalizedMessage(result.state == CompatibilityResult::State::mismatch
-                                          ? QStringLiteral("compat.mismatch")
-                                          : QStringLiteral("compat.unknown")));
+void LauncherModel::startRun(LaunchRun::Entry entry) {
+    if (m_run)
+        m_run->abort();
+    const LaunchRunTools tools{m_setup.timing, microphone(), *m_compatibilityService,
+                               m_setup.paths.temporary};
+    m_run = new LaunchRun(*m_runHost, tools, this);
+    m_run->start(entry);
 }
 
 void LauncherModel::confirmCompatibilityLaunch() {
@@ -114,7 +58,7 @@ void LauncherModel::confirmCompatibilityLaunch() {
     m_pendingGame.reset();
     m_pendingExecutable.reset();
     setPendingCompatibility(std::nullopt);
-    beginVerifiedLaunch();
+    startRun(LaunchRun::Entry::verifiedStart);
 }
 
 void LauncherModel::cancelCompatibilityLaunch(bool cancelSession) {
@@ -125,85 +69,29 @@ void LauncherModel::cancelCompatibilityLaunch(bool cancelSession) {
     setPendingCompatibility(std::nullopt);
 }
 
-// The verified start ---------------------------------------------------------
-
-void LauncherModel::beginVerifiedLaunch() {
-    if (m_isRunning || m_updateSessionActive || m_setupActive)
-        return;
-    if (!isReady()) {
-        setIssue(missingRequirement());
-        appendLog(L(LaunchMessages::readinessFailed));
-        m_activity->finish(LaunchStage::failed, QStringLiteral("missing_requirement"));
-        refreshStatus();
+void LauncherModel::stopBottle() {
+    m_activity->finish(LaunchStage::cancelled);
+    // A run that has not started its script yet has touched neither Steam nor the bottle.
+    const bool preparing = m_run && m_run->abort();
+    if (preparing) {
+        setIsRunning(false);
+        setStatusMessage(LocalizedMessage(QStringLiteral("Indítás megszakítva")));
+        appendLog(L("Az indítást megszakítottad. A futó Steam változatlanul megmaradt.\n"));
         return;
     }
-    switch (microphone().status()) {
-    case MicrophoneAuthorization::notDetermined:
-        if (m_microphoneGranted)
-            break;
-        requestMicrophoneAccess(QUuid::createUuid());
-        return;
-    case MicrophoneAuthorization::authorized:
-        break;
-    default:
-        showMicrophonePermissionHelp();
-        return;
+    if (isExecutableFile(m_wineServerPath) && !m_selectedBottlePath.isEmpty()) {
+        appendLog(L("A CrossOver-palack folyamatainak leállítása…\n"));
+        const auto failure = BackgroundProcess::start(m_wineServerPath, {QStringLiteral("-k")},
+                                                      processEnvironment());
+        if (failure)
+            appendLog(L("HIBA: Nem sikerült leállítani a palackot: %@\n", *failure));
+        else
+            setStatusMessage(LocalizedMessage(QStringLiteral("Leállítás elküldve")));
     }
-    if (auto failure = createLaunchFolders()) {
-        setIssue(LaunchIssue::storage);
-        m_activity->finish(LaunchStage::failed, QStringLiteral("storage"));
-        appendLog(L("HIBA: Az indítási környezet nem készíthető elő: %@\n", *failure));
-        return;
-    }
-    const QStringList arguments = launchArguments();
-    cancelWatchdog();
-    cancelStatusMonitor();
-    showBanner();
-    setStatusMessage(LocalizedMessage(QStringLiteral("Futó Steam ellenőrzése…")));
-    m_activity->transition(LaunchStage::steam);
-    setIsRunning(true);
-    m_isCheckingSteam = true;
-    const QUuid token = QUuid::createUuid();
-    m_activeLaunchToken = token;
-    runPreflight(token, arguments);
+    setIsRunning(false);
 }
 
-void LauncherModel::requestMicrophoneAccess(const QUuid& token) {
-    m_activeLaunchToken = token;
-    setIsRunning(true);
-    m_isCheckingSteam = true;
-    setStatusMessage(LocalizedMessage(QStringLiteral("Mikrofonengedélyre vár")));
-    microphone().requestAccess([self = QPointer<LauncherModel>(this), token](bool granted) {
-        if (!self || self->m_activeLaunchToken != token)
-            return;
-        self->m_activeLaunchToken.reset();
-        self->m_isCheckingSteam = false;
-        self->setIsRunning(false);
-        if (!granted) {
-            self->showMicrophonePermissionHelp();
-            return;
-        }
-        self->m_microphoneGranted = true;
-        self->launchHaulnet();
-    });
-}
-
-void LauncherModel::showMicrophonePermissionHelp() {
-    setIssue(LaunchIssue::microphone);
-    setStatusMessage(LocalizedMessage(QStringLiteral("Mikrofonengedély szükséges")));
-    appendLog(L(LaunchMessages::microphoneHelp));
-    m_activity->finish(LaunchStage::failed, QStringLiteral("microphone_permission"));
-}
-
-std::optional<QString> LauncherModel::createLaunchFolders() const {
-    for (const QString& folder : {applicationDataDirectory(), modsDirectory()}) {
-        std::error_code error;
-        std::filesystem::create_directories(folder.toStdString(), error);
-        if (error)
-            return QStringLiteral("%1: %2").arg(folder, QString::fromStdString(error.message()));
-    }
-    return std::nullopt;
-}
+// What the run asks of the model ---------------------------------------------------
 
 QStringList LauncherModel::launchArguments() {
     QStringList arguments = {QStringLiteral("-w"),
@@ -224,111 +112,32 @@ QStringList LauncherModel::launchArguments() {
     return arguments;
 }
 
-void LauncherModel::showBanner() {
-    QString banner = L(LaunchMessages::banner);
-    QString size = m_desktopSize;
-    size.replace(QLatin1Char('x'), QChar(0x00D7));
-    banner.replace(QString::fromUtf8("1920×1080"), size);
-    setLogText(banner);
+void LauncherModel::hideForGame() {
+    if (!m_windowPreferences->hideOnLaunch() || m_hiddenForGame)
+        return;
+    m_hiddenForGame = true;
+    if (m_setup.desktop.hideApplication)
+        m_setup.desktop.hideApplication();
+    else
+        qWarning("LauncherModel: no desktop service to hide the application with");
 }
 
-// The preflight ----------------------------------------------------------------
-
-void LauncherModel::runPreflight(const QUuid& token, const QStringList& arguments) {
-    QProcessEnvironment environment = processEnvironment();
-    // The probe runs without the graphics profile's variables.
-    for (const QString& name : CompatibilityProfile::environment().keys())
-        environment.remove(name);
-    const double timeout = m_setup.timing.probeTimeoutSeconds;
-    QtConcurrent::run([wine = m_winePath, environment, timeout] {
-        return WineProcessProbe::read(wine, environment, timeout);
-    }).then(this, [this, token, arguments](QFuture<BottleProcessSnapshot> probe) {
-        try {
-            const BottleProcessSnapshot snapshot = probe.result();
-            takeProbeSnapshot(token, arguments, snapshot);
-        } catch (...) {
-            failPreflight(token);
-        }
-    });
+LaunchEnvironment::Inputs LauncherModel::environmentInputs() const {
+    LaunchEnvironment::Inputs in;
+    in.home = m_setup.paths.home;
+    in.userName = LaunchEnvironment::currentUserName();
+    in.launcher = m_setup.environment;
+    in.temporaryDirectory = m_setup.paths.temporary;
+    in.winePath = m_winePath;
+    in.wineServerPath = m_wineServerPath;
+    in.bottlePath = m_selectedBottlePath;
+    in.cliDirectory = cliDirectory();
+    in.applicationDataDirectory = applicationDataDirectory();
+    return in;
 }
 
-void LauncherModel::takeProbeSnapshot(const QUuid& token, const QStringList& arguments,
-                                      const BottleProcessSnapshot& snapshot) {
-    if (m_activeLaunchToken != token)
-        return;
-    m_isCheckingSteam = false;
-    if (snapshot.truckGameIsRunning()) {
-        setIsRunning(false);
-        m_activeLaunchToken.reset();
-        setStatusMessage(LocalizedMessage(QStringLiteral("A játék már fut")));
-        m_activity->finish(LaunchStage::cancelled);
-        appendLog(L(LaunchMessages::gameAlreadyRuns));
-        return;
-    }
-    bool restartNeeded = false;
-    try {
-        restartNeeded = configureCrossOverBottle();
-    } catch (const std::exception&) {
-        failPreflight(token);
-        return;
-    }
-    // A game would have been caught above, so a mode is always given here.
-    const BottleLaunchMode mode = BottleLaunchMode::normalLaunch(snapshot, restartNeeded)
-                                      .value_or(BottleLaunchMode::coldStart);
-    switch (mode.value()) {
-    case BottleLaunchMode::reuseSteam:
-        appendLog(L(LaunchMessages::reuseSteam));
-        setStatusMessage(LocalizedMessage(QStringLiteral("Játék indítása a futó Steammel")));
-        break;
-    case BottleLaunchMode::profileChange:
-        appendLog(L(LaunchMessages::profileChange));
-        setStatusMessage(LocalizedMessage(QStringLiteral("Grafikai beállítások alkalmazása")));
-        break;
-    default:
-        appendLog(L(LaunchMessages::coldStart));
-        setStatusMessage(LocalizedMessage(QStringLiteral("Palackleállítás és 8 mp várakozás")));
-        break;
-    }
-    startCLIProcess(arguments, token, 0, mode);
-}
-
-void LauncherModel::failPreflight(const QUuid& token) {
-    if (m_activeLaunchToken != token)
-        return;
-    m_isCheckingSteam = false;
-    setIsRunning(false);
-    m_activeLaunchToken.reset();
-    setStatusMessage(LocalizedMessage(QStringLiteral("Indítás előtti ellenőrzés sikertelen")));
-    setIssue(LaunchIssue::probe);
-    // The error's own text stays out: it says nothing the user can act on.
-    appendLog(L(LaunchMessages::preflightFailed));
-    m_activity->finish(LaunchStage::failed, QStringLiteral("preflight"));
-}
-
-bool LauncherModel::configureCrossOverBottle() {
-    const QString path = BottleLayout::configurationFile(m_selectedBottlePath);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()).toStdString());
-    // Strict: a repaired text would be written back with every ill-formed byte replaced.
-    const auto text = strictUtf8(file.readAll());
-    if (!text)
-        throw std::runtime_error(
-            QStringLiteral("%1 is not UTF-8 text; it was left as it is.").arg(path).toStdString());
-    const auto update = CompatibilityProfile::updatingBottleConfiguration(*text);
-    const QString marker =
-        CompatibilityProfile::restartMarker(applicationDataDirectory(), m_selectedBottlePath);
-    if (update.changed) {
-        if (!QDir().mkpath(QFileInfo(marker).path()))
-            throw std::runtime_error(
-                QStringLiteral("The folder of %1 could not be created.").arg(marker).toStdString());
-        // The marker first: a bottle whose configuration changed must be restarted
-        // even when writing the configuration is the last thing that happens.
-        writeAtomically(marker, QStringLiteral("pending\n"));
-        writeAtomically(path, update.text);
-    }
-    return QFileInfo::exists(marker);
+QProcessEnvironment LauncherModel::processEnvironment() const {
+    return LaunchEnvironment::processEnvironment(environmentInputs());
 }
 
 // Beside the launch ------------------------------------------------------------
@@ -348,30 +157,6 @@ void LauncherModel::openSteam() {
     }
     appendLog(L("HIBA: A Steam nem indítható: %@\n", *failure));
     setStatusMessage(LocalizedMessage(QStringLiteral("Indítási hiba")));
-}
-
-void LauncherModel::stopBottle() {
-    m_activity->finish(LaunchStage::cancelled);
-    const bool preparing = m_isCheckingSteam;
-    m_isCheckingSteam = false;
-    dropAttemptTasks();
-    m_activeLaunchToken.reset();
-    if (preparing) {
-        setIsRunning(false);
-        setStatusMessage(LocalizedMessage(QStringLiteral("Indítás megszakítva")));
-        appendLog(L("Az indítást megszakítottad. A futó Steam változatlanul megmaradt.\n"));
-        return;
-    }
-    if (isExecutableFile(m_wineServerPath) && !m_selectedBottlePath.isEmpty()) {
-        appendLog(L("A CrossOver-palack folyamatainak leállítása…\n"));
-        const auto failure = BackgroundProcess::start(m_wineServerPath, {QStringLiteral("-k")},
-                                                      processEnvironment());
-        if (failure)
-            appendLog(L("HIBA: Nem sikerült leállítani a palackot: %@\n", *failure));
-        else
-            setStatusMessage(LocalizedMessage(QStringLiteral("Leállítás elküldve")));
-    }
-    setIsRunning(false);
 }
 
 } // namespace hn

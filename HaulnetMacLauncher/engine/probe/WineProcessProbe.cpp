@@ -1,8 +1,6 @@
 #include "engine/probe/WineProcessProbe.h"
 
 #include "engine/probe/WineProcessProbeError.h"
-#include "platform/core/PlatformPaths.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -101,8 +99,8 @@ QString readOutput(const QString& path) {
 } // namespace
 
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
-                           double timeoutSeconds) {
-    PrivateFolder folder(PlatformPaths::current().temporary);
+                           const QString& temporaryFolder, double timeoutSeconds) {
+    PrivateFolder folder(temporaryFolder);
     const QString outputPath = folder.filePath(QStringLiteral("processes.txt"));
     createPrivateFile(outputPath);
 

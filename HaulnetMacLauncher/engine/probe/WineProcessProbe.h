@@ -14,12 +14,12 @@ inline constexpr double defaultTimeoutSeconds = 10;
 // it) and parses the answer. Blocks its thread until wine has ended or
 // `timeoutSeconds` have passed, so callers run it off the main thread.
 // The output goes through a private folder "Haulnet-process-probe-<UUID>" in
-// the temporary folder of PlatformPaths::current(), which is gone again when
-// this returns, whatever the outcome.
+// `temporaryFolder`, which is gone again when this returns, whatever the outcome.
 // Throws WineProcessProbeError (timedOut, failed, unrecognizedOutput), or
 // std::runtime_error when the folder or file cannot be made, wine cannot be
 // started, or the output is not UTF-8.
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
+                           const QString& temporaryFolder,
                            double timeoutSeconds = defaultTimeoutSeconds);
 
 } // namespace hn::WineProcessProbe

@@ -11,10 +11,17 @@ WindowPreferences::WindowPreferences(QObject* parent)
     : WindowPreferences(UserDefaults::standard(), parent) {}
 
 WindowPreferences::WindowPreferences(UserDefaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_hideOnLaunch(defaults.boolValue(hideKey)) {
+    : QObject(parent), m_defaults(defaults), m_hideOnLaunch(storedHideOnLaunch(defaults)),
+      m_restoreOnExit(storedRestoreOnExit(defaults)) {}
+
+bool WindowPreferences::storedHideOnLaunch(const UserDefaults& defaults) {
+    return defaults.boolValue(hideKey);
+}
+
+bool WindowPreferences::storedRestoreOnExit(const UserDefaults& defaults) {
     // Restoring is the default: only a stored Boolean turns it off.
     const QVariant restore = defaults.value(restoreKey);
-    m_restoreOnExit = restore.typeId() == QMetaType::Bool ? restore.toBool() : true;
+    return restore.typeId() == QMetaType::Bool ? restore.toBool() : true;
 }
 
 void WindowPreferences::setHideOnLaunch(bool hide) {

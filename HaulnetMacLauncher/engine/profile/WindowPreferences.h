@@ -27,6 +27,11 @@ public:
     static const QString hideKey;    // "hideOnGameLaunch"
     static const QString restoreKey; // "restoreAfterGameExit"
 
+    // The options as `defaults` holds them now: hiding is off and restoring on unless a
+    // Boolean says otherwise.
+    static bool storedHideOnLaunch(const UserDefaults& defaults);
+    static bool storedRestoreOnExit(const UserDefaults& defaults);
+
 signals:
     void hideOnLaunchChanged(bool hide);
     void restoreOnExitChanged(bool restore);

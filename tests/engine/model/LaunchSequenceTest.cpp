@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -61,6 +62,35 @@ protected:
 
     static void waitForEnd(LauncherModel& m) {
         waitFor([&] { return !m.isRunning() && !m.activity().current(); });
+    }
+
+    // A probe that waits until the test releases it, then lists `processes`; with
+    // `others`, only the first probe waits and later ones list `others` at once.
+    FakeScript heldProbe(const std::string& processes, std::optional<std::string> others = {}) {
+        const std::string held = "i=0\nwhile [ ! -e '" + releaseFile() +
+                                 "' ] && [ $i -lt 1000 ]; do /bin/sleep 0.02; i=$((i+1)); done\n"
+                                 "cat <<'EOF'\n" +
+                                 processes + "EOF\n";
+        if (!others)
+            return FakeScript::running(held);
+        const std::string first = q(home.root() / "first-probe").toStdString();
+        return FakeScript::running("if [ ! -e '" + first + "' ]; then\n: > '" + first + "'\n" +
+                                   held + "else\ncat <<'EOF'\n" + *others + "EOF\nfi\n");
+    }
+    std::string releaseFile() const { return q(home.root() / "release-probe").toStdString(); }
+
+    // Lets a held probe end and hands its result, and whatever else the background
+    // threads still owe the main thread, to the model.
+    void releaseProbe() {
+        writeFile(QString::fromStdString(releaseFile()));
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QByteArray configuration() const {
+        QFile file(bottle + "/cxbottle.conf");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
     }
 
     static std::optional<QString> failureReason(const LauncherModel& m) {
@@ -266,6 +296,79 @@ TEST_F(LaunchSequenceTest, StopEndsARunningScriptAndStopsTheBottle) {
     waitFor([&] { return wineServer.invocationCount() == static_cast<std::size_t>(stops) + 1; });
     EXPECT_EQ(wineServer.invocations().back().arguments, std::vector<std::string>{"-k"});
     EXPECT_EQ(wineServer.invocations().back().environment.at("WINEPREFIX"), bottle.toStdString());
+}
+
+TEST_F(LaunchSequenceTest, StopDuringTheProbeLeavesNothingOfTheRunBehind) {
+    wine.rewrite(heldProbe(steamRuns));
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    launchPastVersionCheck(*m);
+    waitFor([&] { return wine.invocationCount() == 1; });
+
+    m->stopBottle();
+    releaseProbe();
+    EXPECT_FALSE(m->isRunning());
+    EXPECT_EQ(m->statusText(), "Indítás megszakítva");
+    EXPECT_EQ(m->activity().latest()->stage, LaunchStage::cancelled);
+    EXPECT_EQ(configuration(), "[Bottle]\n") << "the stopped run rewrote the bottle";
+    EXPECT_FALSE(QFileInfo::exists(
+        CompatibilityProfile::restartMarker(m->applicationDataDirectory(), bottle)));
+    EXPECT_TRUE(QDir(m->applicationDataDirectory() + "/Launches")
+                    .entryList({"*.command"}, QDir::Files)
+                    .isEmpty());
+    EXPECT_EQ(tool.invocationCount(), 0u);
+    EXPECT_EQ(wineServer.invocationCount(), 0u);
+}
+
+TEST_F(LaunchSequenceTest, ALateProbeResultOfAStoppedRunDoesNotReachTheNextRun) {
+    // The first run's probe is held and will find a game; the second run's finds Steam.
+    wine.rewrite(
+        heldProbe(processHeader + " 00000050 9        'eurotrucks2.exe'\n", steamRuns));
+    auto tool = cli(FakeScript::running("printf 'running\\n'\nexec /bin/sleep 30\n"));
+    auto m = model();
+    launchPastVersionCheck(*m);
+    waitFor([&] { return wine.invocationCount() == 1; });
+    m->stopBottle();
+    launchPastVersionCheck(*m);
+    waitFor([&] { return m->logText().contains("running\n"); });
+
+    releaseProbe();
+    EXPECT_TRUE(m->isRunning());
+    ASSERT_TRUE(m->activity().current());
+    EXPECT_NE(m->statusText(), "A játék már fut");
+    EXPECT_EQ(tool.invocationCount(), 1u);
+    m->stopBottle();
+}
+
+TEST_F(LaunchSequenceTest, ALaunchRequestWhileTheDecisionIsParkedChangesNothing) {
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    m->launchHaulnet();
+    waitFor([&] { return m->pendingCompatibility().has_value(); });
+    const QUuid session = m->activity().current()->id;
+
+    m->launchHaulnet();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m->isRunning()) << "no second version check";
+    EXPECT_EQ(m->statusText(), "compat.unknown");
+    EXPECT_TRUE(m->pendingCompatibility());
+    ASSERT_TRUE(m->activity().current());
+    EXPECT_EQ(m->activity().current()->id, session);
+    EXPECT_FALSE(m->activity().latest()) << "the parked session was ended";
+}
+
+TEST_F(LaunchSequenceTest, ARestartMarkerThatCannotBeWrittenLeavesTheConfigurationAlone) {
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    // A folder where the marker file belongs.
+    QDir().mkpath(CompatibilityProfile::restartMarker(m->applicationDataDirectory(), bottle));
+    launchPastVersionCheck(*m);
+    waitForEnd(*m);
+    EXPECT_EQ(failureReason(*m), "preflight");
+    EXPECT_EQ(m->issue(), LaunchIssue::probe);
+    EXPECT_EQ(configuration(), "[Bottle]\n")
+        << "a changed configuration without its marker would keep the old Steam running";
+    EXPECT_EQ(tool.invocationCount(), 0u);
 }
 
 } // namespace

@@ -25,7 +25,9 @@ protected:
         // The version checker's network access wants an application object.
         test::coreApplication();
         ASSERT_TRUE(root.isValid());
-        UserDefaults::setStandard(defaults);
+        // The model gets its store; the standard one, a store of its own, only holds
+        // the language that texts are looked up in.
+        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
         paths.home = at("home");
         paths.applicationSupport = at("home/.local/share");
         paths.documents = at("home/Documents");
@@ -68,6 +70,7 @@ protected:
     std::unique_ptr<LauncherModel> model() {
         LauncherModelSetup setup;
         setup.paths = paths;
+        setup.defaults = defaults.get();
         setup.bundle = Bundle(at("App.app"));
         setup.desktop.chooseFolder = [this](const QString& title, const QString&) {
             panelTitles << title;

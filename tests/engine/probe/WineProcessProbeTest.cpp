@@ -2,7 +2,6 @@
 
 #include "engine/probe/WineProcessProbeError.h"
 #include "kit/TemporaryHome.h"
-#include "platform/core/PlatformPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,13 +24,7 @@ const std::string processList = " pid      threads  executable (all id:s are in 
 // CrossOver wine in its bin folder.
 class WineProcessProbeTest : public testing::Test {
 protected:
-    void SetUp() override {
-        saved = PlatformPaths::current();
-        PlatformPaths paths = saved;
-        paths.temporary = QString::fromStdString(home.temp().string());
-        PlatformPaths::setCurrent(paths);
-    }
-    void TearDown() override { PlatformPaths::setCurrent(saved); }
+    QString temporary() const { return QString::fromStdString(home.temp().string()); }
 
     QString record(const char* name) const {
         return QString::fromStdString((home.root() / name).string());
@@ -69,7 +62,6 @@ protected:
     }
 
     testkit::TemporaryHome home;
-    PlatformPaths saved;
 };
 
 struct OutcomeCase {
@@ -87,7 +79,8 @@ TEST_P(Outcome, EndsAsExpectedAndLeavesNoFolder) {
     const auto& c = GetParam();
     wine(c.answer);
     try {
-        auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment(), c.timeoutSeconds);
+        auto snapshot =
+            WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), c.timeoutSeconds);
         EXPECT_FALSE(c.error) << "no error thrown";
         EXPECT_EQ(snapshot.executables(), (QSet<QString>{"start.exe", "steam.exe"}));
     } catch (const WineProcessProbeError& error) {
@@ -117,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
     auto fake = wine({.standardOutput = processList});
-    WineProcessProbe::read(winePath(), bottleEnvironment());
+    WineProcessProbe::read(winePath(), bottleEnvironment(), temporary());
     const auto runs = fake.invocations();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].arguments,
@@ -135,7 +128,7 @@ TEST_F(WineProcessProbeTest, ANameInTheWindowsCodePageLeavesTheListReadable) {
     // winedbg prints names in the Windows code page: "Ünï" is DC 6E EF there, and the
     // closing quote right after the stray lead byte must survive the decoding.
     wine({.standardOutput = processList + "00000031 1        'C:\\Tools\\\xDCn\xEF'\r\n"});
-    const auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment());
+    const auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment(), temporary());
     EXPECT_EQ(snapshot.executables(),
               (QSet<QString>{"start.exe", "steam.exe", QString::fromUtf16(u"\uFFFDn\uFFFD")}));
     EXPECT_EQ(leftovers(), QStringList());
@@ -145,7 +138,7 @@ TEST_F(WineProcessProbeTest, ATimedOutWineThatIgnoresTerminateIsKilledAndReaped)
     wine({.standardOutput = processList, .shellBody = "trap '' TERM\nexec sleep 30"});
     // Long enough for the fake to record itself and set its trap even on a loaded machine;
     // a probe that gives up before that tests nothing.
-    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), 3),
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), 3),
                  WineProcessProbeError);
     const pid_t pid = readRecord("pid").trimmed().toInt();
     ASSERT_GT(pid, 0);
@@ -156,15 +149,13 @@ TEST_F(WineProcessProbeTest, ATimedOutWineThatIgnoresTerminateIsKilledAndReaped)
 }
 
 TEST_F(WineProcessProbeTest, SetUpFailuresArePassedOnAndCleanedUp) {
-    EXPECT_THROW(WineProcessProbe::read(record("no-wine"), bottleEnvironment()),
+    EXPECT_THROW(WineProcessProbe::read(record("no-wine"), bottleEnvironment(), temporary()),
                  std::runtime_error);
     EXPECT_EQ(leftovers(), QStringList());
 
     wine({.standardOutput = processList});
-    PlatformPaths paths = PlatformPaths::current();
-    paths.temporary = record("missing");
-    PlatformPaths::setCurrent(paths);
-    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment()), std::system_error);
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), record("missing")),
+                 std::system_error);
     EXPECT_FALSE(QFileInfo::exists(record("missing")));
 }
 

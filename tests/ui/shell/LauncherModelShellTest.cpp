@@ -21,11 +21,13 @@ protected:
         ASSERT_TRUE(root.isValid());
         setup.paths = PlatformPaths::forLinux(root.filePath(QStringLiteral("home")), {});
         setup.bundle = Bundle(root.filePath(QStringLiteral("App.app")));
+        setup.defaults = &store;
         model = std::make_unique<LauncherModel>(setup);
         shell = std::make_unique<LauncherModelShell>(*model);
     }
 
     QTemporaryDir root;
+    MemoryUserDefaults store;
     LauncherModelSetup setup;
     std::unique_ptr<LauncherModel> model;
     std::unique_ptr<LauncherModelShell> shell;

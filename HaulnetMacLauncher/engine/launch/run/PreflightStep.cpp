@@ -1,0 +1,93 @@
+#include "engine/launch/run/PreflightStep.h"
+
+#include "engine/graphics/CompatibilityProfile.h"
+#include "engine/l10n/L.h"
+#include "engine/launch/run/BottleConfiguration.h"
+#include "engine/launch/run/LaunchMessages.h"
+#include "engine/launch/run/LaunchRun.h"
+#include "engine/launch/run/LaunchRunHost.h"
+#include "engine/launch/run/LaunchTiming.h"
+#include "engine/probe/WineProcessProbe.h"
+#include "engine/session/SessionActivity.h"
+
+#include <QtConcurrent>
+
+namespace hn {
+
+void PreflightStep::start() {
+    host().setStatus(LocalizedMessage(QStringLiteral("Futó Steam ellenőrzése…")));
+    host().activity().transition(LaunchStage::steam);
+    run().setRunning(true);
+
+    const LaunchPlaces places = host().places();
+    QProcessEnvironment environment = LaunchEnvironment::processEnvironment(places.machine);
+    // The probe runs without the graphics profile's variables.
+    for (const QString& name : CompatibilityProfile::environment().keys())
+        environment.remove(name);
+    const double timeout = run().tools().timing.probeTimeoutSeconds;
+    QtConcurrent::run([wine = places.machine.winePath, environment, timeout,
+                       temporary = run().tools().temporaryFolder] {
+        return WineProcessProbe::read(wine, environment, temporary, timeout);
+    }).then(&run(), [this](QFuture<BottleProcessSnapshot> probe) {
+        // With the run as the context, the result of a run that is gone is dropped.
+        if (!run().isLive())
+            return;
+        try {
+            const BottleProcessSnapshot snapshot = probe.result();
+            take(snapshot);
+        } catch (...) {
+            fail();
+        }
+    });
+}
+
+void PreflightStep::take(const BottleProcessSnapshot& snapshot) {
+    if (snapshot.truckGameIsRunning()) {
+        LaunchOutcome outcome;
+        outcome.stage = LaunchStage::cancelled;
+        outcome.status = LocalizedMessage(QStringLiteral("A játék már fut"));
+        outcome.line = L(LaunchMessages::gameAlreadyRuns);
+        outcome.lineAfterSession = true;
+        run().finish(outcome);
+        return;
+    }
+    bool restartNeeded = false;
+    try {
+        const LaunchPlaces places = host().places();
+        restartNeeded = BottleConfiguration::apply(places.machine.bottlePath,
+                                                   places.machine.applicationDataDirectory);
+    } catch (const std::exception&) {
+        fail();
+        return;
+    }
+    // A game would have been caught above, so a mode is always given here.
+    run().mode = BottleLaunchMode::normalLaunch(snapshot, restartNeeded)
+                     .value_or(BottleLaunchMode::coldStart);
+    switch (run().mode.value()) {
+    case BottleLaunchMode::reuseSteam:
+        host().appendLog(L(LaunchMessages::reuseSteam));
+        host().setStatus(LocalizedMessage(QStringLiteral("Játék indítása a futó Steammel")));
+        break;
+    case BottleLaunchMode::profileChange:
+        host().appendLog(L(LaunchMessages::profileChange));
+        host().setStatus(LocalizedMessage(QStringLiteral("Grafikai beállítások alkalmazása")));
+        break;
+    default:
+        host().appendLog(L(LaunchMessages::coldStart));
+        host().setStatus(LocalizedMessage(QStringLiteral("Palackleállítás és 8 mp várakozás")));
+        break;
+    }
+    run().next();
+}
+
+void PreflightStep::fail() {
+    if (!run().isLive())
+        return;
+    // The error's own text stays out: it says nothing the user can act on.
+    run().finish(LaunchOutcome::failure(
+        QStringLiteral("preflight"), LaunchIssue::probe,
+        LocalizedMessage(QStringLiteral("Indítás előtti ellenőrzés sikertelen")),
+        L(LaunchMessages::preflightFailed)));
+}
+
+} // namespace hn
