@@ -8,14 +8,14 @@
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/gui/FakeAppShell.h"
 #include "platform/gui/FakeWorkspace.h"
+#include "ui/app/IconImageProvider.h"
+#include "ui/app/LauncherApp.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/IconImageProvider.h"
 #include "ui/viewmodels/IconSet.h"
-#include "ui/viewmodels/LauncherApp.h"
 #include "ui/viewmodels/LauncherStyle.h"
-#include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "engine/l10n/L.h"
 #include "platform/core/UserDefaults.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/ModelActions.h"
-#include "ui/viewmodels/NotificationCenter.h"
 
 #include <algorithm>
 #include <utility>

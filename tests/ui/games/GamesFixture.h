@@ -3,11 +3,11 @@
 #include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/gui/FakeWorkspace.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <chrono>

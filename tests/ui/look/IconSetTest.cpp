@@ -1,9 +1,9 @@
 #include "ui/viewmodels/IconSet.h"
 
+#include "ui/app/IconImageProvider.h"
+#include "ui/app/UiRuntime.h"
 #include "ui/support/UiTestApp.h"
-#include "ui/viewmodels/IconImageProvider.h"
 #include "ui/viewmodels/LauncherPage.h"
-#include "ui/viewmodels/UiRuntime.h"
 
 #include <QDir>
 #include <QFile>

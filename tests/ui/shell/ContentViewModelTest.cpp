@@ -2,10 +2,10 @@
 
 #include "engine/l10n/L.h"
 #include "platform/core/MemoryUserDefaults.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/LauncherStyle.h"
-#include "ui/viewmodels/NotificationCenter.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/gui/FakeAppShell.h"
 #include "platform/gui/FakeWorkspace.h"
+#include "ui/app/LauncherApp.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/LauncherApp.h"
-#include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QImage>

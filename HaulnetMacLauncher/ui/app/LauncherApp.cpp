@@ -1,13 +1,13 @@
-#include "ui/viewmodels/LauncherApp.h"
+#include "ui/app/LauncherApp.h"
 
 #include "engine/l10n/LanguageSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/gui/AppShell.h"
+#include "ui/app/LauncherAppDelegate.h"
+#include "ui/app/NotificationCenter.h"
+#include "ui/app/UiRuntime.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/LauncherAppDelegate.h"
-#include "ui/viewmodels/NotificationCenter.h"
-#include "ui/viewmodels/UiRuntime.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QGuiApplication>
