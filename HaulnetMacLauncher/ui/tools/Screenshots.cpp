@@ -4,10 +4,10 @@
 
 #include "engine/bottle/BottleLayout.h"
 #include "engine/l10n/L.h"
-#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
-#include "platform/gui/FakeAppShell.h"
-#include "platform/gui/FakeWorkspace.h"
+#include "platform/fakes/FakeAppShell.h"
+#include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/IconImageProvider.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"

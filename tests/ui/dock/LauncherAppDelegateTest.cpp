@@ -1,7 +1,7 @@
 #include "ui/app/LauncherAppDelegate.h"
 
 #include "engine/l10n/L.h"
-#include "platform/gui/FakeAppShell.h"
+#include "platform/fakes/FakeAppShell.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/support/UiTestApp.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
-#include "platform/gui/FakeAppShell.h"
-#include "platform/gui/FakeWorkspace.h"
+#include "platform/fakes/FakeAppShell.h"
+#include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
