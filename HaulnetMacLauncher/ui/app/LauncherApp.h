@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/core/Bundle.h"
 #include "ui/viewmodels/MicrophoneStatus.h"
 #include "ui/viewmodels/PressGuard.h"
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -43,6 +45,8 @@ public:
         Workspace& workspace;
         // Times the window's press rules.
         UiClock clock = steadyUiClock();
+        // Whose information dictionary and pictures the window shows.
+        std::optional<Bundle> bundle = std::nullopt; // Bundle::main() when none
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);
