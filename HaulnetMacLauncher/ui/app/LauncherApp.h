@@ -5,11 +5,13 @@
 #include "ui/viewmodels/PressGuard.h"
 
 #include <QObject>
+// Complete: the views see the type of windowCreated's argument.
+#include <QQuickWindow>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <optional>
 
 class QQmlApplicationEngine;
-class QQuickWindow;
 
 namespace hn {
 
@@ -32,6 +34,8 @@ class Workspace;
 // application menu. The window's view models belong to the window.
 class LauncherApp : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
 public:
     struct Services {
         ShellModel& model;
