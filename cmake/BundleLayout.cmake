@@ -6,6 +6,9 @@ set(HN_MACOS_DIR "${HN_CONTENTS_DIR}/MacOS")
 set(HN_RESOURCES_DIR "${HN_CONTENTS_DIR}/Resources")
 set(HN_CLI_DIR "${HN_RESOURCES_DIR}/CLI")
 set(HN_CLI_DATA_DIR "${HN_CLI_DIR}/_internal/haulnet_cli")
+# Developer tools (screenshots, the artwork's drawing program) sit beside the
+# bundle, never in it; a tool that reads the bundle finds it at ../<bundle>.
+set(HN_TOOLS_DIR "${CMAKE_BINARY_DIR}/tools")
 file(MAKE_DIRECTORY "${HN_MACOS_DIR}" "${HN_CLI_DATA_DIR}")
 
 # hn_copy_resources(<target> <destination dir> <source dir> FILES <relative paths...>)

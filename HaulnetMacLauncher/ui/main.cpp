@@ -4,12 +4,12 @@
 #include "platform/gui/DesktopWorkspace.h"
 #include "platform/gui/FileDialogPanels.h"
 #include "platform/gui/TrayAppShell.h"
+#include "ui/app/LauncherApp.h"
+#include "ui/app/LauncherGamesModel.h"
+#include "ui/app/LauncherModelShell.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/viewmodels/IconSet.h"
-#include "ui/viewmodels/LauncherApp.h"
-#include "ui/viewmodels/LauncherModelShell.h"
-#include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
-#include "ui/viewmodels/games/LauncherGamesModel.h"
 
 #include <QApplication>
 

@@ -2,9 +2,9 @@
 
 #include "engine/model/LauncherModel.h"
 #include "kit/TemporaryHome.h"
-#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/fakes/FakeMicrophoneAccess.h"
 #include "support/QtEventLoop.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@ Window {
     id: window
     required property ContentViewModel shell
     required property ConsolePageModel consolePage
-    required property QtObject app
+    required property LauncherApp app
     required property GamesViews games
 
     width: 1120
@@ -44,6 +44,11 @@ Window {
             color: LauncherStyle.line
         }
 
+        // The pages and the sheets below are made by the loaders of PageSlot
+        // and SheetPlace, in those views' contexts, so their components cannot
+        // be bound to this file's; they reach the window by its id, which the
+        // linter cannot follow into a component.
+        // qmllint disable unqualified
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -101,7 +106,7 @@ Window {
         id: placeholderPage
         ScrollingPage {
             id: scrolling
-            readonly property int page: parent ? parent.page : 0
+            readonly property int page: (parent as PageSlot)?.page ?? 0
             PlaceholderPage {
                 width: parent.width
                 shell: window.shell
@@ -147,6 +152,8 @@ Window {
             games: window.games
         }
     }
+
+    // qmllint enable unqualified
 
     Component.onCompleted: window.shell.handleAppear()
 }

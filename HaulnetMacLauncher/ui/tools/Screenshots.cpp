@@ -1,21 +1,26 @@
 // Renders each page and sheet state of the main window offscreen to PNG
 // files, from scripted model states, so the look can be reviewed without a
 // display:  hn_ui_screenshots <output folder>
+// The tool sits in the build's tools folder; the texts, the information
+// dictionary and the pictures come from the bundle the same build made
+// beside it (../HaulnetMacLauncher.app).
 
 #include "engine/bottle/BottleLayout.h"
 #include "engine/l10n/L.h"
-#include "platform/core/FakeMicrophoneAccess.h"
+#include "engine/l10n/L10n.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
-#include "platform/gui/FakeAppShell.h"
-#include "platform/gui/FakeWorkspace.h"
+#include "platform/fakes/FakeAppShell.h"
+#include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeWorkspace.h"
+#include "ui/app/IconImageProvider.h"
+#include "ui/app/LauncherApp.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/IconImageProvider.h"
 #include "ui/viewmodels/IconSet.h"
-#include "ui/viewmodels/LauncherApp.h"
 #include "ui/viewmodels/LauncherStyle.h"
-#include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QApplication>
@@ -101,7 +106,7 @@ QQuickItem* findItem(QQuickItem* root, QLatin1String name) {
     return nullptr;
 }
 
-bool render(const Shot& shot, const QDir& out) {
+bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     hn::ScriptedShellModel model;
     model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
     model.state.logText = hn::L(QStringLiteral("Az indító készen áll.\n"));
@@ -119,8 +124,17 @@ bool render(const Shot& shot, const QDir& out) {
         shot.games(games.state);
     hn::FakeMicrophoneAccess microphone(shot.microphone);
     hn::FakeWorkspace workspace;
-    hn::LauncherApp app({model, shell, defaults, hn::GamesViews::statusReader(microphone), center,
-                         games, microphone, workspace});
+    hn::LauncherApp app({
+        .model = model,
+        .shell = shell,
+        .defaults = defaults,
+        .microphone = hn::GamesViews::statusReader(microphone),
+        .center = center,
+        .games = games,
+        .microphoneAccess = microphone,
+        .workspace = workspace,
+        .bundle = bundle,
+    });
     if (!app.showMainWindow())
         return false;
     app.window()->setPage(shot.page);
@@ -175,6 +189,16 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const hn::Bundle bundle(QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/../HaulnetMacLauncher.app"));
+    if (!QFileInfo::exists(bundle.infoPlistPath())) {
+        std::fprintf(stderr,
+                     "No bundle at %s: the tool reads the bundle its own build made; run it "
+                     "from that build's tools folder (build/tools/hn_ui_screenshots).\n",
+                     qPrintable(bundle.bundlePath()));
+        return 1;
+    }
+    hn::L10n::setDefaultBundle(bundle);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "Cannot create the folder %s\n", qPrintable(out.path()));
@@ -248,6 +272,6 @@ int main(int argc, char* argv[]) {
     };
     bool all = renderIcons(out);
     for (const Shot& shot : shots)
-        all = render(shot, out) && all;
+        all = render(shot, bundle, out) && all;
     return all ? 0 : 1;
 }

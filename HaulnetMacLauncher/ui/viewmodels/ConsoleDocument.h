@@ -2,9 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+// Complete: the views see the type of attachTo's argument.
+#include <QQuickTextDocument>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
-class QQuickTextDocument;
 class QTextDocument;
 
 namespace hn {
@@ -16,6 +18,8 @@ namespace hn {
 // document.
 class ConsoleDocument : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
 public:
     using QObject::QObject;
 

@@ -3,6 +3,7 @@
 #include "ui/viewmodels/ConsoleDocument.h"
 
 #include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
 
@@ -14,6 +15,8 @@ class ShellModel;
 // view.
 class ConsolePageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(hn::ConsoleDocument* document READ document CONSTANT)
     Q_PROPERTY(bool running READ running NOTIFY stateChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY textChanged)

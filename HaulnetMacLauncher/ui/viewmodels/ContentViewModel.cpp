@@ -2,9 +2,8 @@
 
 #include "engine/l10n/L.h"
 #include "platform/core/UserDefaults.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/viewmodels/LauncherStyle.h"
-#include "ui/viewmodels/ModelActions.h"
-#include "ui/viewmodels/NotificationCenter.h"
 
 #include <algorithm>
 #include <utility>
@@ -162,16 +161,7 @@ void ContentViewModel::requestLaunch() {
     setShowMicrophoneIntro(true);
 }
 
-void ContentViewModel::callModelAction(const QString& action) {
-    if (const std::optional<ModelAction> known = ModelActions::fromName(action)) {
-        callModelAction(*known);
-        return;
-    }
-    qWarning("callModelAction: \"%s\" is no model action; see ModelActions::all().",
-             qPrintable(action));
-}
-
-void ContentViewModel::callModelAction(ModelAction action) {
+void ContentViewModel::perform(ModelAction action) {
     if (action == ModelAction::stopBottle && m_stopGuard.held())
         return;
     if (action == ModelAction::openSteam) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
 
@@ -25,6 +26,8 @@ class UserDefaults;
 // only binds to it.
 class ContentViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int page READ pageIndex WRITE setPageIndex NOTIFY pageChanged)
     Q_PROPERTY(QVariantList pages READ pages NOTIFY textsChanged)
     Q_PROPERTY(bool followLog READ followLog WRITE setFollowLog NOTIFY followLogChanged)
@@ -97,13 +100,14 @@ public:
     // The launch gate: straight to the model with microphone access, else
     // through the microphone sheet.
     Q_INVOKABLE void requestLaunch();
-    // One argument-less model action, by its name ("copyLog", "stopBottle",
-    // ...); an unknown name is a programming error and is reported.
-    Q_INVOKABLE void callModelAction(const QString& action);
-    // Stopping is ignored for a moment after the stop buttons appear (they
-    // come up where the pointer may still be clicking), and opening Steam
-    // while an opening is under way does nothing.
-    void callModelAction(ModelAction action);
+    // The model's actions that the window's controls call. Stopping is
+    // ignored for a moment after the stop buttons appear (they come up where
+    // the pointer may still be clicking), and opening Steam while an opening
+    // is under way does nothing.
+    Q_INVOKABLE void stopBottle() { perform(ModelAction::stopBottle); }
+    Q_INVOKABLE void openSteam() { perform(ModelAction::openSteam); }
+    Q_INVOKABLE void copyLog() { perform(ModelAction::copyLog); }
+    Q_INVOKABLE void clearLog() { perform(ModelAction::clearLog); }
 
     // An Open Steam press is under way (steamOpeningTime since it, as last
     // announced through steamOpeningChanged).
@@ -135,6 +139,9 @@ signals:
     void steamOpeningChanged();
 
 private:
+    // Every model action of the window passes here, so the press rules
+    // cannot be bypassed.
+    void perform(ModelAction action);
     bool microphoneAuthorized() const;
     void handleNotification(const QString& name, const QVariant& object);
     void handleMicrophoneSheetDismiss();

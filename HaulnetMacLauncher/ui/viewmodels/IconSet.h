@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
 
@@ -11,6 +12,8 @@ namespace hn {
 // Icons; `source(name, colour)` is the image URL of the tinted icon.
 class IconSet : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Icons)
+    QML_SINGLETON
 public:
     using QObject::QObject;
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
 
@@ -12,6 +13,8 @@ namespace hn {
 // repeats a colour literal.
 class LauncherStyle : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QColor background READ background CONSTANT)
     Q_PROPERTY(QColor sidebar READ sidebar CONSTANT)
     Q_PROPERTY(QColor surface READ surface CONSTANT)

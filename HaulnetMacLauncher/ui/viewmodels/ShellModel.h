@@ -7,8 +7,8 @@
 
 namespace hn {
 
-// The argument-less model operations the pages' buttons call through
-// ContentViewModel::callModelAction.
+// The argument-less model operations the pages' buttons call, through
+// ContentViewModel's members of the same names.
 enum class ModelAction {
     openSteam,
     openDataFolder,

@@ -6,15 +6,15 @@
 #include "e2e/support/WholeProgramTest.h"
 #include "engine/model/LauncherModel.h"
 #include "engine/session/SessionActivity.h"
-#include "platform/gui/FakeAppShell.h"
-#include "platform/gui/FakeWorkspace.h"
+#include "platform/fakes/FakeAppShell.h"
+#include "platform/fakes/FakeWorkspace.h"
+#include "ui/app/LauncherApp.h"
+#include "ui/app/LauncherGamesModel.h"
+#include "ui/app/LauncherModelShell.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/LauncherApp.h"
-#include "ui/viewmodels/LauncherModelShell.h"
-#include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
-#include "ui/viewmodels/games/LauncherGamesModel.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

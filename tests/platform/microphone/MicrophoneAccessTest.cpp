@@ -1,6 +1,6 @@
 #include "platform/core/MicrophoneAccess.h"
 
-#include "platform/core/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeMicrophoneAccess.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "engine/l10n/L.h"
 #include "platform/core/MemoryUserDefaults.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/NotificationCenter.h"
 
 #include <QSignalSpy>
 #include <QTextDocument>

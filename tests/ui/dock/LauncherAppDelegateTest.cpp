@@ -1,10 +1,10 @@
-#include "ui/viewmodels/LauncherAppDelegate.h"
+#include "ui/app/LauncherAppDelegate.h"
 
 #include "engine/l10n/L.h"
-#include "platform/gui/FakeAppShell.h"
+#include "platform/fakes/FakeAppShell.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/support/UiTestApp.h"
-#include "ui/viewmodels/NotificationCenter.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -31,10 +31,7 @@ TEST_F(PressRulesTest, StopIgnoresPressesForHalfASecondAfterItAppears) {
     };
     const Case places[] = {
         {"games page", [](GamesPageModel& page, ContentViewModel&) { page.stop(); }},
-        {"console page",
-         [](GamesPageModel&, ContentViewModel& window) {
-             window.callModelAction(QStringLiteral("stopBottle"));
-         }},
+        {"console page", [](GamesPageModel&, ContentViewModel& window) { window.stopBottle(); }},
     };
     const struct {
         std::chrono::milliseconds after;
@@ -85,7 +82,7 @@ TEST_F(PressRulesTest, OpenSteamDoesNothingWhileAnOpeningIsUnderWay) {
     for (int press = 0; press < 44; ++press)
         page().openSteam();
     views().prompt()->openSteam();
-    window().callModelAction(QStringLiteral("openSteam"));
+    window().openSteam();
     EXPECT_EQ(calls("openSteam"), 1);
     EXPECT_EQ(calls("cancelCompatibilityLaunch(true)"), 1)
         << "the prompt still gives up the parked launch";

@@ -1,9 +1,9 @@
 #include "ui/viewmodels/IconSet.h"
 
+#include "ui/app/IconImageProvider.h"
 #include "ui/support/UiTestApp.h"
-#include "ui/viewmodels/IconImageProvider.h"
+#include "ui/support/ViewSources.h"
 #include "ui/viewmodels/LauncherPage.h"
-#include "ui/viewmodels/UiRuntime.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +15,9 @@ namespace hn {
 namespace {
 
 QStringList qmlSources() {
-    const QDir dir(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
     QStringList texts;
-    for (const QString& name : dir.entryList({QStringLiteral("*.qml")})) {
-        QFile file(dir.filePath(name));
+    for (const QFileInfo& source : test::viewSources()) {
+        QFile file(source.filePath());
         if (file.open(QIODevice::ReadOnly))
             texts << QString::fromUtf8(file.readAll());
     }
@@ -49,7 +48,6 @@ TEST(IconSetTest, EveryUsedSymbolHasAnIcon) {
 
 TEST(IconSetTest, EveryIconIsADrawingThatTakesTheTint) {
     test::uiTestApp();
-    UiRuntime::registerTypes();
     for (const QString& name : IconSet::names()) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(QFile::exists(IconSet::resourcePath(name)));

@@ -1,4 +1,5 @@
 #include "engine/l10n/AppLanguage.h"
+#include "ui/support/ViewSources.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,10 @@ QJsonObject table(AppLanguage language) {
 // The views ask for their texts with qsTr("key"), which the launcher routes
 // through its own lookup; each such key must be in all three tables.
 TEST(TextKeysTest, EveryKeyOfTheViewsIsInEveryTable) {
-    const QDir dir(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
     static const QRegularExpression pattern(QStringLiteral(R"(qsTr\(\s*"((?:[^"\\]|\\.)*)\")"));
     QStringList keys;
-    for (const QString& name : dir.entryList({QStringLiteral("*.qml")})) {
-        QFile file(dir.filePath(name));
+    for (const QFileInfo& source : test::viewSources()) {
+        QFile file(source.filePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         for (const QRegularExpressionMatch& match :
              pattern.globalMatch(QString::fromUtf8(file.readAll())))

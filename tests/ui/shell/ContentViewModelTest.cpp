@@ -2,10 +2,10 @@
 
 #include "engine/l10n/L.h"
 #include "platform/core/MemoryUserDefaults.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/LauncherStyle.h"
-#include "ui/viewmodels/NotificationCenter.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -317,11 +317,15 @@ TEST_F(ContentViewModelTest, PagesInSidebarOrderWithTheirShortcuts) {
     EXPECT_EQ(window().page(), LauncherPage::games);
 }
 
-TEST_F(ContentViewModelTest, ModelActionsByName) {
-    window().callModelAction(QStringLiteral("copyLog"));
-    window().callModelAction(QStringLiteral("stopBottle"));
-    window().callModelAction(QStringLiteral("formatDisk"));
-    EXPECT_EQ(model.calls, (QStringList{QStringLiteral("copyLog"), QStringLiteral("stopBottle")}));
+// Each of the window's action members reaches the model's operation of the
+// same name (the views call them; a name the window lacks fails the lint).
+TEST_F(ContentViewModelTest, ModelActionsReachTheModel) {
+    window().copyLog();
+    window().stopBottle();
+    window().clearLog();
+    window().openSteam();
+    EXPECT_EQ(model.calls, (QStringList{QStringLiteral("copyLog"), QStringLiteral("stopBottle"),
+                                        QStringLiteral("clearLog"), QStringLiteral("openSteam")}));
 }
 
 } // namespace

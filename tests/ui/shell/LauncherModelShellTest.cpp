@@ -1,10 +1,10 @@
-#include "ui/viewmodels/LauncherModelShell.h"
+#include "ui/app/LauncherModelShell.h"
 
 #include "engine/model/LauncherModel.h"
 #include "platform/core/MemoryUserDefaults.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/NotificationCenter.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
-#include "platform/gui/FakeAppShell.h"
-#include "platform/gui/FakeWorkspace.h"
+#include "platform/fakes/FakeAppShell.h"
+#include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeWorkspace.h"
+#include "ui/app/LauncherApp.h"
+#include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/LauncherApp.h"
-#include "ui/viewmodels/NotificationCenter.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
+#include "ui/app/UiRuntime.h"
 #include "ui/support/UiTestApp.h"
-#include "ui/viewmodels/UiRuntime.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,15 +1,16 @@
-#include "platform/core/FakeMicrophoneAccess.h"
 #include "platform/core/MemoryUserDefaults.h"
-#include "platform/gui/FakeAppShell.h"
-#include "platform/gui/FakeWorkspace.h"
+#include "platform/fakes/FakeAppShell.h"
+#include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeWorkspace.h"
+#include "ui/app/LauncherApp.h"
+#include "ui/app/NotificationCenter.h"
+#include "ui/app/UiRuntime.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/support/UiTestApp.h"
+#include "ui/support/ViewSources.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/LauncherApp.h"
-#include "ui/viewmodels/NotificationCenter.h"
-#include "ui/viewmodels/UiRuntime.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QDir>
@@ -141,17 +142,17 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         model, defaults, [] { return MicrophoneStatus::authorized; }, {}, center);
     ConsolePageModel console(model, window);
     GamesViews gamesViews({window, games, microphoneAccess, workspace, Bundle(QString())});
-    const QDir sources(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
-    const QStringList files = sources.entryList({QStringLiteral("*.qml")});
+    const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
-    for (const QString& file : files) {
+    for (const QFileInfo& info : files) {
+        const QString file = info.fileName();
         if (file == QLatin1String("Main.qml"))
             continue;
         SCOPED_TRACE(file.toStdString());
         WarningRecorder warnings;
         QQmlEngine engine;
         runtime.prepare(engine);
-        QFile source(sources.filePath(file));
+        QFile source(info.filePath());
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(source.readAll());
         // Hand the view each object it requires; a requirement the host does
@@ -218,10 +219,9 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
 // (qsTr's context is the view's file name).
 TEST(ViewModuleTest, EveryViewIsInTheModuleAndATranslationContext) {
     test::uiTestApp();
-    const QDir sources(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"));
     QStringList expected;
-    for (const QString& file : sources.entryList({QStringLiteral("*.qml")}))
-        expected << file.chopped(4);
+    for (const QFileInfo& file : test::viewSources())
+        expected << file.completeBaseName();
     QStringList contexts = UiRuntime::viewContexts().values();
     contexts.sort();
     EXPECT_EQ(contexts.join(QLatin1Char(' ')).toStdString(),

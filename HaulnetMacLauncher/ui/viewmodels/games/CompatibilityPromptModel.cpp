@@ -36,7 +36,7 @@ void CompatibilityPromptModel::cancel() {
 
 void CompatibilityPromptModel::openSteam() {
     m_shell.cancelCompatibilityLaunch(true);
-    m_window.callModelAction(ModelAction::openSteam);
+    m_window.openSteam();
 }
 
 void CompatibilityPromptModel::launchAnyway() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
 
@@ -15,6 +16,8 @@ class ShellModel;
 // wait, which closes the sheet.
 class CompatibilityPromptModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
     // CompatibilityBadge::toMap of the parked result; empty without one.
     Q_PROPERTY(QVariantMap badge READ badge NOTIFY changed)

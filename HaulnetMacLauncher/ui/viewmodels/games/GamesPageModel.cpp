@@ -152,12 +152,12 @@ void GamesPageModel::launch() {
 
 void GamesPageModel::stop() {
     if (showsStop())
-        m_window.callModelAction(ModelAction::stopBottle);
+        m_window.stopBottle();
 }
 
 void GamesPageModel::openSteam() {
     if (installEnabled())
-        m_window.callModelAction(ModelAction::openSteam);
+        m_window.openSteam();
 }
 
 void GamesPageModel::openSettings() {

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
 
@@ -24,6 +25,8 @@ class ShellModel;
 // here; the page's view only lays it out.
 class GamesPageModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // GameCard::toMap of each game, in GameKinds::allCases() order.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(bool cardsEnabled READ cardsEnabled NOTIFY changed)

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <optional>
 
 namespace hn {
@@ -24,6 +25,8 @@ class Workspace;
 // QML sees it as the required property `games` of these views.
 class GamesViews : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(hn::GamesPageModel* page READ page CONSTANT)
     Q_PROPERTY(hn::AssistanceCardModel* assistance READ assistance CONSTANT)
     Q_PROPERTY(hn::CompatibilityPromptModel* prompt READ prompt CONSTANT)

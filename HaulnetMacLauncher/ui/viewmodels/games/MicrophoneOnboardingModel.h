@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,8 @@ namespace hn {
 // and `later`; the owner decides what follows.
 class MicrophoneOnboardingModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int status READ status NOTIFY changed)
     Q_PROPERTY(bool authorized READ authorized NOTIFY changed)
     Q_PROPERTY(bool requesting READ requesting NOTIFY changed)

@@ -1,7 +1,7 @@
-#include "ui/viewmodels/LauncherAppDelegate.h"
+#include "ui/app/LauncherAppDelegate.h"
 
 #include "engine/l10n/L.h"
-#include "ui/viewmodels/NotificationCenter.h"
+#include "ui/app/NotificationCenter.h"
 
 namespace hn {
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Haulnet
 
 // A thin scroll bar along one edge of `flickable`: shown only while there is
 // more to see than fits; its thumb can be dragged.

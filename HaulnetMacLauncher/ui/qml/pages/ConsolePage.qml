@@ -43,12 +43,12 @@ ColumnLayout {
         QuietButton {
             text: qsTr("Másolás")
             symbol: "doc.on.doc"
-            onClicked: page.shell.callModelAction("copyLog")
+            onClicked: page.shell.copyLog()
         }
         QuietButton {
             text: qsTr("Törlés")
             symbol: "trash"
-            onClicked: page.shell.callModelAction("clearLog")
+            onClicked: page.shell.clearLog()
         }
     }
 
@@ -115,7 +115,7 @@ ColumnLayout {
         Connections {
             target: page.consoleModel
             function onScrollToEndRequested() {
-                Qt.callLater(scroller.scrollToEnd);
+                Qt.callLater(scroller.scrollToEnd); // qmllint disable
             }
         }
     }
@@ -138,7 +138,7 @@ ColumnLayout {
             visible: page.consoleModel.running
             text: qsTr("Játék leállítása")
             symbol: "stop.fill"
-            onClicked: page.shell.callModelAction("stopBottle")
+            onClicked: page.shell.stopBottle()
         }
     }
 }

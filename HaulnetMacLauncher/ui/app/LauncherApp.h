@@ -1,13 +1,17 @@
 #pragma once
 
+#include "platform/core/Bundle.h"
 #include "ui/viewmodels/MicrophoneStatus.h"
 #include "ui/viewmodels/PressGuard.h"
 
 #include <QObject>
+// Complete: the views see the type of windowCreated's argument.
+#include <QQuickWindow>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
+#include <optional>
 
 class QQmlApplicationEngine;
-class QQuickWindow;
 
 namespace hn {
 
@@ -30,6 +34,8 @@ class Workspace;
 // application menu. The window's view models belong to the window.
 class LauncherApp : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
 public:
     struct Services {
         ShellModel& model;
@@ -43,6 +49,8 @@ public:
         Workspace& workspace;
         // Times the window's press rules.
         UiClock clock = steadyUiClock();
+        // Whose information dictionary and pictures the window shows.
+        std::optional<Bundle> bundle = std::nullopt; // Bundle::main() when none
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);

@@ -9,9 +9,13 @@ Image {
     property color color: LauncherStyle.text
     property real size: 16
 
+    // Drawn at the screen's pixel density.
+    readonly property int pixels: Math.ceil(size * Screen.devicePixelRatio)
+
     width: size
     height: size
     fillMode: Image.PreserveAspectFit
-    sourceSize: Qt.size(Math.ceil(size * Screen.devicePixelRatio), Math.ceil(size * Screen.devicePixelRatio))
+    sourceSize.width: pixels
+    sourceSize.height: pixels
     source: symbol.length > 0 ? Icons.source(symbol, color) : ""
 }

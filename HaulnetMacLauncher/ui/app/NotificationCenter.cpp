@@ -1,4 +1,4 @@
-#include "ui/viewmodels/NotificationCenter.h"
+#include "ui/app/NotificationCenter.h"
 
 namespace hn {
 

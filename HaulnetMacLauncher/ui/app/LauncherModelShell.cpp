@@ -1,4 +1,4 @@
-#include "ui/viewmodels/LauncherModelShell.h"
+#include "ui/app/LauncherModelShell.h"
 
 #include "engine/model/LauncherModel.h"
 

@@ -1,10 +1,10 @@
 // Draws the two game pictures of the games page, ETS2.png and ATS.png: a
 // stylised truck on a road in front of its continent's landscape, on a
 // transparent background so the card's glow shows around it. The pictures
-// are ours; rebuild them after a change with
+// are ours; rebuild them after a change with (the test build makes the tool)
 //
-//   c++ -std=c++20 -fPIC DrawArtwork.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw-artwork
-//   QT_QPA_PLATFORM=offscreen /tmp/draw-artwork HaulnetMacLauncher/resources/artwork
+//   cmake --build --preset dev --target hn_draw_artwork
+//   QT_QPA_PLATFORM=offscreen build/tools/hn_draw_artwork HaulnetMacLauncher/resources/artwork
 
 #include <QDir>
 #include <QGuiApplication>

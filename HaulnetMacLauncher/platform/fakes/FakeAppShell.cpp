@@ -1,4 +1,4 @@
-#include "platform/gui/FakeAppShell.h"
+#include "platform/fakes/FakeAppShell.h"
 
 namespace hn {
 

@@ -12,8 +12,9 @@ namespace hn {
 class LTranslator;
 
 // What every QML engine of the launcher needs before it loads a view: the
-// bundled fonts, the C++ types and singletons of the module "Haulnet", the
-// icon provider and the text lookup behind qsTr. The program, the tests and
+// bundled fonts, the import path of the module "Haulnet" (its C++ types and
+// singletons declare themselves to it), the icon provider and the text lookup
+// behind qsTr. The program, the tests and
 // the screenshot tool all set up their engines here, so they load the views
 // exactly alike.
 class UiRuntime : public QObject {
@@ -35,8 +36,6 @@ public:
     // Loads the bundled fonts once per process; false when one is missing
     // from the resources (a broken build).
     static bool loadFonts();
-    // Registers the module's C++ types once per process.
-    static void registerTypes();
 
     // The translation contexts of the views: their file names without ".qml".
     static QSet<QString> viewContexts();

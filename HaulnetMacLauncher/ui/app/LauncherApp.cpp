@@ -1,13 +1,13 @@
-#include "ui/viewmodels/LauncherApp.h"
+#include "ui/app/LauncherApp.h"
 
 #include "engine/l10n/LanguageSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/gui/AppShell.h"
+#include "ui/app/LauncherAppDelegate.h"
+#include "ui/app/NotificationCenter.h"
+#include "ui/app/UiRuntime.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/LauncherAppDelegate.h"
-#include "ui/viewmodels/NotificationCenter.h"
-#include "ui/viewmodels/UiRuntime.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QGuiApplication>
@@ -38,16 +38,17 @@ bool LauncherApp::showMainWindow() {
     // and makes the view models; the load below waits only for what is left of that.
     const QQmlComponent compiling(m_engine.get(), main, QQmlComponent::Asynchronous);
     UiRuntime::loadFonts();
+    const Bundle& bundle = m_services.bundle ? *m_services.bundle : Bundle::main();
     m_window = std::make_unique<ContentViewModel>(
         m_services.model, m_services.defaults, m_services.microphone,
-        Bundle::main().infoDictionaryOrEmpty(), m_services.center, m_services.clock);
+        bundle.infoDictionaryOrEmpty(), m_services.center, m_services.clock);
     m_console = std::make_unique<ConsolePageModel>(m_services.model, *m_window);
     m_games = std::make_unique<GamesViews>(GamesViews::Services{
         .window = *m_window,
         .details = m_services.games,
         .microphone = m_services.microphoneAccess,
         .workspace = m_services.workspace,
-        .bundle = Bundle::main(),
+        .bundle = bundle,
     });
     // The quick menu works from the moment the window content exists.
     m_delegate->setModel(&m_services.model);

@@ -1,4 +1,4 @@
-#include "ui/viewmodels/games/LauncherGamesModel.h"
+#include "ui/app/LauncherGamesModel.h"
 
 #include "engine/model/LauncherModel.h"
 #include "engine/profile/GameProfiles.h"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Haulnet
@@ -54,6 +56,7 @@ ColumnLayout {
     }
 
     LaunchPanel {
+        id: launchPanel
         Layout.fillWidth: true
         caption: page.model.caption
         statusLine: page.model.statusLine
@@ -148,7 +151,8 @@ ColumnLayout {
 
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: page.visible && page.acceptsReturn && page.model.launchButton.enabled === true
+        // Return presses the launch button, when it can be pressed.
+        enabled: page.visible && page.acceptsReturn && launchPanel.button.enabled === true
         onActivated: page.model.launch()
     }
 }

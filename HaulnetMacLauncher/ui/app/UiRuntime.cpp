@@ -1,14 +1,8 @@
-#include "ui/viewmodels/UiRuntime.h"
+#include "ui/app/UiRuntime.h"
 
-#include "ui/viewmodels/ConsoleDocument.h"
-#include "ui/viewmodels/ConsolePageModel.h"
-#include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/IconImageProvider.h"
-#include "ui/viewmodels/IconSet.h"
-#include "ui/viewmodels/LTranslator.h"
+#include "ui/app/IconImageProvider.h"
+#include "ui/app/LTranslator.h"
 #include "ui/viewmodels/LauncherStyle.h"
-#include "ui/viewmodels/PickerRows.h"
-#include "ui/viewmodels/games/GamesViews.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,20 +14,9 @@
 namespace hn {
 namespace {
 
-const char* const kModule = "Haulnet";
 // Where the build puts the module's qmldir and compiled views.
 const char* const kImportPath = "qrc:/qt/qml";
 const char* const kViews = ":/qt/qml/Haulnet/";
-
-template <typename T> void registerSingleton(const char* name) {
-    qmlRegisterSingletonType<T>(kModule, 1, 0, name,
-                                [](QQmlEngine*, QJSEngine*) -> QObject* { return new T; });
-}
-
-// A view model the views are handed, never make.
-template <typename T> void registerViewModel(const char* name) {
-    qmlRegisterUncreatableType<T>(kModule, 1, 0, name, QStringLiteral("made by the application"));
-}
 
 } // namespace
 
@@ -41,7 +24,6 @@ UiRuntime::UiRuntime(Fonts fonts, QObject* parent)
     : QObject(parent), m_translator(std::make_unique<LTranslator>(viewContexts())) {
     if (fonts == Fonts::loadNow)
         loadFonts();
-    registerTypes();
     QCoreApplication::installTranslator(m_translator.get());
 }
 
@@ -73,24 +55,6 @@ bool UiRuntime::loadFonts() {
         return all;
     }();
     return loaded;
-}
-
-void UiRuntime::registerTypes() {
-    static const bool registered = [] {
-        registerSingleton<LauncherStyle>("LauncherStyle");
-        registerSingleton<IconSet>("Icons");
-        registerSingleton<PickerRows>("PickerRows");
-        registerViewModel<ContentViewModel>("ContentViewModel");
-        registerViewModel<ConsolePageModel>("ConsolePageModel");
-        registerViewModel<ConsoleDocument>("ConsoleDocument");
-        registerViewModel<GamesViews>("GamesViews");
-        registerViewModel<GamesPageModel>("GamesPageModel");
-        registerViewModel<AssistanceCardModel>("AssistanceCardModel");
-        registerViewModel<CompatibilityPromptModel>("CompatibilityPromptModel");
-        registerViewModel<MicrophoneOnboardingModel>("MicrophoneOnboardingModel");
-        return true;
-    }();
-    (void)registered;
 }
 
 QSet<QString> UiRuntime::viewContexts() {

@@ -92,7 +92,7 @@ Pressable {
                 anchors.fill: parent
                 anchors.topMargin: 8
                 anchors.bottomMargin: 8
-                visible: card.artwork.toString().length > 0
+                visible: String(card.artwork).length > 0
                 source: card.artwork
                 fillMode: Image.PreserveAspectFit
                 smooth: true
@@ -102,7 +102,7 @@ Pressable {
 
             Icon {
                 anchors.centerIn: parent
-                visible: card.artwork.toString().length === 0
+                visible: String(card.artwork).length === 0
                 symbol: "truck.box.fill"
                 size: 193 - 70
                 color: LauncherStyle.text

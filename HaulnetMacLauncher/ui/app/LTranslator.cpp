@@ -1,4 +1,4 @@
-#include "ui/viewmodels/LTranslator.h"
+#include "ui/app/LTranslator.h"
 
 #include "engine/l10n/L.h"
 

@@ -1,4 +1,4 @@
-#include "ui/viewmodels/IconImageProvider.h"
+#include "ui/app/IconImageProvider.h"
 
 #include "ui/viewmodels/IconSet.h"
 
