@@ -12,9 +12,9 @@ namespace hn::cli::test {
 struct Member {
     std::string path{};
     std::string content{};
-    std::string symlink{};  // a symbolic link to this target when set
-    std::string hardlink{}; // a hard link to this member path when set
+    std::string symlink{}; // a symbolic link to this target when set
     mode_t mode = 0644;
+    std::string hardlink{};   // a hard link to this member path when set
     unsigned type = AE_IFREG; // AE_IFDIR, AE_IFCHR, AE_IFIFO ... (links set their own)
 };
 

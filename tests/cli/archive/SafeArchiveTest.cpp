@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
-    const Member good{"steamcmd.sh", "#!/bin/sh\n", "", "", 0755};
+    const Member good{"steamcmd.sh", "#!/bin/sh\n", "", 0755};
     const struct {
         const char* what;
         std::vector<Member> members;
@@ -74,9 +74,9 @@ TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
         {"link climbing out of a later link",
          {good, {"x", "", "a/up/.."}, {"a/up", "", ".."}},
          "Attempted path traversal in tar archive: link x"},
-        {"hard link leaving", {good, {"h", "", "", "../outside"}}, "Attempted path traversal", false},
-        {"character device", {good, {"dev", "", "", "", 0644, AE_IFCHR}}, "Refusing member dev", false},
-        {"fifo", {good, {"fifo", "", "", "", 0644, AE_IFIFO}}, "Refusing member fifo", false},
+        {"hard link leaving", {good, {"h", "", "", 0644, "../outside"}}, "Attempted path traversal", false},
+        {"character device", {good, {"dev", "", "", 0644, "", AE_IFCHR}}, "Refusing member dev", false},
+        {"fifo", {good, {"fifo", "", "", 0644, "", AE_IFIFO}}, "Refusing member fifo", false},
     };
     for (const auto& c : cases) {
         for (const Packing packing : {Packing::tarGz, Packing::zip}) {
@@ -99,13 +99,13 @@ TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
 
 TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
     const std::vector<Member> members = {
-        {"linux32", "", "", "", 0755, AE_IFDIR},
-        {"linux32/steamcmd", "ELF", "", "", 04755},
-        {"steamcmd.sh", "#!/bin/sh\n", "", "", 02755},
-        {"linux32/crashhandler.so", "so", "", "", 01644},
+        {"linux32", "", "", 0755, "", AE_IFDIR},
+        {"linux32/steamcmd", "ELF", "", 04755},
+        {"steamcmd.sh", "#!/bin/sh\n", "", 02755},
+        {"linux32/crashhandler.so", "so", "", 01644},
         {"linux32/libstdc++.so.6", "", "libstdc++.so.6.0.30"},
         {"linux32/libstdc++.so.6.0.30", "lib"},
-        {"same.sh", "", "", "steamcmd.sh"},
+        {"same.sh", "", "", 0644, "steamcmd.sh"},
     };
     for (const Packing packing : {Packing::tarGz, Packing::tarXz, Packing::tar}) {
         fs::remove_all(folder());
