@@ -132,7 +132,7 @@ fs::path memberPath(const std::string& name, const fs::path& folder) {
             clean /= part;
         }
     }
-    if (clean.empty() || !is_within_directory((folder / clean).string(), folder.string())) {
+    if (!is_within_directory((folder / clean).string(), folder.string())) {
         traversal(name);
     }
     return clean;
@@ -183,6 +183,10 @@ void checkMember(archive_entry* entry, const fs::path& folder, std::vector<LinkM
         return;
     }
     const auto type = api.entry_filetype(entry);
+    // "./" stands for the folder itself, which only a folder member may name.
+    if (clean.empty() && type != AE_IFDIR) {
+        traversal(name);
+    }
     if (type == AE_IFLNK) {
         const char* target = api.entry_symlink(entry);
         links.push_back({clean, target != nullptr ? target : "", name});
@@ -287,7 +291,8 @@ std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilte
     std::size_t written = 0;
     forEachMember(reader.get(), [&](archive_entry* entry) {
         const std::string name = nameOf(entry);
-        if (select && !select(name)) {
+        // The folder itself keeps its own times and permissions.
+        if (memberPath(name, base).empty() || (select && !select(name))) {
             return;
         }
         api.entry_set_pathname(entry, (base / name).c_str());

@@ -99,6 +99,7 @@ TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
 
 TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
     const std::vector<Member> members = {
+        {"./", "", "", 0700, "", AE_IFDIR}, // as "tar -C folder ." writes it
         {"linux32", "", "", 0755, "", AE_IFDIR},
         {"linux32/steamcmd", "ELF", "", 04755},
         {"steamcmd.sh", "#!/bin/sh\n", "", 02755},
@@ -123,6 +124,8 @@ TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
             EXPECT_EQ(info.st_mode & 07000, 0u) << name;
         }
         EXPECT_EQ(::access((folder() / "steamcmd.sh").c_str(), X_OK), 0);
+        EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::group_exec, fs::perms::group_exec)
+            << "the folder keeps its own mode";
     }
 }
 
