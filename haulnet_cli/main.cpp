@@ -1,7 +1,5 @@
 #include "flow/Program.h"
-#include "mods/ModUpdate.h"
 #include "tables/Dir.h"
-#include "wine/StarterWine.h"
 
 #include <clocale>
 #include <cstdio>
@@ -49,7 +47,5 @@ int main(int argc, char** argv) {
     environment.isLinux = true;
 #endif
     environment.build = builtInSettings();
-    environment.steps.update_mod = [](hn::cli::Context& context) { hn::cli::update_mod(context); };
-    environment.steps.createWineStarter = hn::cli::createWineStarter;
     return hn::cli::runProgram(environment);
 }

@@ -22,6 +22,8 @@ packages=(
   unzip zip
   # the launch script's shell and pseudo-terminal
   zsh util-linux
+  # haulnet-cli's Proton helper scripts (the whole-program test runs them); tar for its archive
+  python3 tar
   # a display for running the window without a desktop
   xvfb xauth
 )

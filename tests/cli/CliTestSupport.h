@@ -62,6 +62,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
     std::string text() const {
         std::string all;
         for (const auto& line : lines_) {

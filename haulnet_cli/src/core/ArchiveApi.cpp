@@ -8,7 +8,9 @@ namespace hn::cli {
 ArchiveApi::ArchiveApi()
     : library_("libarchive.so.13", "libarchive", "libarchive13"), HN_ARCHIVE_FUNCTION(read_new),
       HN_ARCHIVE_FUNCTION(read_free), HN_ARCHIVE_FUNCTION(read_support_filter_xz),
-      HN_ARCHIVE_FUNCTION(read_support_format_tar), HN_ARCHIVE_FUNCTION(read_open_memory),
+      HN_ARCHIVE_FUNCTION(read_support_filter_gzip), HN_ARCHIVE_FUNCTION(read_support_format_tar),
+      HN_ARCHIVE_FUNCTION(read_support_format_zip), HN_ARCHIVE_FUNCTION(read_support_format_raw),
+      HN_ARCHIVE_FUNCTION(filter_code), HN_ARCHIVE_FUNCTION(read_open_memory),
       HN_ARCHIVE_FUNCTION(read_next_header), HN_ARCHIVE_FUNCTION(read_data_block),
       HN_ARCHIVE_FUNCTION(error_string), HN_ARCHIVE_FUNCTION(write_disk_new),
       HN_ARCHIVE_FUNCTION(write_disk_set_options), HN_ARCHIVE_FUNCTION(write_header),

@@ -7,7 +7,7 @@
 
 namespace hn::cli {
 
-// The libarchive functions that unpack a release archive, loaded on first use from
+// The libarchive functions that unpack the release and SteamCMD archives, loaded on first use from
 // "libarchive.so.13". Members are the libarchive names without "archive_".
 class ArchiveApi {
     DynamicLibrary library_; // first: the pointers below are read from it
@@ -20,7 +20,11 @@ public:
     decltype(&archive_read_new) read_new;
     decltype(&archive_read_free) read_free;
     decltype(&archive_read_support_filter_xz) read_support_filter_xz;
+    decltype(&archive_read_support_filter_gzip) read_support_filter_gzip;
     decltype(&archive_read_support_format_tar) read_support_format_tar;
+    decltype(&archive_read_support_format_zip) read_support_format_zip;
+    decltype(&archive_read_support_format_raw) read_support_format_raw;
+    decltype(&archive_filter_code) filter_code;
     decltype(&archive_read_open_memory) read_open_memory;
     decltype(&archive_read_next_header) read_next_header;
     decltype(&archive_read_data_block) read_data_block;

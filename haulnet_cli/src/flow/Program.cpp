@@ -8,6 +8,11 @@
 #include "core/JoinPath.h"
 #include "flow/VersionString.h"
 #include "log/Logger.h"
+#include "mods/ModUpdate.h"
+#include "proton/StarterProton.h"
+#include "steam/SteamClient.h"
+#include "steamcmd/GameUpdate.h"
+#include "wine/StarterWine.h"
 #include "selfupdate/SelfUpdate.h"
 
 #include <csignal>
@@ -72,13 +77,6 @@ void requireProtonFiles(const Args& args) {
     }
 }
 
-template <typename Step> Step& required(Step& step, const char* what) {
-    if (!step) {
-        throw FatalError(std::string(what) + " is not available in this build of haulnet-cli.");
-    }
-    return step;
-}
-
 void startOrKill(Context& context, const ProgramEnvironment& environment, ConfigFile& config) {
     Args& args = context.args;
     if (args.proton) {
@@ -91,8 +89,7 @@ void startOrKill(Context& context, const ProgramEnvironment& environment, Config
     }
     auto& create =
         args.proton ? environment.steps.createProtonStarter : environment.steps.createWineStarter;
-    auto starter = required(create, args.proton ? "Starting the game with Proton"
-                                                : "Starting the game with Wine")(context, config);
+    auto starter = create(context, config);
     logDebug(format("Created starter for %s", starter->runner_name().c_str()));
     if (args.kill_procs) {
         logInfo("Killing running processes");
@@ -143,12 +140,11 @@ int runActions(Context& context, const ProgramEnvironment& environment) {
     check_args_errors(context, detectAccount);
     if (args.update) {
         logDebug("Updating game files");
-        required(environment.steps.update_game,
-                 "Installing and updating the game through SteamCMD")(context);
+        environment.steps.update_game(context);
     }
     if (args.multiplayer()) {
         logDebug("Updating mod files");
-        required(environment.steps.update_mod, "Updating the mod files")(context);
+        environment.steps.update_mod(context);
     }
     if (args.kill_procs || args.start) {
         startOrKill(context, environment, config);
@@ -157,6 +153,14 @@ int runActions(Context& context, const ProgramEnvironment& environment) {
 }
 
 } // namespace
+
+ProgramSteps::ProgramSteps()
+    : update_game([](Context& context) { hn::cli::update_game(context); }),
+      update_mod([](Context& context) { hn::cli::update_mod(context); }),
+      createWineStarter(hn::cli::createWineStarter),
+      createProtonStarter(hn::cli::createProtonStarter),
+      detectAccount([](Context& context) { return get_current_steam_user(context); }) {
+}
 
 int runProgram(const ProgramEnvironment& environment) {
     // An interrupt ends the tool at once, without a message or clean-up.

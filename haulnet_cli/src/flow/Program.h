@@ -17,13 +17,15 @@ namespace hn::cli {
 class ConfigFile;
 
 // The steps of the other modules that the flow runs, injected so the flow is tested with
-// fakes. An empty step is reported as not available in this build (status 1).
+// fakes. Each starts out as the real step.
 struct ProgramSteps {
+    ProgramSteps();
+
     std::function<void(Context&)> update_game; // SteamCMD install/update
     std::function<void(Context&)> update_mod;  // mod file update
     std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> createWineStarter;
     std::function<std::unique_ptr<GameStarterInterface>(Context&, ConfigFile&)> createProtonStarter;
-    // Whether SDL2 can be loaded; empty: check_libsdl2.
+    // Whether SDL2 can be loaded; empty: check_libsdl2 for the context's platform.
     std::function<bool()> check_libsdl2;
     // The logged-in Steam account name for an update without "-n"; empty: none is detected.
     std::function<std::optional<std::string>(Context&)> detectAccount;

@@ -102,6 +102,12 @@ Environment currentEnvironment() {
     return env;
 }
 
+std::string environmentValue(const Environment& env, const std::string& name,
+                             const std::string& fallback) {
+    const auto found = env.find(name);
+    return found == env.end() ? fallback : found->second;
+}
+
 Process Process::start(const ProcessOptions& options) {
     if (options.command.empty()) {
         throw std::invalid_argument("Process::start needs a program");
@@ -113,12 +119,23 @@ Process Process::start(const ProcessOptions& options) {
         throw startFailure(errno, options.command.front());
     }
     SpawnSetup setup;
-    if (options.output == ChildOutput::pipe) {
+    if (!options.terminal.empty()) {
+        // Opened by the leader of a new session, the terminal becomes its controlling one.
+        short flags = 0;
+        posix_spawnattr_getflags(&setup.attributes, &flags);
+        posix_spawnattr_setflags(&setup.attributes, static_cast<short>(flags | POSIX_SPAWN_SETSID));
+        posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, options.terminal.c_str(),
+                                         O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&setup.actions, STDIN_FILENO, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&setup.actions, STDIN_FILENO, STDERR_FILENO);
+    } else if (options.output == ChildOutput::pipe) {
         posix_spawn_file_actions_adddup2(&setup.actions, pipeEnds[1], STDOUT_FILENO);
     } else if (options.output == ChildOutput::discard) {
         posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    if (options.errors == ChildErrors::toOutput) {
+    if (!options.terminal.empty()) {
+        // Set up above.
+    } else if (options.errors == ChildErrors::toOutput) {
         posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
     } else if (options.errors == ChildErrors::discard) {
         posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);

@@ -15,6 +15,10 @@ using Environment = std::map<std::string, std::string>;
 // The environment of this process, as a child would inherit it.
 Environment currentEnvironment();
 
+// The value of `name` in `env`, else `fallback`.
+std::string environmentValue(const Environment& env, const std::string& name,
+                             const std::string& fallback);
+
 // Where a child's output goes. Output nobody reads is sent to the null device, never into a
 // pipe: a full pipe would stop the child (the game) dead.
 enum class ChildOutput { inherit, discard, pipe };
@@ -27,6 +31,10 @@ struct ProcessOptions {
     std::optional<Environment> environment;
     ChildOutput output = ChildOutput::inherit;
     ChildErrors errors = ChildErrors::inherit;
+    // The path of a pseudo-terminal's slave side: the child leads a new session with it as
+    // its controlling terminal, standard input, output and errors (`output` and `errors` are
+    // then not used).
+    std::string terminal{};
 };
 
 // A program that could not be started; what() is the system's own wording followed by the

@@ -1,6 +1,8 @@
 #include "steam/SteamClient.h"
 
 #include "core/FatalError.h"
+#include "core/SmallFile.h"
+#include "steam/KeyValues.h"
 #include "core/Format.h"
 #include "log/Logger.h"
 
@@ -253,6 +255,57 @@ std::vector<std::string> get_steam_library_dirs(const std::string& steam_folder)
         }
     }
     return folders;
+}
+
+namespace {
+
+// Steam's login file lists a handful of users; anything larger is not one.
+constexpr std::size_t maxLoginFileBytes = 1u << 20;
+
+std::optional<std::string> rememberedUser(const std::string& loginFile) {
+    std::string text;
+    try {
+        text = readSmallFile(loginFile, maxLoginFileBytes);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    if (text.size() > maxLoginFileBytes) {
+        return std::nullopt;
+    }
+    const auto document = KeyValues::parse(text);
+    const KeyValues* users = document ? document->child("users") : nullptr;
+    if (users == nullptr || users->block() == nullptr) {
+        return std::nullopt;
+    }
+    const auto is = [](const KeyValues& user, const char* key) {
+        const KeyValues* value = user.child(key);
+        return value != nullptr && value->text() != nullptr && *value->text() == "1";
+    };
+    for (const auto& [id, user] : *users->block()) {
+        const KeyValues* name = user.child("AccountName");
+        if (is(user, "RememberPassword") && (is(user, "MostRecent") || is(user, "mostrecent")) &&
+            name != nullptr && name->text() != nullptr) {
+            return *name->text();
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> get_current_steam_user(const Context& ctx) {
+    std::vector<std::string> files;
+    if (!ctx.args.proton) {
+        files.push_back(
+            (fs::path(ctx.args.wine_steam_dir.value_or("")) / File::loginvdf_inner).string());
+    }
+    files.insert(files.end(), ctx.file.loginusers_paths.begin(), ctx.file.loginusers_paths.end());
+    for (const auto& file : files) {
+        if (auto user = rememberedUser(file)) {
+            return user;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace hn::cli

@@ -45,6 +45,11 @@ std::optional<std::string> get_steamdir(const Context& ctx);
 // The Steam folder followed by the library folders its libraryfolders.vdf lists.
 std::vector<std::string> get_steam_library_dirs(const std::string& steam_folder);
 
+// The account name of the remembered, most recent Steam user: on the Wine path first the
+// login file of `wine_steam_dir`, then the files of `loginusers_paths`. Missing, unreadable
+// or malformed files are skipped; nothing when no user matches.
+std::optional<std::string> get_current_steam_user(const Context& ctx);
+
 // The Steam folder a login file belongs to: the file's path without "config/loginusers.vdf".
 std::string steamdirOfLoginFile(const std::string& loginFile);
 

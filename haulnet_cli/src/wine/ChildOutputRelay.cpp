@@ -1,6 +1,7 @@
 #include "wine/ChildOutputRelay.h"
 
 #include "core/Format.h"
+#include "core/Utf8Decoder.h"
 
 namespace hn::cli {
 
@@ -40,42 +41,12 @@ std::string escapedBytes(std::string_view bytes) {
 } // namespace
 
 bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        unsigned int point = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-            point = lead & 0x1f;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            point = lead & 0x0f;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            point = lead & 0x07;
-        } else {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Step step = readUtf8(text, i);
+        if (step.kind != Utf8Step::Kind::point) {
             return false;
         }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80) {
-                return false;
-            }
-            point = (point << 6) | (next & 0x3f);
-        }
-        // Overlong forms, surrogates and points beyond Unicode are not UTF-8.
-        const unsigned int smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < smallest[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff) {
-            return false;
-        }
-        i += length;
+        i += step.length;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "steam/SteamClient.h"
 #include "wine/ChildOutputRelay.h"
 #include "wine/DiscordBridge.h"
+#include "wine/GameOptions.h"
 #include "wine/NativeD3dCompiler.h"
 #include "wine/RunLog.h"
 
@@ -18,35 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string valueOr(const Environment& env, const std::string& name, const std::string& fallback) {
-    const auto found = env.find(name);
-    return found == env.end() ? fallback : found->second;
-}
-
-// The game's own options, split at every single blank, empty pieces dropped.
-std::vector<std::string> splitAtBlanks(const std::string& text) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t blank = text.find(' ', start);
-        std::string word = text.substr(start, blank == std::string::npos ? blank : blank - start);
-        if (!word.empty()) {
-            words.push_back(std::move(word));
-        }
-        if (blank == std::string::npos) {
-            break;
-        }
-        start = blank + 1;
-    }
-    return words;
-}
-
 } // namespace
 
 StarterWine::StarterWine(Context& ctx, ExtraPrograms extras, Environment base, Sleeper sleep)
     : ctx_(ctx), extras_(std::move(extras)), base_(std::move(base)), env_(base_),
-      sleep_(std::move(sleep)), wineCommand_(valueOr(base_, "WINE", "wine")),
-      wineserverCommand_(valueOr(base_, "WINESERVER", "wineserver")) {
+      sleep_(std::move(sleep)), wineCommand_(environmentValue(base_, "WINE", "wine")),
+      wineserverCommand_(environmentValue(base_, "WINESERVER", "wineserver")) {
     env_["WINEDEBUG"] = "-all";
     env_["WINEARCH"] = "win64";
     env_["WINEPREFIX"] =
@@ -122,8 +100,7 @@ void StarterWine::run() {
     env_.try_emplace("WINEDLLOVERRIDES", "");
     std::vector<std::string> command = wine;
     setup_wine_args(command);
-    const auto options = splitAtBlanks("-rdevice " + ctx_.args.rendering_backend + " " +
-                                       ctx_.args.game_options.value_or(""));
+    const auto options = gameOptionWords(ctx_.args);
     command.insert(command.end(), options.begin(), options.end());
     log_info_formatted_envars_and_args(
         "Wine", {"WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES", "WINEPREFIX"}, env_, command);

@@ -1,13 +1,12 @@
 #include "selfupdate/SelfUpdate.h"
 
 #include "cli/CliTestSupport.h"
+#include "cli/TestArchive.h"
 #include "core/FatalError.h"
 #include "kit/Ed25519KeyPair.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryDirectory.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 namespace hn::cli {
@@ -15,39 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Member {
-    std::string path{};
-    std::string content{};
-    std::string symlink{}; // a link to this target when set
-    mode_t mode = 0644;
-};
+using test::Member;
 
 std::string tarXz(const std::vector<Member>& members) {
-    std::string bytes(4u << 20, '\0');
-    size_t used = 0;
-    archive* writer = archive_write_new();
-    archive_write_add_filter_xz(writer);
-    archive_write_set_format_pax_restricted(writer);
-    archive_write_open_memory(writer, bytes.data(), bytes.size(), &used);
-    for (const auto& member : members) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, member.path.c_str());
-        if (!member.symlink.empty()) {
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_symlink(entry, member.symlink.c_str());
-        } else {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_size(entry, static_cast<la_int64_t>(member.content.size()));
-        }
-        archive_entry_set_perm(entry, member.mode);
-        archive_write_header(writer, entry);
-        archive_write_data(writer, member.content.data(), member.content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    bytes.resize(used);
-    return bytes;
+    return test::packArchive(members, test::Packing::tarXz);
 }
 
 // The tool's folder as installed, and the code-hosting host on the local test server.

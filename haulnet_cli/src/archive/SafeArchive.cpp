@@ -1,0 +1,322 @@
+#include "archive/SafeArchive.h"
+
+#include "core/ArchiveApi.h"
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace hn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ReadArchive = std::unique_ptr<archive, decltype(&archive_read_free)>;
+
+std::string errorText(archive* handle, const char* fallback) {
+    const char* text = ArchiveApi::get().error_string(handle);
+    return text != nullptr ? text : fallback;
+}
+
+ReadArchive newReader() {
+    const ArchiveApi& api = ArchiveApi::get();
+    return ReadArchive(api.read_new(), api.read_free);
+}
+
+void openMemory(archive* reader, std::string_view bytes) {
+    if (ArchiveApi::get().read_open_memory(reader, bytes.data(), bytes.size()) != ARCHIVE_OK) {
+        throw ArchiveError(errorText(reader, "not a tar or zip archive"));
+    }
+}
+
+// The gzip trailer's size of the inflated data (modulo 4 GiB): a hint for the buffer.
+std::size_t gzipSizeHint(std::string_view bytes, std::size_t limit) {
+    if (bytes.size() < 18 || static_cast<unsigned char>(bytes[0]) != 0x1f ||
+        static_cast<unsigned char>(bytes[1]) != 0x8b) {
+        return 0;
+    }
+    std::size_t size = 0;
+    for (int i = 4; i >= 1; --i) {
+        size = (size << 8) | static_cast<unsigned char>(bytes[bytes.size() - static_cast<std::size_t>(i)]);
+    }
+    return std::min(size, limit);
+}
+
+// The inflated bytes of a gzip- or xz-compressed archive; empty when it is not compressed.
+std::string inflate(std::string_view bytes, std::size_t limit) {
+    const ArchiveApi& api = ArchiveApi::get();
+    ReadArchive reader = newReader();
+    api.read_support_filter_gzip(reader.get());
+    api.read_support_filter_xz(reader.get());
+    api.read_support_format_raw(reader.get());
+    openMemory(reader.get(), bytes);
+    if (api.filter_code(reader.get(), 0) == ARCHIVE_FILTER_NONE) {
+        return {};
+    }
+    archive_entry* entry = nullptr;
+    if (api.read_next_header(reader.get(), &entry) != ARCHIVE_OK) {
+        throw ArchiveError(errorText(reader.get(), "damaged archive"));
+    }
+    std::string plain;
+    plain.reserve(gzipSizeHint(bytes, limit));
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    while (true) {
+        const int status = api.read_data_block(reader.get(), &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        if (status != ARCHIVE_OK) {
+            throw ArchiveError(errorText(reader.get(), "damaged archive"));
+        }
+        if (size > limit - plain.size()) {
+            throw ArchiveError("The archive unpacks to more than " + std::to_string(limit >> 20) +
+                               " MiB");
+        }
+        plain.append(static_cast<const char*>(block), size);
+    }
+    if (plain.empty()) {
+        throw ArchiveError("The archive is empty");
+    }
+    return plain;
+}
+
+// A reader of an uncompressed tar or a zip.
+ReadArchive openPlain(std::string_view bytes) {
+    const ArchiveApi& api = ArchiveApi::get();
+    ReadArchive reader = newReader();
+    api.read_support_format_tar(reader.get());
+    api.read_support_format_zip(reader.get());
+    openMemory(reader.get(), bytes);
+    return reader;
+}
+
+// Calls visit for every member header; throws on a damaged archive.
+template <typename Visit> void forEachMember(archive* reader, Visit&& visit) {
+    const ArchiveApi& api = ArchiveApi::get();
+    archive_entry* entry = nullptr;
+    while (true) {
+        const int status = api.read_next_header(reader, &entry);
+        if (status == ARCHIVE_EOF) {
+            return;
+        }
+        if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+            throw ArchiveError(errorText(reader, "damaged archive"));
+        }
+        visit(entry);
+    }
+}
+
+std::string nameOf(archive_entry* entry) {
+    const char* name = ArchiveApi::get().entry_pathname(entry);
+    return name != nullptr ? name : "";
+}
+
+[[noreturn]] void traversal(const std::string& what) {
+    throw ArchiveError("Attempted path traversal in tar archive: " + what);
+}
+
+// A member path: relative, no "..", inside the folder. Returns it without "." parts.
+fs::path memberPath(const std::string& name, const fs::path& folder) {
+    const fs::path path(name);
+    if (name.empty() || path.is_absolute()) {
+        traversal(name);
+    }
+    fs::path clean;
+    for (const auto& part : path) {
+        if (part == "..") {
+            traversal(name);
+        }
+        if (part != "." && !part.empty()) {
+            clean /= part;
+        }
+    }
+    if (!is_within_directory((folder / clean).string(), folder.string())) {
+        traversal(name);
+    }
+    return clean;
+}
+
+// Where a symbolic link at `link` (a clean member path) leads, relative to the folder; fails
+// when it leaves the folder, also by climbing out of a folder that is itself a link.
+void checkLinkTarget(const fs::path& link, const std::string& target,
+                     const std::set<fs::path>& links, const std::string& name) {
+    if (target.empty() || fs::path(target).is_absolute()) {
+        traversal("link " + name + " -> " + target);
+    }
+    const fs::path parent = link.parent_path();
+    std::vector<fs::path> parts(parent.begin(), parent.end());
+    for (const auto& part : fs::path(target)) {
+        if (part == "..") {
+            fs::path walked;
+            for (const auto& p : parts) {
+                walked /= p;
+            }
+            // Climbing out of a link would climb out of wherever that link points.
+            if (parts.empty() || links.count(walked) != 0) {
+                traversal("link " + name + " -> " + target);
+            }
+            parts.pop_back();
+        } else if (part != "." && !part.empty()) {
+            parts.push_back(part);
+        }
+    }
+}
+
+struct LinkMember {
+    fs::path clean;
+    std::string target;
+    std::string name;
+};
+
+void checkMember(archive_entry* entry, const fs::path& folder, std::vector<LinkMember>& links) {
+    const ArchiveApi& api = ArchiveApi::get();
+    const std::string name = nameOf(entry);
+    const fs::path clean = memberPath(name, folder);
+    if (const char* hardlink = api.entry_hardlink(entry)) {
+        try {
+            memberPath(hardlink, folder);
+        } catch (const ArchiveError&) {
+            traversal("link " + name + " -> " + hardlink);
+        }
+        return;
+    }
+    const auto type = api.entry_filetype(entry);
+    // "./" stands for the folder itself, which only a folder member may name.
+    if (clean.empty() && type != AE_IFDIR) {
+        traversal(name);
+    }
+    if (type == AE_IFLNK) {
+        const char* target = api.entry_symlink(entry);
+        links.push_back({clean, target != nullptr ? target : "", name});
+        return;
+    }
+    if (type != AE_IFREG && type != AE_IFDIR) {
+        throw ArchiveError("Refusing member " + name + ": not a file, folder or link");
+    }
+}
+
+void copyData(archive* reader, archive* writer) {
+    const ArchiveApi& api = ArchiveApi::get();
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    while (true) {
+        const int status = api.read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return;
+        }
+        if (status != ARCHIVE_OK) {
+            throw ArchiveError(errorText(reader, "damaged archive"));
+        }
+        if (api.write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
+            throw ArchiveError(errorText(writer, "write failed"));
+        }
+    }
+}
+
+} // namespace
+
+bool is_within_directory(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const auto normal = [&ec](const std::string& text) {
+        fs::path result = fs::absolute(text, ec).lexically_normal();
+        // "/x/" and "/x" are the same folder.
+        if (!result.has_filename() && result.has_parent_path() && result != result.root_path()) {
+            result = result.parent_path();
+        }
+        return result;
+    };
+    const fs::path inner = normal(path);
+    const fs::path outer = normal(folder);
+    auto it = inner.begin();
+    for (const auto& part : outer) {
+        if (it == inner.end() || *it != part) {
+            return false;
+        }
+        ++it;
+    }
+    return true;
+}
+
+SafeArchive::SafeArchive(std::string bytes, std::size_t maxUnpackedBytes)
+    : plain_(inflate(bytes, maxUnpackedBytes)) {
+    if (plain_.empty()) {
+        plain_ = std::move(bytes);
+    }
+}
+
+std::vector<std::string> SafeArchive::memberNames() const {
+    std::vector<std::string> names;
+    ReadArchive reader = openPlain(plain_);
+    forEachMember(reader.get(), [&](archive_entry* entry) { names.push_back(nameOf(entry)); });
+    return names;
+}
+
+void SafeArchive::check(const std::string& folder) const {
+    ReadArchive reader = openPlain(plain_);
+    std::vector<LinkMember> links;
+    bool any = false;
+    forEachMember(reader.get(), [&](archive_entry* entry) {
+        checkMember(entry, folder, links);
+        any = true;
+    });
+    if (!any) {
+        throw ArchiveError("The archive holds no files");
+    }
+    // Link targets are checked once every link is known, so the order of the members
+    // cannot hide a climb through a later link.
+    std::set<fs::path> linkPaths;
+    for (const auto& link : links) {
+        linkPaths.insert(link.clean);
+    }
+    for (const auto& link : links) {
+        checkLinkTarget(link.clean, link.target, linkPaths, link.name);
+    }
+}
+
+std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilter& select) const {
+    const ArchiveApi& api = ArchiveApi::get();
+    check(folder);
+    ReadArchive reader = openPlain(plain_);
+    std::unique_ptr<archive, decltype(&archive_write_free)> writer(api.write_disk_new(),
+                                                                   api.write_free);
+    // Member names were checked above and are written below the folder's absolute path, so
+    // the writer's own absolute-path refusal would refuse every member.
+    api.write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
+                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                 ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    const fs::path base = fs::absolute(folder);
+    std::size_t written = 0;
+    forEachMember(reader.get(), [&](archive_entry* entry) {
+        const std::string name = nameOf(entry);
+        // The folder itself keeps its own times and permissions.
+        if (memberPath(name, base).empty() || (select && !select(name))) {
+            return;
+        }
+        api.entry_set_pathname(entry, (base / name).c_str());
+        if (const char* hardlink = api.entry_hardlink(entry)) {
+            api.entry_set_hardlink(entry, (base / hardlink).c_str());
+        }
+        api.entry_set_perm(entry, api.entry_perm(entry) & 0777);
+        if (api.write_header(writer.get(), entry) != ARCHIVE_OK) {
+            throw ArchiveError(errorText(writer.get(), "write failed"));
+        }
+        copyData(reader.get(), writer.get());
+        if (api.write_finish_entry(writer.get()) != ARCHIVE_OK) {
+            throw ArchiveError(errorText(writer.get(), "write failed"));
+        }
+        ++written;
+    });
+    if (api.write_close(writer.get()) != ARCHIVE_OK) {
+        throw ArchiveError(errorText(writer.get(), "write failed"));
+    }
+    return written;
+}
+
+void check_and_unpack_tar(std::string archive, const std::string& folder) {
+    SafeArchive(std::move(archive)).unpackInto(folder);
+}
+
+} // namespace hn::cli

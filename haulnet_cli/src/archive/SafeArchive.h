@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hn::cli {
+
+class ArchiveError : public std::runtime_error {
+public:
+    explicit ArchiveError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Whether `path` lies inside `folder` (the folder itself included): both made absolute and
+// lexically normal, then compared by whole components, so "/x/steamcmd-evil" is not inside
+// "/x/steamcmd".
+bool is_within_directory(const std::string& path, const std::string& folder);
+
+// An archive held in memory: a tar (plain, gzip- or xz-compressed) or a zip. A compressed tar
+// is inflated once, into memory, so that every member can be checked before anything is
+// written and the members are then written without a second decompression.
+//
+// The checks, for every member: a relative name without "..", inside the target folder; a
+// file, folder or link (no device, fifo or socket); a hard link naming a member path by the
+// same rules; a symbolic link whose target is relative and stays inside the folder, also when
+// it climbs through another link of the archive. Set-user, set-group and sticky bits are
+// never written, whatever the archive says; nothing is written through a link on disk.
+class SafeArchive {
+public:
+    // Decides which members are written (by their name in the archive); empty: all.
+    using MemberFilter = std::function<bool(std::string_view name)>;
+
+    // `maxUnpackedBytes` bounds the inflated tar. Throws ArchiveError for an archive that
+    // cannot be read or that inflates beyond the bound.
+    explicit SafeArchive(std::string bytes, std::size_t maxUnpackedBytes = 1u << 30);
+
+    // The member names in archive order.
+    std::vector<std::string> memberNames() const;
+
+    // Checks every member for unpacking into `folder`; throws ArchiveError naming the first
+    // bad one ("Attempted path traversal in tar archive: " + name for one that would leave
+    // the folder). Writes nothing.
+    void check(const std::string& folder) const;
+
+    // check(), then writes the members `select` accepts below `folder` (which must exist).
+    // Returns how many were written. Throws ArchiveError.
+    std::size_t unpackInto(const std::string& folder, const MemberFilter& select = {}) const;
+
+private:
+    // The tar or zip itself: inflated, or as given when it was not compressed.
+    std::string plain_;
+};
+
+// Unpacks a tar archive (plain or compressed) into `folder` after checking every member.
+void check_and_unpack_tar(std::string archive, const std::string& folder);
+
+} // namespace hn::cli

@@ -1,0 +1,64 @@
+#include "steam/KeyValues.h"
+#include "steam/SteamClient.h"
+
+#include "cli/CliTestContext.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace hn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string loginFile(const std::string& users) {
+    return "\"users\"\n{\n" + users + "}\n";
+}
+
+std::string user(const std::string& id, const std::string& name, const char* remember,
+                 const char* recentKey, const char* recent) {
+    return "\t\"" + id + "\"\n\t{\n\t\t\"AccountName\"\t\t\"" + name +
+           "\"\n\t\t\"RememberPassword\"\t\t\"" + remember + "\"\n\t\t\"" + recentKey + "\"\t\t\"" +
+           recent + "\"\n\t}\n";
+}
+
+TEST(KeyValues, ReadsSteamsTextFormatAndRefusesBrokenText) {
+    const auto parsed = KeyValues::parse("// comment\n\"a\" { \"b\" \"c \\\"q\\\"\" bare word }\n");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed->child("a")->child("b")->text(), "c \"q\"");
+    EXPECT_EQ(*parsed->child("a")->child("bare")->text(), "word");
+    for (const char* broken : {"\"a\" {", "\"a\" }", "\"a\" \"unterminated", "\"a\"", "}"}) {
+        EXPECT_FALSE(KeyValues::parse(broken)) << broken;
+    }
+    EXPECT_FALSE(KeyValues::parse(std::string(1000, '{')));
+}
+
+TEST(CurrentSteamUser, TheRememberedMostRecentUserOfTheFirstFileThatHasOne) {
+    test::CliTestContext context;
+    context.args.proton = true;
+    const auto& files = context.file.loginusers_paths;
+    const auto write = [&](std::size_t index, const std::string& text) {
+        fs::create_directories(fs::path(files[index]).parent_path());
+        std::ofstream(files[index]) << text;
+    };
+    EXPECT_EQ(get_current_steam_user(context.ctx), std::nullopt);
+    write(0, "\"users\" { broken");
+    write(1, loginFile(user("1", "forgotten", "0", "MostRecent", "1") +
+                       user("2", "older", "1", "MostRecent", "0")));
+    EXPECT_EQ(get_current_steam_user(context.ctx), std::nullopt);
+    write(2, loginFile(user("3", "player", "1", "mostrecent", "1")));
+    EXPECT_EQ(get_current_steam_user(context.ctx), "player");
+    write(1, loginFile(user("4", "first", "1", "MostRecent", "1")));
+    EXPECT_EQ(get_current_steam_user(context.ctx), "first");
+
+    // With Wine the bottle's Steam comes first.
+    context.args.proton = false;
+    context.args.wine_steam_dir = (context.home.path() / "bottle/Steam").string();
+    fs::create_directories(context.home.path() / "bottle/Steam/config");
+    std::ofstream(context.home.path() / "bottle/Steam/config/loginusers.vdf")
+        << loginFile(user("5", "bottled", "1", "MostRecent", "1"));
+    EXPECT_EQ(get_current_steam_user(context.ctx), "bottled");
+}
+
+} // namespace
+} // namespace hn::cli
