@@ -14,3 +14,7 @@ ctest --preset ci -j "$(nproc)"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan -j "$(nproc)"
+
+# Every parser of outside input under libFuzzer for a short while; a crash,
+# leak or broken property fails the run.
+scripts/fuzz.sh 15

@@ -337,9 +337,12 @@ HttpConnection::Next HttpConnection::respond(const RecordedRequest& request,
     } else if (response.cutAfterBytes) {
         body = body.substr(0, *response.cutAfterBytes);
     }
-    for (std::size_t at = 0; at < body.size(); at += kWriteChunk) {
-        const std::string_view piece = body.substr(at, kWriteChunk);
-        if (!m_stream.write(chunked ? std::string_view(chunk(piece)) : piece)) {
+    const bool drip = response.dripInterval.count() > 0;
+    const std::size_t pieceSize = drip ? 1 : kWriteChunk;
+    for (std::size_t at = 0; at < body.size(); at += pieceSize) {
+        const std::string_view piece = body.substr(at, pieceSize);
+        if (!m_stream.write(chunked ? std::string_view(chunk(piece)) : piece) ||
+            (drip && !m_host.sleep(response.dripInterval))) {
             return Next::closeAbruptly;
         }
     }

@@ -28,6 +28,8 @@ struct Response {
     // Sends the headers and this many body bytes, then closes the TCP connection without a TLS
     // close_notify, as a dropped link looks to the client.
     std::optional<std::size_t> cutAfterBytes;
+    // Sends the body one byte at a time, this long apart, as a server that drips it.
+    std::chrono::milliseconds dripInterval{0};
     // Sends the body with "Transfer-Encoding: chunked" instead of "Content-Length".
     bool chunked = false;
     // Sends the body without any length and ends it by closing the connection.

@@ -27,12 +27,14 @@ const char* describe(ConfigurationErrorKind kind) {
     return "cxbottle.conf cannot be rewritten";
 }
 
+// Spaces and tabs, and the CR that ends a line when a text mixing CR LF with
+// lone LFs is split at the LFs.
 bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
+    return c == u' ' || c == u'\t' || c == u'\r';
 }
 
-// Spaces and tabs only: the file is read line by line, so nothing else can
-// stand for whitespace inside one line.
+// The file is read line by line, so nothing else can stand for whitespace
+// inside one line.
 QStringView trimmed(QStringView line) {
     qsizetype begin = 0;
     qsizetype end = line.size();
@@ -151,6 +153,21 @@ QString resolvedLinks(const QString& cleanAbsolute) {
     return resolved;
 }
 
+// CR LF only when every LF of the text follows a CR. Then the rewrite's own
+// output is split the same way on the next run: an added line never brings a
+// lone LF into a CR LF text, and in an LF text an added line after a line
+// that ends in CR makes a CR LF but leaves the text's lone LFs, so it stays
+// an LF text.
+QString lineSeparator(const QString& text) {
+    bool pairs = false;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1)) {
+        if (at == 0 || text[at - 1] != u'\r')
+            return QStringLiteral("\n");
+        pairs = true;
+    }
+    return pairs ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
 } // namespace
 
 ConfigurationError::ConfigurationError(ConfigurationErrorKind kind)
@@ -165,8 +182,7 @@ const QMap<QString, QString>& environment() {
 }
 
 ConfigurationUpdate updatingBottleConfiguration(const QString& text) {
-    const QString separator =
-        text.contains(u"\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString separator = lineSeparator(text);
     QStringList lines = text.split(separator);
 
     QList<qsizetype> headers;

@@ -16,9 +16,9 @@
 namespace hn {
 namespace {
 
-constexpr std::u32string_view identifyingLine = U"[REDACTED: potentially identifying line]";
-constexpr std::u32string_view homeMarker = U"[HOME]";
-constexpr std::u32string_view pathMarker = U"[PATH]";
+using redaction::homeMarker;
+using redaction::identifyingLine;
+using redaction::pathMarker;
 const QString unavailable = QStringLiteral("[unavailable]");
 
 bool isLineSeparator(char32_t c) {
@@ -49,9 +49,19 @@ void redactLine(std::u32string_view line, std::u32string_view home, std::u32stri
     thread_local std::u32string next;
     current.assign(line);
     replaceHome(current, home);
-    for (const redaction::Rule& rule : redaction::patternRules()) {
-        redaction::replaceAll(current, rule, next);
-        current.swap(next);
+    // A marker stands where a word character may have been, so it can make a
+    // word boundary that lets a rule match what it could not match before
+    // ("10.0.0.5C:\\x" holds an address once the path is gone). The rules run
+    // again until none finds anything: a marker never matches, so every round
+    // that replaces something removes text, and the result holds nothing any
+    // rule would still remove.
+    for (bool replaced = true; replaced;) {
+        replaced = false;
+        for (const redaction::Rule& rule : redaction::patternRules()) {
+            if (redaction::replaceAll(current, rule, next))
+                replaced = true;
+            current.swap(next);
+        }
     }
     out.append(current);
 }

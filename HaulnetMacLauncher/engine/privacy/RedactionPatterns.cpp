@@ -33,10 +33,25 @@ std::u32string_view fullFolding(char32_t c) {
     }
 }
 
+// The marker that starts at `at`, or an empty view.
+std::u32string_view markerAt(std::u32string_view line, std::size_t at);
+
+// Each marker becomes two characters that no keyword holds: nothing inside a
+// marker is a keyword, and no keyword (nor the one character a pair allows
+// between its parts) spans one.
 void foldLine(std::u32string_view line, std::u32string& folded) {
     folded.clear();
     folded.reserve(line.size());
-    for (char32_t c : line) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char32_t c = line[at];
+        if (c == U'[') {
+            const std::u32string_view marker = markerAt(line, at);
+            if (!marker.empty()) {
+                folded.append(2, U'\0');
+                at += marker.size() - 1;
+                continue;
+            }
+        }
         const std::u32string_view expansion = fullFolding(c);
         if (expansion.empty())
             folded.push_back(text::foldCase(c));
@@ -310,14 +325,27 @@ std::optional<Span> findUuid(std::u32string_view line, std::size_t from) {
 }
 
 constexpr std::array<Rule, 7> rules = {{
+    {"path", findPath, pathMarker},
     {"email", findEmail, U"[EMAIL]"},
     {"url", findUrl, U"[URL]"},
     {"id", findLongNumber, U"[ID]"},
     {"ipv4", findIpv4, U"[IP]"},
     {"colon groups", findColonGroups, U"[IP]"},
-    {"path", findPath, U"[PATH]"},
     {"uuid", findUuid, U"[UUID]"},
 }};
+
+std::u32string_view markerAt(std::u32string_view line, std::size_t at) {
+    const std::u32string_view rest = line.substr(at);
+    if (rest.starts_with(identifyingLine))
+        return identifyingLine;
+    if (rest.starts_with(homeMarker))
+        return homeMarker;
+    for (const Rule& rule : rules) {
+        if (rest.starts_with(rule.replacement))
+            return rule.replacement;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -347,15 +375,18 @@ std::span<const Rule> patternRules() {
     return rules;
 }
 
-void replaceAll(std::u32string_view line, const Rule& rule, std::u32string& out) {
+bool replaceAll(std::u32string_view line, const Rule& rule, std::u32string& out) {
     out.clear();
     std::size_t from = 0;
+    bool replaced = false;
     while (const auto match = rule.find(line, from)) {
         out.append(line.substr(from, match->begin - from));
         out.append(rule.replacement);
         from = match->end;
+        replaced = true;
     }
     out.append(line.substr(from));
+    return replaced;
 }
 
 } // namespace hn::redaction

@@ -28,16 +28,25 @@ struct Rule {
     std::u32string_view replacement;
 };
 
+inline constexpr std::u32string_view identifyingLine =
+    U"[REDACTED: potentially identifying line]";
+inline constexpr std::u32string_view homeMarker = U"[HOME]";
+inline constexpr std::u32string_view pathMarker = U"[PATH]";
+
 // Whether the line names something that identifies the user: credentials,
 // accounts, players or chat, in any letter case and also inside longer words.
+// The markers redaction writes are not words of the line ("[EMAIL]" holds
+// "email"), so a redacted text passes through again unchanged.
 bool mentionsIdentifyingWord(std::u32string_view line);
 
-// The pattern rules in the order they are applied: e-mail addresses, web
-// addresses, long numbers, IPv4 addresses, colon-separated addresses, paths
-// and UUIDs.
+// The pattern rules in the order they are applied: paths first, so no other
+// rule takes a drive letter from the start of a path; then e-mail addresses,
+// web addresses, long numbers, IPv4 addresses, colon-separated addresses and
+// UUIDs.
 std::span<const Rule> patternRules();
 
 // `line` with every non-overlapping match of `rule` replaced, left to right.
-void replaceAll(std::u32string_view line, const Rule& rule, std::u32string& out);
+// Returns whether anything was replaced.
+bool replaceAll(std::u32string_view line, const Rule& rule, std::u32string& out);
 
 } // namespace hn::redaction

@@ -1,10 +1,13 @@
 #include "platform/core/PropertyList.h"
 
+#include "platform/core/PropertyListShape.h"
+
 #include <QDateTime>
 #include <QFile>
 
 #include <plist/plist.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace hn::PropertyList {
@@ -14,6 +17,12 @@ struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+struct CFree {
+    void operator()(void* memory) const { free(memory); }
+};
+using DictIterPtr = std::unique_ptr<void, CFree>;
+using KeyPtr = std::unique_ptr<char, CFree>;
 
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
 const QDateTime& referenceDate() {
@@ -25,29 +34,28 @@ QVariant toVariant(plist_t node, int depth);
 
 QVariantMap dictionaryToVariant(plist_t node, int depth) {
     QVariantMap map;
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(node, &it);
+    plist_dict_iter raw = nullptr;
+    plist_dict_new_iter(node, &raw);
+    // Owned at once: a value nested too deeply throws out of this loop.
+    const DictIterPtr it(raw);
     if (!it)
         return map;
     for (;;) {
-        char* key = nullptr;
+        char* rawKey = nullptr;
         plist_t value = nullptr;
-        plist_dict_next_item(node, it, &key, &value);
-        if (!value) {
-            free(key);
+        plist_dict_next_item(node, it.get(), &rawKey, &value);
+        const KeyPtr key(rawKey);
+        if (!value)
             break;
-        }
         if (key)
-            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1));
-        free(key);
+            map.insert(QString::fromUtf8(key.get()), toVariant(value, depth + 1));
     }
-    free(it);
     return map;
 }
 
 QVariant toVariant(plist_t node, int depth) {
     // Nested containers are bounded so a hostile file cannot exhaust the stack.
-    if (depth > 64)
+    if (depth > maximumDepth)
         throw PropertyListError("the property list is nested too deeply");
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -102,6 +110,7 @@ QVariantMap parseDictionary(const QByteArray& bytes) {
         throw PropertyListError("the property list is larger than 4 MiB");
     if (bytes.isEmpty())
         throw PropertyListError("the property list is empty");
+    checkShape(bytes);
     plist_t raw = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &raw);
     PlistPtr root(raw);

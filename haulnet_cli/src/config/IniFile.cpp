@@ -12,6 +12,11 @@ namespace hn::cli {
 namespace {
 
 constexpr int maxInterpolationDepth = 10;
+// What one value's substitution may cost: every byte it writes at any depth
+// and every reference it follows. References that each name the one before
+// several times grow as a power of the file's size; values we read are
+// paths and options, far below this.
+constexpr std::size_t maxInterpolationWork = 1u << 20;
 // A configuration file is a few kilobytes; a larger one is not ours.
 constexpr std::size_t maxFileBytes = 1u << 20;
 
@@ -216,11 +221,12 @@ std::optional<std::string> IniFile::get(std::string_view sectionName, std::strin
     if (raw == nullptr) {
         return std::nullopt;
     }
-    return interpolate(*found, key, *raw, 1);
+    std::size_t work = maxInterpolationWork;
+    return interpolate(*found, key, *raw, 1, work);
 }
 
 std::string IniFile::interpolate(const IniSection& section, std::string_view key,
-                                 const std::string& value, int depth) const {
+                                 const std::string& value, int depth, std::size_t& work) const {
     const auto fail = [&](const std::string& what) -> IniError {
         return IniError(what + ": option " + quoted(lower(key)) + " in section " +
                         quoted(section.name) + ", raw value: " + quoted(value));
@@ -228,8 +234,16 @@ std::string IniFile::interpolate(const IniSection& section, std::string_view key
     if (depth > maxInterpolationDepth) {
         throw fail("Recursion limit exceeded in value substitution");
     }
+    const auto spend = [&](std::size_t cost) {
+        if (cost > work) {
+            throw fail("Value substitution expands beyond " +
+                       std::to_string(maxInterpolationWork) + " bytes");
+        }
+        work -= cost;
+    };
     std::string result;
     for (std::size_t i = 0; i < value.size(); ++i) {
+        spend(1);
         if (value[i] != '%') {
             result += value[i];
             continue;
@@ -251,7 +265,9 @@ std::string IniFile::interpolate(const IniSection& section, std::string_view key
             throw fail("Bad value substitution: interpolation key " + quoted(lower(name)) +
                        " is not a valid option name");
         }
-        result += interpolate(section, name, *referenced, depth + 1);
+        const std::string inserted = interpolate(section, name, *referenced, depth + 1, work);
+        spend(inserted.size());
+        result += inserted;
         i = close + 1;
     }
     return result;

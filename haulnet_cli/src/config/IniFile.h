@@ -45,7 +45,8 @@ public:
     bool hasSection(std::string_view name) const { return section(name) != nullptr; }
 
     // The interpolated value of a key in a section (DEFAULT's keys included); nothing when
-    // the section or the key does not exist. Throws IniError for a bad reference.
+    // the section or the key does not exist. Throws IniError for a bad reference, for one
+    // nested too deeply, and for a substitution that writes more than 1 MiB on its way.
     std::optional<std::string> get(std::string_view section, std::string_view key) const;
     bool hasOption(std::string_view section, std::string_view key) const;
 
@@ -55,7 +56,7 @@ public:
 
 private:
     std::string interpolate(const IniSection& section, std::string_view key,
-                            const std::string& value, int depth) const;
+                            const std::string& value, int depth, std::size_t& work) const;
     const std::string* lookup(const IniSection& section, std::string_view key) const;
 
     std::string source_;

@@ -3,6 +3,10 @@
 #include "core/Environment.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hn::cli {
 
@@ -29,11 +33,19 @@ bool Logger::add_file_handler(const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    // Close-on-exec, so Wine and the game do not inherit a descriptor that writes into the
+    // log; readable by the user alone, since the log names the user's folders.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "w");
     if (file == nullptr) {
-        warning("Failed to open log file " + path + ": " + osErrorText(errno));
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        warning("Failed to open log file " + path + ": " + osErrorText(error));
         return false;
     }
+    ::fchmod(fd, 0600); // an older log may have been readable by others; a failure keeps it so
     // Unbuffered like the streams: a line is in the file as soon as it is logged, even when
     // the tool ends abruptly.
     std::setvbuf(file, nullptr, _IONBF, 0);

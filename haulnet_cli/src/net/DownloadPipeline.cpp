@@ -224,7 +224,7 @@ void DownloadPipeline::runWriter() {
         const bool skip = skipping();
         lock.unlock();
         if (skip) {
-            writer_.reset(); // a failed file stays as far as it got
+            writer_.reset(); // a failed file is dropped; the copy on disk stays as it was
         } else {
             try {
                 store(step);
@@ -283,8 +283,8 @@ void DownloadPipeline::finishFile(const End& end) {
         std::rethrow_exception(end.hashFailure);
     }
     writer_->finish();
-    writer_.reset();
     if (end.digest != file_->md5) {
+        writer_.reset(); // the body is dropped; the copy on disk stays as it was
         printResult(file_->shownName, "MD5 MISMATCH");
         logError("MD5 mismatch for " + file_->destination);
         std::lock_guard lock(mutex_);
@@ -292,6 +292,8 @@ void DownloadPipeline::finishFile(const End& end) {
         failed_.store(true, std::memory_order_relaxed);
         return;
     }
+    writer_->commit();
+    writer_.reset();
     printResult(file_->shownName, "[    OK    ]");
     std::lock_guard lock(mutex_);
     ++stored_;

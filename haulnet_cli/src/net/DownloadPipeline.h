@@ -57,7 +57,7 @@ public:
     void append(std::string_view bytes);
     // The whole body is in: the file is closed and its MD5 compared with the expected one.
     void close();
-    // The body broke off: the partial file is closed as it is and counts for nothing.
+    // The body broke off: the partial body is dropped and the old copy kept.
     void abandon();
 
     // Whether a file has failed; cheap, for the receiving side to stop early.

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <span>
+#include <stdexcept>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -26,6 +28,31 @@ int indexOf(std::string_view name, std::span<const std::string_view> names) {
         }
     }
     return -1;
+}
+
+// "<folder>/.<name>.download-XXXXXX", for mkostemp.
+std::string temporaryTemplate(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".download-XXXXXX";
+}
+
+// Only a missing file, a regular file or a link is replaced: a folder, device, pipe or
+// socket in the way is an error before anything is written beside it.
+void refuseWhatCannotBeReplaced(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            return;
+        }
+        throw std::system_error(errno, std::generic_category());
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw std::system_error(EISDIR, std::generic_category());
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+        throw std::runtime_error("not a regular file");
+    }
 }
 
 bool readNumber(std::string_view text, int& value) {
@@ -80,10 +107,20 @@ std::optional<std::int64_t> parseHttpDate(std::string_view text) {
 DownloadedFileWriter::DownloadedFileWriter(std::string path, std::string label,
                                            std::optional<std::uint64_t> total,
                                            std::optional<std::int64_t> lastModified)
-    : path_(std::move(path)), label_(std::move(label)), total_(total), lastModified_(lastModified) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    : path_(std::move(path)), temporary_(temporaryTemplate(path_)), label_(std::move(label)),
+      total_(total), lastModified_(lastModified) {
+    refuseWhatCannotBeReplaced(path_);
+    // A fresh name opened with O_CREAT | O_EXCL: nothing that is already there, a link
+    // least of all, is opened or followed.
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category());
+    }
+    if (::fchmod(fd_, 0644) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        ::unlink(temporary_.c_str());
+        throw std::system_error(error, std::generic_category());
     }
 }
 
@@ -91,9 +128,16 @@ DownloadedFileWriter::~DownloadedFileWriter() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+    if (!committed_) {
+        ::unlink(temporary_.c_str());
+    }
 }
 
 void DownloadedFileWriter::write(std::string_view bytes) {
+    if (total_ && bytes.size() > *total_ - std::min(written_, *total_)) {
+        throw std::runtime_error("the server sent more than the " + std::to_string(*total_) +
+                                 " bytes it announced");
+    }
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -137,8 +181,15 @@ void DownloadedFileWriter::finish() {
         // Dating the file like the server's copy is a courtesy: a failure changes nothing.
         const timespec times[2] = {{static_cast<time_t>(*lastModified_), 0},
                                    {static_cast<time_t>(*lastModified_), 0}};
-        ::utimensat(AT_FDCWD, path_.c_str(), times, 0);
+        ::utimensat(AT_FDCWD, temporary_.c_str(), times, 0);
     }
+}
+
+void DownloadedFileWriter::commit() {
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        throw std::system_error(errno, std::generic_category());
+    }
+    committed_ = true;
 }
 
 } // namespace hn::cli

@@ -7,34 +7,45 @@
 
 namespace hn::cli {
 
-// Writes one answer body into its file and shows its progress line. The body is hashed
-// elsewhere, in the same pass, so the file is never read back. Used by one thread at a time.
+// Writes one answer body into a new temporary file beside its destination and shows its
+// progress line; only commit() moves it into place, so a wrong, cut or endless body never
+// touches the good copy, and a link at the destination is replaced, never followed. The body
+// is hashed elsewhere, in the same pass, so the file is never read back. Used by one thread
+// at a time.
 class DownloadedFileWriter {
 public:
     // The progress line moves once per chunk of this size, as if the body were read in them.
     static constexpr std::size_t chunkSize = 16384;
 
-    // Creates or truncates `path`; a file that cannot be opened throws std::system_error.
+    // Creates the temporary file; one that cannot be made, or a folder at `path`, throws
+    // std::system_error, and a device, pipe or socket at `path` std::runtime_error.
     DownloadedFileWriter(std::string path, std::string label, std::optional<std::uint64_t> total,
                          std::optional<std::int64_t> lastModified);
     ~DownloadedFileWriter();
     DownloadedFileWriter(const DownloadedFileWriter&) = delete;
     DownloadedFileWriter& operator=(const DownloadedFileWriter&) = delete;
 
-    // A write failure throws std::system_error with the system's wording.
+    // A write failure throws std::system_error with the system's wording; more bytes than
+    // the Content-Length announced throw std::runtime_error.
     void write(std::string_view bytes);
 
     // Shows the final progress, closes the file and dates it from Last-Modified.
     void finish();
 
+    // Renames the finished file over the destination. Until then, and whenever this is not
+    // reached, the destination stays as it was and the temporary file is removed.
+    void commit();
+
 private:
     void showProgress(std::uint64_t downloaded);
 
     std::string path_;
+    std::string temporary_;
     std::string label_;
     std::optional<std::uint64_t> total_;
     std::optional<std::int64_t> lastModified_;
     int fd_ = -1;
+    bool committed_ = false;
     std::uint64_t written_ = 0;
     std::string shownProgress_;
 };

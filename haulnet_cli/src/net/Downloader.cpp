@@ -101,7 +101,7 @@ public:
             return response;
         } catch (const NetError&) {
             if (opened_) {
-                pipeline_.abandon(); // the partial file stays as far as it got
+                pipeline_.abandon(); // the partial body is dropped, the old copy kept
                 opened_ = false;
             }
             rethrowOwnFailure();

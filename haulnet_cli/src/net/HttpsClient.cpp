@@ -162,7 +162,7 @@ struct HttpsClient::Impl {
             api.easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
         }
         api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
-        api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedBytesPerSecond);
         api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
         api.easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
         api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

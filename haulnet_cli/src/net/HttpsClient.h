@@ -30,10 +30,12 @@ private:
 struct NetSettings {
     std::string extraCaFile;
     long connectTimeoutSeconds = 30;
-    // A transfer slower than 1 byte/s for this long is aborted; no total limit, so large
-    // archives on slow links still finish.
-    long stallTimeoutSeconds = 60;
+    // A transfer slower than lowSpeedBytesPerSecond for this long is aborted. There is no
+    // total limit, so large archives on slow links still finish; a server that drips a few
+    // bytes a second stays far below any real link and cannot keep the tool waiting.
+    long stallTimeoutSeconds = 30;
     std::string userAgent = "haulnet-cli";
+    long lowSpeedBytesPerSecond = 1024;
 };
 
 struct HttpResponse {

@@ -130,6 +130,21 @@ TEST_F(ConfigFileTest, ABadReferenceNamesTheKeyThatHoldsIt) {
     }
 }
 
+TEST_F(ConfigFileTest, AValueThatSubstitutesItselfHugeIsABadValue) {
+    std::string text = "[zelvor]\nv0 = " + std::string(64, 'x') + "\n";
+    for (int i = 1; i <= 5; ++i) {
+        const std::string before = "%(v" + std::to_string(i - 1) + ")s";
+        text += "v" + std::to_string(i) + " = " + before + before + before + before + before +
+                before + before + before + "\n";
+    }
+    const std::string error = configError(text + "game-options = %(v5)s\n");
+    EXPECT_EQ(error.rfind("  Name: game-options\n  Error: Value substitution expands beyond "
+                          "1048576 bytes",
+                          0),
+              0u)
+        << error.substr(0, 200);
+}
+
 TEST_F(ConfigFileTest, ExtraProgramsApplyByGameAndWaitForTheLongest) {
     write("[thirdparty.zelvor.radio]\nexecutable = radio.exe\nwait = 3\n"
           "[thirdparty.dravik.other]\nexecutable = /other\nwait = 99\n"

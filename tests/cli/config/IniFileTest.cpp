@@ -99,6 +99,45 @@ TEST(IniFile, InterpolationGoesTenValuesDeepAndNoFurther) {
     }
 }
 
+// Each key names the one before it eight times: a file of a few hundred bytes
+// asks for a value of gigabytes, or for millions of empty substitutions.
+std::string eightfold(const std::string& first, int levels) {
+    std::string text = "[zelvor]\nv0 = " + first + "\n";
+    for (int i = 1; i <= levels; ++i) {
+        text += "v" + std::to_string(i) + " = ";
+        for (int n = 0; n < 8; ++n) {
+            text += "%(v" + std::to_string(i - 1) + ")s";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+TEST(IniFile, SubstitutionIsBoundedInSize) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"two mebibytes", eightfold(std::string(64, 'x'), 5), "v5"},
+        {"two million empty values", eightfold("", 7), "v7"},
+    };
+    for (const Case& c : cases) {
+        const IniFile ini = IniFile::parse(c.text, "test.conf");
+        try {
+            ini.get("zelvor", c.key);
+            ADD_FAILURE() << c.what << " were read";
+        } catch (const IniError& error) {
+            EXPECT_NE(std::string(error.what()).find("Value substitution expands beyond 1048576 bytes"),
+                      std::string::npos)
+                << error.what();
+        }
+    }
+    const IniFile within = IniFile::parse(eightfold(std::string(1000, 'x'), 2), "test.conf");
+    EXPECT_EQ(within.get("zelvor", "v2"), std::string(64000, 'x'));
+}
+
 TEST(IniFile, Booleans) {
     for (const char* word : {"1", "yes", "TRUE", "On"}) {
         EXPECT_TRUE(IniFile::toBoolean(word)) << word;

@@ -1,6 +1,7 @@
 #include "net/DownloadPipeline.h"
 
 #include "cli/CliTestContext.h"
+#include "cli/net/FileSizeLimit.h"
 #include "core/FatalError.h"
 #include "kit/TemporaryDirectory.h"
 
@@ -74,20 +75,17 @@ TEST(DownloadPipelineTest, NothingAfterAFailedFileIsTouched) {
         const char* name;
         bool writeFails; // else the digest is wrong
     };
-    for (const Case& c : {Case{"wrong digest", false}, Case{"full disk", true}}) {
+    for (const Case& c : {Case{"wrong digest", false}, Case{"write fails part way", true}}) {
         testkit::TemporaryDirectory folder;
         const auto later = folder.path() / "later.scs";
         folder.writeFile("later.scs", "old copy");
-        if (c.writeFails && !std::filesystem::exists("/dev/full")) {
-            GTEST_SKIP() << "/dev/full is not available";
-        }
+        const test::FileSizeLimit limit(c.writeFails ? 1u << 20 : RLIM_INFINITY);
         const std::string body = patterned(5'000'000);
         ::testing::internal::CaptureStdout();
         DownloadPipeline pipeline;
         pipeline.announce(fileAt(folder.path() / "first.scs", md5Of("first")));
         feed(pipeline, "first");
-        pipeline.announce(fileAt(c.writeFails ? std::filesystem::path("/dev/full")
-                                              : folder.path() / "failing.scs",
+        pipeline.announce(fileAt(folder.path() / "failing.scs",
                                  c.writeFails ? md5Of(body) : md5Of("something else")));
         feed(pipeline, body);
         pipeline.announce(fileAt(later, md5Of("new")));
@@ -97,7 +95,9 @@ TEST(DownloadPipelineTest, NothingAfterAFailedFileIsTouched) {
                 pipeline.drain();
                 ADD_FAILURE() << c.name << ": reported as success";
             } catch (const FatalError& error) {
-                EXPECT_STREQ(error.what(), "Failed to write /dev/full: No space left on device");
+                EXPECT_EQ(std::string(error.what()),
+                          "Failed to write " + (folder.path() / "failing.scs").string() +
+                              ": File too large");
             }
         } else {
             const auto outcome = pipeline.drain();

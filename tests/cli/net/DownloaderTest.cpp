@@ -3,11 +3,14 @@
 #include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/HttpsServer.h"
+#include "cli/net/FileSizeLimit.h"
 #include "net/DownloadedFileWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace hn::cli {
 namespace {
@@ -15,6 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::md5Of;
 using test::readFile;
+
+// The names in a folder, so a test sees what a download left behind.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // download_files straight against one local host, with the output stream captured.
 class DownloaderTest : public ::testing::Test {
@@ -127,6 +140,25 @@ TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
     EXPECT_EQ(log.text().find("Failed to download"), std::string::npos) << log.text();
 }
 
+// A body is written beside its file and moved into place only once its MD5 matches: a
+// wrong body leaves the good copy as it was, and a link at the destination is replaced,
+// never followed.
+TEST_F(DownloaderTest, OnlyAVerifiedBodyReplacesTheFile) {
+    fs::create_directories(folder.path() / "elsewhere");
+    folder.writeFile("elsewhere/target", "outside");
+    fs::create_symlink(folder.path() / "elsewhere" / "target", folder.path() / "linked.scs");
+    add("linked.scs", "new linked");
+    add("good.scs", std::string(3'000'000, 'w'), md5Of("the good copy"));
+    folder.writeFile("good.scs", "the good copy");
+    EXPECT_FALSE(download());
+    EXPECT_EQ(readFile(folder.path() / "good.scs"), "the good copy");
+    EXPECT_FALSE(fs::is_symlink(folder.path() / "linked.scs"));
+    EXPECT_EQ(readFile(folder.path() / "linked.scs"), "new linked");
+    EXPECT_EQ(readFile(folder.path() / "elsewhere" / "target"), "outside");
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::vector<std::string>{"elsewhere", "good.scs", "linked.scs"}));
+}
+
 // A file that cannot be stored ends the whole run with the system's reason: another host
 // would not fix it.
 TEST_F(DownloaderTest, AFileThatCannotBeWrittenIsAFatalErrorWithTheReason) {
@@ -136,14 +168,14 @@ TEST_F(DownloaderTest, AFileThatCannotBeWrittenIsAFatalErrorWithTheReason) {
         std::string reason;
     };
     fs::create_directories(folder.path() / "taken.scs");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.scs").c_str(), 0600), 0);
     const std::vector<Case> cases = {
         {"a folder in the way", (folder.path() / "taken.scs").string(), "Is a directory"},
-        {"a full disk while writing", "/dev/full", "No space left on device"},
+        {"a write that fails part way", (folder.path() / "big.scs").string(), "File too large"},
+        {"a pipe in the way", (folder.path() / "pipe.scs").string(), "not a regular file"},
     };
     for (const Case& c : cases) {
-        if (!fs::exists(c.destination)) {
-            GTEST_SKIP() << c.destination << " is not available";
-        }
+        const test::FileSizeLimit limit(c.reason == "File too large" ? 1u << 20 : RLIM_INFINITY);
         entries.clear();
         add("first.scs", "first");
         server.serveFile("/files/big.scs", std::string(6'000'000, 'b'));

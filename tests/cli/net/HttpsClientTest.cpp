@@ -58,6 +58,20 @@ TEST_F(HttpsClientTest, FailuresSayWhatWentWrong) {
     }
 }
 
+// A body that trickles in far below any real link's speed ends the transfer, even though
+// bytes keep coming: 300 bytes at 50 bytes a second would take six seconds.
+TEST_F(HttpsClientTest, ATransferFarBelowTheLowSpeedLimitIsEnded) {
+    testkit::Response drip = testkit::Response::text(std::string(300, 'd'));
+    drip.dripInterval = std::chrono::milliseconds(20);
+    server.serve("/drip", drip);
+    NetSettings settings{server.caCertificatePath()};
+    settings.stallTimeoutSeconds = 1;
+    settings.lowSpeedBytesPerSecond = 1024;
+    HttpsClient client(settings);
+    const std::string error = failure(client, "/drip");
+    EXPECT_NE(error.find("too slow"), std::string::npos) << error;
+}
+
 TEST_F(HttpsClientTest, RedirectsAreFollowedOrHandedBack) {
     server.serveFile("/target", "here");
     server.redirect("/moved", server.url("/target"), 302);

@@ -96,7 +96,22 @@ INSTANTIATE_TEST_SUITE_P(
                     RewriteCase{"SectionAtEndWithoutFinalBreak", "[EnvironmentVariables]",
                                 "[EnvironmentVariables]\n"
                                 "\"CX_GRAPHICS_BACKEND\" = \"d3dmetal\"\n"
-                                "\"WINEMSYNC\" = \"1\""}),
+                                "\"WINEMSYNC\" = \"1\""},
+                    // A lone CR before an added line must not make the line ends
+                    // CR LF on the next run; a text that mixes CR LF with lone LFs
+                    // is split at the LFs, its CRs staying where they were.
+                    RewriteCase{"LoneCarriageReturnAtTheEnd", "\b\n\r", "\b\n\r\n\n" + added},
+                    RewriteCase{"LoneCarriageReturnEndsTheSection",
+                                "[EnvironmentVariables]\n\"A\" = \"b\"\r",
+                                "[EnvironmentVariables]\n\"A\" = \"b\"\r\n"
+                                "\"CX_GRAPHICS_BACKEND\" = \"d3dmetal\"\n"
+                                "\"WINEMSYNC\" = \"1\""},
+                    RewriteCase{"MixedLineEndsSplitAtLineFeeds",
+                                "[Bottle]\r\n\"Name\" = \"x\"\n[EnvironmentVariables]\r\n"
+                                "\"WINEMSYNC\" = \"0\"\r\n",
+                                "[Bottle]\r\n\"Name\" = \"x\"\n[EnvironmentVariables]\r\n"
+                                "\"WINEMSYNC\" = \"1\"\r\n"
+                                "\"CX_GRAPHICS_BACKEND\" = \"d3dmetal\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {

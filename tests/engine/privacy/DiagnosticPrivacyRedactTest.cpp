@@ -22,6 +22,12 @@ TEST_P(RedactTable, GivesTheCleanedText) {
               QString::fromUtf16(GetParam().expected));
 }
 
+// What redaction writes is clean already: a second pass finds nothing more.
+TEST_P(RedactTable, RedactingTheResultChangesNothing) {
+    const QString once = DiagnosticPrivacy::redact(QString::fromUtf16(GetParam().input), home);
+    EXPECT_EQ(DiagnosticPrivacy::redact(once, home), once);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, RedactTable,
     testing::Values(
@@ -69,7 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Line structure.
         RedactCase{"crlfBecomesTwoLines", u"a\r\nb\r\n", u"a\n\nb\n\n"},
         RedactCase{"everySeparator", u"a\u000Bb\u000Cc\u0085d\u2028e\u2029f", u"a\nb\nc\nd\ne\nf"},
-        RedactCase{"empty", u"", u""}),
+        RedactCase{"empty", u"", u""},
+        // A rule's marker makes a boundary that lets another rule match; a
+        // drive letter belongs to its path; a marker is never a keyword.
+        RedactCase{"addressBeforeAPath", u"connect 10.0.0.5C:\\Games\\x", u"connect [IP][PATH]"},
+        RedactCase{"idBeforeAPath", u"id 76561198000000000C:\\Games\\x", u"id [ID][PATH]"},
+        RedactCase{"clockBeforeAPath", u"at 12:30:45C:\\Users\\bob\\save", u"at [IP][PATH]"},
+        RedactCase{"markersAreNoKeywords", u"sent [EMAIL] and [REDACTED: potentially identifying line]",
+                   u"sent [EMAIL] and [REDACTED: potentially identifying line]"},
+        RedactCase{"keywordAcrossAMarker", u"steam[ID] user[IP]name", u"steam[ID] user[IP]name"},
+        RedactCase{"lowerCaseMarkerIsAWord", u"sent [email]", REDACTED}),
     [](const testing::TestParamInfo<RedactCase>& info) { return std::string(info.param.name); });
 
 TEST(DiagnosticPrivacyRedact, EmptyHomeLeavesTheTextAlone) {

@@ -1,0 +1,48 @@
+#pragma once
+
+// The constant tables of haulnet-cli over a made-up home, as the CLI targets
+// need them: nothing here looks at the real user's environment.
+
+#include "args/Args.h"
+#include "core/Context.h"
+#include "core/Environment.h"
+#include "tables/AppId.h"
+#include "tables/Dir.h"
+#include "tables/File.h"
+#include "tables/URL.h"
+
+#include <map>
+#include <string>
+
+namespace hn::fuzz {
+
+struct CliTables {
+    explicit CliTables(const std::string& home)
+        : values{{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}},
+          lookup([this](const std::string& name) -> std::optional<std::string> {
+              const auto found = values.find(name);
+              if (found == values.end())
+                  return std::nullopt;
+              return found->second;
+          }),
+          dir(cli::Dir::compute(lookup, HN_CLI_DATA_DIR)), file(cli::File::compute(dir, lookup)),
+          appid(cli::AppId::load(HN_CLI_DATA_DIR "/proton.json",
+                                 HN_CLI_DATA_DIR "/steamruntime.json")),
+          url(cli::URL::fromHosts({})) {}
+    CliTables(const CliTables&) = delete;
+    CliTables& operator=(const CliTables&) = delete;
+
+    cli::Context context(cli::Args& args) const {
+        return cli::Context{args, appid, dir, file, url, net, lookup, /*isLinux=*/true};
+    }
+
+    std::map<std::string, std::string> values;
+    cli::EnvLookup lookup;
+    cli::Dir dir;
+    cli::File file;
+    cli::AppId appid;
+    cli::URL url;
+    cli::NetSettings net;
+};
+
+} // namespace hn::fuzz

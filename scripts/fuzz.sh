@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (the fuzz preset, clang, build-fuzz) and runs
+# each for the given number of seconds (default 300), as many at once as
+# there are cores. Every target starts from its committed seeds in
+# fuzz/corpus/<target>/; what it learns goes to a temporary folder, so the
+# seeds stay as they are. A crash, leak, time-out, memory blow-up or broken
+# property fails the run; its input is kept in build-fuzz/findings/<target>/.
+#   scripts/fuzz.sh [seconds] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-300}"
+shift || true
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+bin=build-fuzz/fuzz
+if [ "$#" -gt 0 ]; then
+  targets=("$@")
+else
+  targets=()
+  for seeds in fuzz/corpus/*/; do
+    targets+=("$(basename "$seeds")")
+  done
+fi
+
+run="$(mktemp -d "${TMPDIR:-/tmp}/hn-fuzz-run.XXXXXX")"
+trap 'rm -rf "$run"' EXIT
+findings="$PWD/build-fuzz/findings"
+rm -rf "$findings"
+mkdir -p "$findings"
+
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+
+fuzz_one() {
+  local target="$1"
+  local work="$run/$target"
+  mkdir -p "$work/corpus" "$work/tmp" "$findings/$target"
+  # TMPDIR keeps the targets that need a file inside this run's folder.
+  TMPDIR="$work/tmp" "$bin/hn_fuzz_$target" \
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$findings/$target/" \
+    "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1
+  echo $? >"$work/rc"
+}
+export -f fuzz_one
+export bin run findings seconds
+
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one {} || true'
+
+status=0
+printf '%-22s %12s %8s %8s %8s  %s\n' target executions coverage features corpus findings
+for target in "${targets[@]}"; do
+  log="$run/$target/log"
+  rc="$(cat "$run/$target/rc" 2>/dev/null || echo 1)"
+  executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  last="$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)"
+  coverage="$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")"
+  features="$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")"
+  corpus="$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")"
+  found="$(find "$findings/$target" -type f | wc -l)"
+  printf '%-22s %12s %8s %8s %8s  %s\n' "$target" "${executions:-?}" "${coverage:-?}" \
+    "${features:-?}" "${corpus:-?}" "$found"
+  if [ "$rc" != 0 ] || [ "$found" != 0 ]; then
+    status=1
+    echo "---- $target (exit $rc): the end of its log" >&2
+    tail -n 40 "$log" >&2
+    cp "$log" "$findings/$target/log"
+  fi
+done
+exit "$status"
