@@ -12,7 +12,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtqml
   qt6-qpa-plugins
   # libraries
-  libarchive-dev libplist-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
+  libarchive-dev zlib1g-dev libplist-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl curl
   # the sanitizer run: clang, its sanitizer runtimes, and llvm-symbolizer for

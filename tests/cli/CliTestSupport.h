@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/Context.h"
+#include "core/FatalError.h"
 #include "log/Logger.h"
 #include "net/Md5.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -82,6 +84,16 @@ public:
 private:
     std::vector<std::string> lines_;
 };
+
+// The message of the FatalError that `step` ends with; `passed` when it ends without one.
+inline std::string fatalMessageOf(const std::function<void()>& step, const std::string& passed = "") {
+    try {
+        step();
+    } catch (const FatalError& error) {
+        return error.what();
+    }
+    return passed;
+}
 
 inline std::string md5Of(const std::string& body) {
     Md5 md5;

@@ -1,6 +1,11 @@
 #include "archive/SafeArchive.h"
 
+#include "archive/MappedBuffer.h"
+
 #include "core/ArchiveApi.h"
+#include "core/ZlibApi.h"
+
+#include <algorithm>
 
 #include <filesystem>
 #include <memory>
@@ -31,10 +36,6 @@ void openMemory(archive* reader, std::string_view bytes) {
 
 // The gzip trailer's size of the inflated data (modulo 4 GiB): a hint for the buffer.
 std::size_t gzipSizeHint(std::string_view bytes, std::size_t limit) {
-    if (bytes.size() < 18 || static_cast<unsigned char>(bytes[0]) != 0x1f ||
-        static_cast<unsigned char>(bytes[1]) != 0x8b) {
-        return 0;
-    }
     std::size_t size = 0;
     for (int i = 4; i >= 1; --i) {
         size = (size << 8) | static_cast<unsigned char>(bytes[bytes.size() - static_cast<std::size_t>(i)]);
@@ -42,41 +43,92 @@ std::size_t gzipSizeHint(std::string_view bytes, std::size_t limit) {
     return std::min(size, limit);
 }
 
-// The inflated bytes of a gzip- or xz-compressed archive; empty when it is not compressed.
-std::string inflate(std::string_view bytes, std::size_t limit) {
+[[noreturn]] void tooLarge(std::size_t limit) {
+    throw ArchiveError("The archive unpacks to more than " + std::to_string(limit >> 20) + " MiB");
+}
+
+bool isGzip(std::string_view bytes) {
+    return bytes.size() >= 18 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+           static_cast<unsigned char>(bytes[1]) == 0x8b;
+}
+
+// A gzip stream (members one after the other, as gzip allows) inflated into one buffer.
+MappedBuffer gunzip(std::string_view bytes, std::size_t limit) {
+    const ZlibApi& zlib = ZlibApi::get();
+    z_stream stream{};
+    if (zlib.init(&stream, 16 + MAX_WBITS, ZLIB_VERSION, sizeof(z_stream)) != Z_OK) {
+        throw ArchiveError("zlib cannot inflate");
+    }
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, zlib.end);
+    MappedBuffer plain;
+    // Room beyond the hint, so the stream's end is read without growing the buffer.
+    plain.reserveMore(gzipSizeHint(bytes, limit) + (1u << 16));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    for (;;) {
+        if (plain.size() >= limit) {
+            tooLarge(limit);
+        }
+        plain.reserveMore(1u << 16);
+        const std::size_t room = std::min({plain.room(), limit - plain.size(), std::size_t{1} << 30});
+        stream.next_out = reinterpret_cast<Bytef*>(plain.tail());
+        stream.avail_out = static_cast<uInt>(room);
+        const int status = zlib.run(&stream, Z_NO_FLUSH);
+        plain.grow(room - stream.avail_out);
+        if (status == Z_STREAM_END) {
+            if (stream.avail_in == 0) {
+                return plain;
+            }
+            zlib.reset(&stream);
+            continue;
+        }
+        if (status != Z_OK && !(status == Z_BUF_ERROR && stream.avail_out == 0)) {
+            throw ArchiveError(stream.msg != nullptr ? std::string("gzip: ") + stream.msg
+                                                     : std::string("truncated gzip data"));
+        }
+        if (stream.avail_in == 0 && stream.avail_out != 0) {
+            throw ArchiveError("truncated gzip data");
+        }
+    }
+}
+
+// The inflated bytes of an xz-compressed archive; empty when it is not compressed.
+MappedBuffer unxz(std::string_view bytes, std::size_t limit) {
     const ArchiveApi& api = ArchiveApi::get();
     ReadArchive reader = newReader();
-    api.read_support_filter_gzip(reader.get());
     api.read_support_filter_xz(reader.get());
     api.read_support_format_raw(reader.get());
     openMemory(reader.get(), bytes);
+    MappedBuffer plain;
     if (api.filter_code(reader.get(), 0) == ARCHIVE_FILTER_NONE) {
-        return {};
+        return plain;
     }
     archive_entry* entry = nullptr;
     if (api.read_next_header(reader.get(), &entry) != ARCHIVE_OK) {
         throw ArchiveError(errorText(reader.get(), "damaged archive"));
     }
-    std::string plain;
-    plain.reserve(gzipSizeHint(bytes, limit));
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     while (true) {
         const int status = api.read_data_block(reader.get(), &block, &size, &offset);
         if (status == ARCHIVE_EOF) {
-            break;
+            return plain;
         }
         if (status != ARCHIVE_OK) {
             throw ArchiveError(errorText(reader.get(), "damaged archive"));
         }
         if (size > limit - plain.size()) {
-            throw ArchiveError("The archive unpacks to more than " + std::to_string(limit >> 20) +
-                               " MiB");
+            tooLarge(limit);
         }
-        plain.append(static_cast<const char*>(block), size);
+        plain.append(block, size);
     }
-    if (plain.empty()) {
+}
+
+// The inflated bytes of a gzip- or xz-compressed archive; empty when it is not compressed.
+MappedBuffer inflate(std::string_view bytes, std::size_t limit) {
+    MappedBuffer plain = isGzip(bytes) ? gunzip(bytes, limit) : unxz(bytes, limit);
+    if (plain.size() == 0 && isGzip(bytes)) {
         throw ArchiveError("The archive is empty");
     }
     return plain;
@@ -241,9 +293,12 @@ bool is_within_directory(const std::string& path, const std::string& folder) {
 }
 
 SafeArchive::SafeArchive(std::string bytes, std::size_t maxUnpackedBytes)
-    : plain_(inflate(bytes, maxUnpackedBytes)) {
-    if (plain_.empty()) {
-        plain_ = std::move(bytes);
+    : inflated_(inflate(bytes, maxUnpackedBytes)) {
+    if (inflated_.size() == 0) {
+        given_ = std::move(bytes);
+        plain_ = given_;
+    } else {
+        plain_ = inflated_.view();
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/MappedBuffer.h"
+
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -36,6 +38,8 @@ public:
     // `maxUnpackedBytes` bounds the inflated tar. Throws ArchiveError for an archive that
     // cannot be read or that inflates beyond the bound.
     explicit SafeArchive(std::string bytes, std::size_t maxUnpackedBytes = 1u << 30);
+    SafeArchive(const SafeArchive&) = delete; // plain_ may view given_
+    SafeArchive& operator=(const SafeArchive&) = delete;
 
     // The member names in archive order.
     std::vector<std::string> memberNames() const;
@@ -50,8 +54,10 @@ public:
     std::size_t unpackInto(const std::string& folder, const MemberFilter& select = {}) const;
 
 private:
+    std::string given_;
+    MappedBuffer inflated_;
     // The tar or zip itself: inflated, or as given when it was not compressed.
-    std::string plain_;
+    std::string_view plain_;
 };
 
 // Unpacks a tar archive (plain or compressed) into `folder` after checking every member.

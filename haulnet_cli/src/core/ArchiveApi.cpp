@@ -8,7 +8,7 @@ namespace hn::cli {
 ArchiveApi::ArchiveApi()
     : library_("libarchive.so.13", "libarchive", "libarchive13"), HN_ARCHIVE_FUNCTION(read_new),
       HN_ARCHIVE_FUNCTION(read_free), HN_ARCHIVE_FUNCTION(read_support_filter_xz),
-      HN_ARCHIVE_FUNCTION(read_support_filter_gzip), HN_ARCHIVE_FUNCTION(read_support_format_tar),
+      HN_ARCHIVE_FUNCTION(read_support_format_tar),
       HN_ARCHIVE_FUNCTION(read_support_format_zip), HN_ARCHIVE_FUNCTION(read_support_format_raw),
       HN_ARCHIVE_FUNCTION(filter_code), HN_ARCHIVE_FUNCTION(read_open_memory),
       HN_ARCHIVE_FUNCTION(read_next_header), HN_ARCHIVE_FUNCTION(read_data_block),

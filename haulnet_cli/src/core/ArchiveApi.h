@@ -20,7 +20,6 @@ public:
     decltype(&archive_read_new) read_new;
     decltype(&archive_read_free) read_free;
     decltype(&archive_read_support_filter_xz) read_support_filter_xz;
-    decltype(&archive_read_support_filter_gzip) read_support_filter_gzip;
     decltype(&archive_read_support_format_tar) read_support_format_tar;
     decltype(&archive_read_support_format_zip) read_support_format_zip;
     decltype(&archive_read_support_format_raw) read_support_format_raw;

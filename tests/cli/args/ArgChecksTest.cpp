@@ -10,12 +10,7 @@ namespace hn::cli {
 namespace {
 
 std::string failure(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const FatalError& error) {
-        return error.what();
-    }
-    return "(passed)";
+    return test::fatalMessageOf(step, "(passed)");
 }
 
 TEST(ArgChecks, ActionsAndGamesSetTheirFlags) {

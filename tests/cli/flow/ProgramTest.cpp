@@ -185,6 +185,20 @@ TEST_F(ProgramTest, FailuresEndWithStatusOneAndTheirMessage) {
     }
 }
 
+TEST_F(ProgramTest, ProtonWithoutAVersionFileEndsWithStatusOneAndSaysWhatToDo) {
+    root.writeFile("proton/proton", "#!/usr/bin/env python3\n");
+    const std::string protondir = (root.path() / "proton").string();
+    EXPECT_EQ(run({"-p", "-g", (root.path() / "game").string(), "-o", protondir,
+                   "--disable-steamruntime", "kill", "zelvor"}),
+              1);
+    EXPECT_NE(err.text().find("Failed to read the Proton version from " + protondir +
+                              "/version: No such file or directory\nUpdate the game to install "
+                              "Proton, or choose a Proton folder with \"--protondir\".\n"),
+              std::string::npos)
+        << err.text();
+    EXPECT_EQ(calls, std::vector<std::string>{"update_mod"});
+}
+
 TEST_F(ProgramTest, MalformedCommandLineEndsWithStatusTwo) {
     EXPECT_EQ(run({"--gamedir"}), 2);
     const std::string text = err.text();

@@ -25,15 +25,6 @@ protected:
     std::string path(const char* name) const {
         return (fs::path(context.dir.steamcmddir) / name).string();
     }
-    std::string failureOf(const std::function<void()>& work) {
-        try {
-            work();
-        } catch (const FatalError& error) {
-            return error.what();
-        }
-        return "";
-    }
-
     testkit::HttpsServer server;
     test::CliTestContext context;
     test::LogCapture log;
@@ -79,14 +70,14 @@ TEST_F(GameUpdateTest, BadArchivesEndTheToolAndWriteNothing) {
     for (const auto& c : cases) {
         fs::remove_all(context.dir.steamcmddir);
         server.serveFile("/client/installer/steamcmd_linux.tar.gz", c.body);
-        const std::string message = failureOf(
+        const std::string message = test::fatalMessageOf(
             [&] { download_steamcmd(context.ctx, path("steamcmd.sh"), context.url.steamcmdlnx); });
         EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.what << ": " << message;
         EXPECT_FALSE(fs::exists(fs::path(context.dir.steamcmddir).parent_path() / "steamcmd-evil"));
         EXPECT_FALSE(fs::exists(path("steamcmd.sh")) && std::string(c.what) == "traversal");
     }
     server.unserve("/client/installer/steamcmd_linux.tar.gz");
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(test::fatalMessageOf([&] {
                   download_steamcmd(context.ctx, path("steamcmd.sh"), context.url.steamcmdlnx);
               }).rfind("Failed to retrieve SteamCMD: HTTP Error 404", 0),
               0u);
@@ -100,7 +91,7 @@ TEST_F(GameUpdateTest, WineRoadWithoutWineEndsBeforeAnyDownload) {
     context.args.prefixdir = "/prefix";
     UpdateSetup setup;
     setup.base = home.fullEnvironment();
-    EXPECT_EQ(failureOf([&] { update_game(context.ctx, setup); }), "Wine (wine) is not available.");
+    EXPECT_EQ(test::fatalMessageOf([&] { update_game(context.ctx, setup); }), "Wine (wine) is not available.");
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(log.contains("** DEBUG **  Wine is not available"));
 }

@@ -68,15 +68,6 @@ protected:
             .run(arguments);
     }
 
-    std::string failureOf(const std::function<void()>& work) {
-        try {
-            work();
-        } catch (const FatalError& error) {
-            return error.what();
-        }
-        return "";
-    }
-
     std::size_t countOf(const std::string& line) const {
         std::size_t n = 0;
         for (const auto& l : log.lines()) {
@@ -226,7 +217,7 @@ TEST_F(SteamCMDTest, EveryOtherEndLeavesTheLibraryFileAsItWas) {
     for (const auto& c : cases) {
         log.clear();
         scriptSteamcmd(c.then, c.status);
-        EXPECT_EQ(failureOf([&] { runOnce({"+quit"}); }), c.message) << c.what;
+        EXPECT_EQ(test::fatalMessageOf([&] { runOnce({"+quit"}); }), c.message) << c.what;
         EXPECT_EQ(test::readFile(library()), original) << c.what;
         EXPECT_FALSE(fs::exists(backup())) << c.what;
         EXPECT_EQ(countOf("Restored " + library().string()), 1u) << c.what;
@@ -236,7 +227,7 @@ TEST_F(SteamCMDTest, EveryOtherEndLeavesTheLibraryFileAsItWas) {
 
 TEST_F(SteamCMDTest, WithoutATerminalNothingRunsAndNoBackupIsMade) {
     const int notATerminal = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(test::fatalMessageOf([&] {
                   SteamCMD(context.ctx, steamcmdPath(), std::nullopt, environment,
                            {notATerminal, notATerminal})
                       .run({"+quit"});
@@ -289,7 +280,7 @@ TEST_F(SteamCMDTest, TypedPasswordReachesSteamcmdButNoLogOrScreen) {
 
 TEST_F(SteamCMDTest, SteamcmdThatCannotStartRestoresAndSaysSo) {
     fs::remove(steamcmd.path());
-    const std::string message = failureOf([&] { runOnce({"+quit"}); });
+    const std::string message = test::fatalMessageOf([&] { runOnce({"+quit"}); });
     EXPECT_EQ(message.rfind("Failed to start SteamCMD: No such file or directory", 0), 0u)
         << message;
     EXPECT_EQ(test::readFile(library()), original);
