@@ -11,11 +11,13 @@ namespace {
 
 namespace Profile = hn::CompatibilityProfile;
 
-// The lines as a reader of the file sees them: CR LF, LF and a lone CR each
-// end a line.
-QStringList readerLines(const QString& text) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    return text.split(lineEnd);
+// The lines as the file's line ends make them: CR LF when every LF follows a
+// CR, else LF (a CR elsewhere, in a value say, belongs to its line, and a
+// rewritten setting line is rewritten whole).
+QStringList lines(const QString& text) {
+    static const QRegularExpression loneLineFeed(QStringLiteral("(^|[^\r])\n"));
+    const bool crlf = text.contains(u"\r\n") && !loneLineFeed.match(text).hasMatch();
+    return text.split(crlf ? QStringLiteral("\r\n") : QStringLiteral("\n"));
 }
 
 // A line the rewrite may change: a setting of one of the profile's keys.
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     hn::fuzz::require(first.changed == (first.text != text), "changed tells the truth");
-    hn::fuzz::require(keepsInOrder(readerLines(text), readerLines(first.text)),
+    hn::fuzz::require(keepsInOrder(lines(text), lines(first.text)),
                       "every line the rewrite does not own stays, in order");
     Profile::ConfigurationUpdate second;
     try {
