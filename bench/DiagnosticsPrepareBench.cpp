@@ -5,6 +5,7 @@
 // run alternately in the same benchmark, is `tail -c 131072` of both log
 // files plus the same redaction of the three tails, run alone.
 
+#include "SampleLog.h"
 #include "engine/privacy/DiagnosticPrivacy.h"
 #include "services/diagnostics/DiagnosticsModel.h"
 
@@ -27,22 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 const QString home = QStringLiteral("/home/alice");
 
-std::string sampleLog(std::size_t bytes) {
-    static const char* const lines[] = {
-        "00:01:12.345 : [sys] Loading core resources from /home/alice/.local/share/x/base.scs\n",
-        "00:01:12.400 : [net] connected to 185.23.44.10:42000 (build 1.50.3.7)\n",
-        "00:01:13.001 : Downloading https://cdn.example.org/files/core.scs?rev=42\n",
-        "00:01:13.250 : [mp] session 123e4567-e89b-12d3-a456-426614174000 assigned\n",
-        "00:01:14.000 : player name set\n",
-        "00:01:14.500 : [render] D3DMetal device ready, feature level 11_1, vsync off\n",
-        "00:01:16.200 : steam client 76561198000000000 online\n",
-    };
-    std::string text;
-    for (std::size_t i = 0; text.size() < bytes; ++i)
-        text += lines[i % std::size(lines)];
-    text.resize(bytes);
-    return text;
-}
+using hn::bench::sampleLog;
 
 struct Machine {
     std::filesystem::path folder;
