@@ -129,9 +129,19 @@ void addEntry(archive* zip, const QByteArray& name, mode_t type, mode_t permissi
     check(zip, archive_write_finish_entry(zip), "entry end");
 }
 
+la_ssize_t appendToBuffer(archive*, void* buffer, const void* bytes, size_t length) {
+    static_cast<QByteArray*>(buffer)->append(static_cast<const char*>(bytes),
+                                             static_cast<qsizetype>(length));
+    return static_cast<la_ssize_t>(length);
+}
+
 // The layout that "ditto -c -k --keepParent Diagnostics" gives: the folder's
-// own entry, then the file inside it, deflated.
-void writeZip(int fd, const QByteArray& report) {
+// own entry, then the file inside it, deflated. Made in memory (a report is
+// bounded): libarchive's zip writer does not end an entry's deflate stream
+// when a write fails in the middle of it, so the file's own write failures
+// stay out of libarchive.
+QByteArray zipBytes(const QByteArray& report) {
+    QByteArray bytes;
     const std::unique_ptr<archive, ArchiveFree> zip(archive_write_new());
     if (!zip)
         fail(QStringLiteral("Cannot write the archive: out of memory"));
@@ -139,12 +149,27 @@ void writeZip(int fd, const QByteArray& report) {
     check(zip.get(), archive_write_zip_set_compression_deflate(zip.get()), "compression");
     // No padding to a tape block after the central directory.
     check(zip.get(), archive_write_set_bytes_in_last_block(zip.get(), 1), "block size");
-    check(zip.get(), archive_write_open_fd(zip.get(), fd), "open");
+    check(zip.get(),
+          archive_write_open2(zip.get(), &bytes, nullptr, appendToBuffer, nullptr, nullptr),
+          "open");
     const time_t now = QDateTime::currentSecsSinceEpoch();
     const QByteArray folder = QByteArray(DiagnosticArchive::folderName) + '/';
     addEntry(zip.get(), folder, AE_IFDIR, 0755, QByteArray(), now);
     addEntry(zip.get(), folder + DiagnosticArchive::fileName, AE_IFREG, 0644, report, now);
     check(zip.get(), archive_write_close(zip.get()), "close");
+    return bytes;
+}
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail(QStringLiteral("Cannot write %1: %2").arg(path, systemError(errno)));
+        done += written;
+    }
 }
 
 } // namespace
@@ -153,7 +178,7 @@ void DiagnosticArchive::save(const QString& report, const QString& destination) 
     const WorkFolder work(destination);
     const QString staged = work.filePath(QStringLiteral("report.zip"));
     Descriptor file = createPrivateFile(staged);
-    writeZip(file.get(), report.toUtf8());
+    writeAll(file.get(), zipBytes(report.toUtf8()), staged);
     if (::fsync(file.get()) != 0 || file.close() != 0)
         fail(QStringLiteral("Cannot write %1: %2").arg(staged, systemError(errno)));
     if (::rename(QFile::encodeName(staged).constData(),
