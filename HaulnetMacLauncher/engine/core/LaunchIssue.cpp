@@ -102,13 +102,28 @@ QStringList localizationKeys() {
 
 std::optional<LaunchIssue> classify(const QString& text) {
     const QString lowered = text.toLower();
+    return classifyBy([&](QLatin1StringView phrase) { return lowered.contains(phrase); });
+}
+
+std::optional<LaunchIssue>
+classifyBy(const std::function<bool(QLatin1StringView phrase)>& occurs) {
     for (const Rule& rule : rules) {
-        if (!lowered.contains(rule.phrase))
+        if (!occurs(rule.phrase))
             continue;
-        if (rule.alsoPhrase.isEmpty() || lowered.contains(rule.alsoPhrase))
+        if (rule.alsoPhrase.isEmpty() || occurs(rule.alsoPhrase))
             return rule.issue;
     }
     return std::nullopt;
+}
+
+std::vector<QLatin1StringView> phrases() {
+    std::vector<QLatin1StringView> all;
+    for (const Rule& rule : rules) {
+        all.push_back(rule.phrase);
+        if (!rule.alsoPhrase.isEmpty())
+            all.push_back(rule.alsoPhrase);
+    }
+    return all;
 }
 
 } // namespace hn::LaunchIssues

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace hn {
 
@@ -48,6 +50,12 @@ QStringList localizationKeys();
 // The issue that a piece of console text reveals, or nothing. The phrases
 // are those haulnet-cli prints, which are English whatever the locale.
 std::optional<LaunchIssue> classify(const QString& text);
+// The same rules over a text known only by which phrases occur in it (lower case, as
+// `classify` compares them with the lower-cased text).
+std::optional<LaunchIssue>
+classifyBy(const std::function<bool(QLatin1StringView phrase)>& occurs);
+// Every phrase the rules look for, lower case, in the rules' order.
+std::vector<QLatin1StringView> phrases();
 
 } // namespace LaunchIssues
 } // namespace hn

@@ -1,43 +1,24 @@
 #include "engine/launch/ConsoleBuffer.h"
 
+#include "engine/launch/Graphemes.h"
+
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <limits>
 
 namespace hn {
 namespace {
 
-// Grapheme boundaries inside `text`, which must start at a boundary of the whole console.
-class Graphemes {
-public:
-    explicit Graphemes(QStringView text)
-        : m_finder(QTextBoundaryFinder::Grapheme, text.data(), text.size()) {}
-
-    qsizetype count() {
-        qsizetype n = 0;
-        m_finder.toStart();
-        while (m_finder.toNextBoundary() >= 0)
-            ++n;
-        return n;
-    }
-    // Where the character `index` (counted from 0) starts.
-    qsizetype startOf(qsizetype index) {
-        m_finder.toStart();
-        for (qsizetype n = 0; n < index; ++n)
-            m_finder.toNextBoundary();
-        return m_finder.position();
-    }
-    // Where the `back`-th character counted from the end starts, or -1 when the text has
-    // fewer characters.
-    qsizetype startFromEnd(qsizetype back) {
-        m_finder.toEnd();
-        for (qsizetype n = 0; n < back; ++n)
-            if (m_finder.toPreviousBoundary() < 0)
-                return -1;
-        return m_finder.position();
-    }
-
-private:
-    QTextBoundaryFinder m_finder;
-};
+// Where the `back`-th character counted from the end of `text` starts, or -1 when the text
+// has fewer; `text` must start at a boundary of the whole console.
+qsizetype startFromEnd(QStringView text, qsizetype back) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    finder.toEnd();
+    for (qsizetype n = 0; n < back; ++n)
+        if (finder.toPreviousBoundary() < 0)
+            return -1;
+    return finder.position();
+}
 
 // A position at or before `position` where a character surely begins: just after a line
 // feed (nothing joins across one), else the start of the text.
@@ -50,46 +31,75 @@ qsizetype safeStartBefore(const QString& text, qsizetype position) {
 
 } // namespace
 
-ConsoleBuffer::ConsoleBuffer(qsizetype cutAt, qsizetype keep) : m_cutAt(cutAt), m_keep(keep) {}
+ConsoleBuffer::ConsoleBuffer(qsizetype cutAt, qsizetype keep, qsizetype window)
+    : m_cutAt(cutAt), m_keep(std::max<qsizetype>(1, keep)),
+      m_window(std::max<qsizetype>(1, window)) {}
 
-void ConsoleBuffer::append(const QString& text) {
+namespace {
+constexpr qsizetype everything = std::numeric_limits<qsizetype>::max();
+} // namespace
+
+ConsoleEdit ConsoleBuffer::append(const QString& text) {
     if (text.isEmpty())
-        return;
-    const qsizetype oldSize = m_text.size();
+        return {};
     m_text += text;
-    // Only the last line can join the new text (a CR before an LF, an accent after a letter).
-    const qsizetype lineCount = Graphemes(QStringView(m_text).sliced(m_lineStart)).count();
-    m_count += lineCount - m_lineCount;
-    const qsizetype lastLf = text.lastIndexOf(QLatin1Char('\n'));
-    if (lastLf < 0) {
-        m_lineCount = lineCount;
-    } else {
-        m_lineStart = oldSize + lastLf + 1;
-        m_lineCount = Graphemes(QStringView(m_text).sliced(m_lineStart)).count();
-    }
+    // Everything before the last character stays as it was; the last one may join the new
+    // text (a CR before an LF, an accent after a letter) and is counted again with it, from
+    // the clean start before it.
+    const Graphemes::Walk joined =
+        Graphemes::walk(QStringView(m_text).sliced(m_anchor), everything);
+    m_count += joined.characters - m_anchorCount;
+    m_anchor += joined.cleanPosition;
+    m_anchorCount = joined.characters - joined.cleanIndex;
+    ConsoleEdit edit{text};
     if (m_count >= m_cutAt)
-        cut();
+        edit.removed = cut();
+    return edit;
 }
 
-void ConsoleBuffer::setText(const QString& text) {
+ConsoleEdit ConsoleBuffer::setText(const QString& text) {
     m_text = text;
-    m_count = Graphemes(m_text).count();
-    m_lineStart = safeStartBefore(m_text, m_text.size());
-    m_lineCount = Graphemes(QStringView(m_text).sliced(m_lineStart)).count();
+    const Graphemes::Walk all = Graphemes::walk(m_text, everything);
+    m_count = all.characters;
+    m_anchor = all.cleanPosition;
+    m_anchorCount = all.characters - all.cleanIndex;
+    m_dropped = 0;
+    resetWindow();
+    m_phrases.restart(0);
     if (m_count >= m_cutAt)
         cut();
+    return {m_text, 0, true};
 }
 
-void ConsoleBuffer::cut() {
-    const qsizetype position = Graphemes(m_text).startOf(m_count - m_keep);
+qsizetype ConsoleBuffer::cut() {
+    const qsizetype removedCharacters = m_count - m_keep;
+    if (removedCharacters <= 0)
+        return 0;
+    const qsizetype position = Graphemes::walk(m_text, removedCharacters).position;
     m_text.remove(0, position);
+    m_dropped += position;
     m_count = m_keep;
-    if (m_lineStart >= position) {
-        m_lineStart -= position;
-    } else {
-        m_lineStart = 0;
-        m_lineCount = m_count;
+    m_anchor -= position;
+    if (m_anchor < 0) {
+        m_anchor = 0; // the start of the text is a clean start
+        m_anchorCount = m_count;
     }
+    if (m_windowCleanIndex >= removedCharacters) {
+        m_windowStart -= position;
+        m_windowIndex -= removedCharacters;
+        m_windowClean -= position;
+        m_windowCleanIndex -= removedCharacters;
+    } else {
+        resetWindow();
+    }
+    return position;
+}
+
+void ConsoleBuffer::resetWindow() {
+    m_windowStart = 0;
+    m_windowIndex = 0;
+    m_windowClean = 0;
+    m_windowCleanIndex = 0;
 }
 
 QString ConsoleBuffer::tail(qsizetype characters) const {
@@ -105,8 +115,7 @@ QString ConsoleBuffer::tailOf(const QString& text, qsizetype characters) {
     // a character takes at least one code unit, so start with that many and widen.
     for (qsizetype span = characters;; span *= 2) {
         const qsizetype start = safeStartBefore(text, text.size() - span);
-        const qsizetype offset =
-            Graphemes(QStringView(text).sliced(start)).startFromEnd(characters);
+        const qsizetype offset = startFromEnd(QStringView(text).sliced(start), characters);
         if (offset >= 0)
             return text.sliced(start + offset);
         if (start == 0)
@@ -114,8 +123,29 @@ QString ConsoleBuffer::tailOf(const QString& text, qsizetype characters) {
     }
 }
 
-std::optional<LaunchIssue> ConsoleBuffer::classifyTail() const {
-    return LaunchIssues::classify(tail(classificationWindow));
+void ConsoleBuffer::moveWindow() {
+    const qsizetype target = std::max<qsizetype>(0, m_count - m_window);
+    if (target < m_windowIndex)
+        resetWindow();
+    // Appending never moves the boundaries before the last character, so the walk goes on
+    // from the clean start before the window's old start.
+    const Graphemes::Walk walked =
+        Graphemes::walk(QStringView(m_text).sliced(m_windowClean), target - m_windowCleanIndex);
+    m_windowStart = m_windowClean + walked.position;
+    m_windowIndex = target;
+    m_windowClean += walked.cleanPosition;
+    m_windowCleanIndex += walked.cleanIndex;
+}
+
+std::optional<LaunchIssue> ConsoleBuffer::classifyTail() {
+    moveWindow();
+    const qsizetype windowStart = m_dropped + m_windowStart;
+    // What the phrases have not read yet, from the window on: an earlier phrase lies
+    // outside it anyway.
+    if (m_phrases.position() < windowStart)
+        m_phrases.restart(windowStart);
+    m_phrases.feed(QStringView(m_text).sliced(m_phrases.position() - m_dropped));
+    return m_phrases.classifyFrom(windowStart);
 }
 
 } // namespace hn

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/LaunchIssue.h"
+#include "engine/launch/ConsoleEdit.h"
+#include "engine/launch/ConsolePhrases.h"
 
 #include <QString>
 #include <optional>
@@ -12,9 +14,10 @@ namespace hn {
 // Characters are what the user sees as one (grapheme clusters: CR LF, an emoji with its
 // modifiers and a letter with its accents each count once).
 //
-// Appending costs the length of the text appended plus that of the console's last line,
-// never the length of the whole console; only a cut walks the text, once per
-// (cutAt - keep) characters.
+// Appending costs the length of the text appended plus that of the console's last
+// character, never the length of the whole console; a cut walks only the characters it
+// removes, once per (cutAt - keep) characters. Classifying the end reads only what came
+// since the last classification.
 class ConsoleBuffer {
 public:
     static constexpr qsizetype defaultCutAt = 200001;
@@ -22,34 +25,50 @@ public:
     // How much of the end of the console the launch-issue classification reads.
     static constexpr qsizetype classificationWindow = 4000;
 
-    explicit ConsoleBuffer(qsizetype cutAt = defaultCutAt, qsizetype keep = defaultKeep);
+    explicit ConsoleBuffer(qsizetype cutAt = defaultCutAt, qsizetype keep = defaultKeep,
+                           qsizetype window = classificationWindow);
 
     const QString& text() const { return m_text; }
     qsizetype characterCount() const { return m_count; }
 
-    void append(const QString& text);
-    void setText(const QString& text);
-    void clear() { setText(QString()); }
+    // Each change returns itself as an edit for the console's viewers.
+    ConsoleEdit append(const QString& text);
+    ConsoleEdit setText(const QString& text);
+    ConsoleEdit clear() { return setText(QString()); }
 
     // The last `characters` characters (all of the text when it is shorter).
     QString tail(qsizetype characters) const;
     // The same for any text, reading only as much of its end as the characters need.
     static QString tailOf(const QString& text, qsizetype characters);
 
-    // The issue that the end of the console reveals, if any.
-    std::optional<LaunchIssue> classifyTail() const;
+    // The issue that the last `window` characters of the console reveal, if any.
+    std::optional<LaunchIssue> classifyTail();
 
 private:
-    void cut();
+    qsizetype cut();
+    void resetWindow();
+    void moveWindow();
 
     QString m_text;
     qsizetype m_cutAt;
     qsizetype m_keep;
+    qsizetype m_window;
     qsizetype m_count = 0;
-    // The console's last line starts at m_lineStart (after its last LF, where a new
-    // character always begins) and holds m_lineCount characters.
-    qsizetype m_lineStart = 0;
-    qsizetype m_lineCount = 0;
+    // A clean start (see Graphemes) at or before the last character, the only one that
+    // text appended can join, and how many characters follow it.
+    qsizetype m_anchor = 0;
+    qsizetype m_anchorCount = 0;
+    // Code units cut from the start since the text was last set: where m_text begins in
+    // the stream that m_phrases reads.
+    qsizetype m_dropped = 0;
+    // The classification window starts at m_windowStart, with m_windowIndex characters
+    // before it; its walk goes on from the clean start m_windowClean, with m_windowCleanIndex
+    // characters before that. Both only move forward between cuts.
+    qsizetype m_windowStart = 0;
+    qsizetype m_windowIndex = 0;
+    qsizetype m_windowClean = 0;
+    qsizetype m_windowCleanIndex = 0;
+    ConsolePhrases m_phrases;
 };
 
 } // namespace hn

@@ -181,7 +181,7 @@ void LauncherModel::setGameDirectory(const QString& directory) {
 }
 
 void LauncherModel::setLogText(const QString& text) {
-    m_console.setText(text);
+    emit logTextEdited(m_console.setText(text));
     emit logTextChanged();
 }
 
@@ -412,12 +412,13 @@ void LauncherModel::openDataFolder() {
 
 void LauncherModel::appendLog(const QString& text) {
     m_activity->append(text);
-    m_console.append(text);
+    const ConsoleEdit edit = m_console.append(text);
     // Until the game has loaded, the end of the console tells what went wrong.
     if (m_isRunning && !(m_run && m_run->gameLoaded())) {
         if (auto found = m_console.classifyTail())
             setIssue(found);
     }
+    emit logTextEdited(edit);
     emit logTextChanged();
 }
 

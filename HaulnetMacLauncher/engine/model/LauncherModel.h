@@ -189,6 +189,9 @@ signals:
     void useWineDesktopChanged();
     void desktopSizeChanged();
     void logTextChanged();
+    // Sent with every change of the console text, just before logTextChanged: what changed,
+    // so that a view keeps its copy in step without comparing texts.
+    void logTextEdited(const hn::ConsoleEdit& edit);
     void isRunningChanged();
     void skipIntroChanged();
     void issueChanged();

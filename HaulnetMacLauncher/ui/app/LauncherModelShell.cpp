@@ -8,6 +8,7 @@ LauncherModelShell::LauncherModelShell(LauncherModel& model, QObject* parent)
     : ShellModel(parent), m_model(model), m_lastGame(model.game()),
       m_lastGameDirectory(model.gameDirectory()) {
     connect(&m_model, &LauncherModel::modelChanged, this, &ShellModel::stateChanged);
+    connect(&m_model, &LauncherModel::logTextEdited, this, &ShellModel::logTextEdited);
     connect(&m_model, &LauncherModel::logTextChanged, this, &ShellModel::logTextChanged);
     connect(&m_model, &LauncherModel::gameChanged, this, [this] {
         if (m_model.game() == m_lastGame)

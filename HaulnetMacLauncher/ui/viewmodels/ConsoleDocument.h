@@ -1,42 +1,39 @@
 #pragma once
 
+#include "engine/launch/ConsoleEdit.h"
+
 #include <QObject>
 #include <QPointer>
 // Complete: the views see the type of attachTo's argument.
 #include <QQuickTextDocument>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <functional>
 
 class QTextDocument;
 
 namespace hn {
 
-// Mirrors the console text into the text document a view shows, by edits:
-// appended text is inserted at the end and a cut removes characters from the
-// start, so a long console is never laid out again as a whole on each line
-// of output. Only a text that is neither (a clear, a replacement) resets the
-// document.
+// Keeps the text document a view shows in step with the console text by the
+// model's own edits: appended text is inserted at the end and a cut removes
+// characters from the start, so a long console is never laid out again as a
+// whole on each line of output, and nothing here holds a copy of the text to
+// find out what changed. Only a replacement (a clear, a text set anew) resets
+// the document.
 class ConsoleDocument : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
 public:
-    using QObject::QObject;
+    // `currentText` gives the whole console text when a document is attached.
+    explicit ConsoleDocument(std::function<QString()> currentText = {}, QObject* parent = nullptr);
 
     // The document to keep in step; it is filled with the current text.
     void attach(QTextDocument* document);
     // The document of a QML TextEdit (its textDocument property).
     Q_INVOKABLE void attachTo(QQuickTextDocument* document);
 
-    QString text() const { return m_text; }
-
-    // Brings the mirror to `text`, the whole new console text, with the
-    // smallest edits the common cases allow (see the class comment).
-    void sync(const QString& text);
-
-    void append(const QString& chunk);
-    void cutFront(qsizetype count);
-    void replace(const QString& text);
+    void apply(const ConsoleEdit& edit);
 
     // How many times the document was reset as a whole (for tests and the
     // benchmark: appends and cuts must not count).
@@ -46,11 +43,7 @@ signals:
     void changed();
 
 private:
-    // Characters of the old text dropped from its start when `text` is the
-    // old text cut at its start and then extended; -1 when it is not.
-    qsizetype cutPoint(const QString& text) const;
-
-    QString m_text;
+    std::function<QString()> m_currentText;
     QPointer<QTextDocument> m_document;
     int m_resets = 0;
 };

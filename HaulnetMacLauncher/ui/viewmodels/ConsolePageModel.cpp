@@ -7,8 +7,9 @@
 namespace hn {
 
 ConsolePageModel::ConsolePageModel(ShellModel& model, ContentViewModel& window, QObject* parent)
-    : QObject(parent), m_model(model), m_window(window) {
-    m_document.sync(m_model.logText());
+    : QObject(parent), m_model(model), m_window(window),
+      m_document([this] { return m_model.logText(); }), m_empty(model.logText().isEmpty()) {
+    connect(&m_model, &ShellModel::logTextEdited, &m_document, &ConsoleDocument::apply);
     connect(&m_model, &ShellModel::logTextChanged, this, &ConsolePageModel::textChangedInModel);
     connect(&m_model, &ShellModel::stateChanged, this, &ConsolePageModel::stateChanged);
     connect(&m_window, &ContentViewModel::textsChanged, this, &ConsolePageModel::stateChanged);
@@ -37,10 +38,11 @@ bool ConsolePageModel::followsTextChanges() const {
 }
 
 void ConsolePageModel::textChangedInModel() {
-    const bool wasEmpty = empty();
-    m_document.sync(m_model.logText());
-    if (wasEmpty != empty())
+    const bool empty = m_model.logText().isEmpty();
+    if (empty != m_empty) {
+        m_empty = empty;
         emit textChanged();
+    }
     if (followsTextChanges())
         emit scrollToEndRequested();
 }

@@ -28,7 +28,7 @@ public:
 
     ConsoleDocument* document() { return &m_document; }
     bool running() const;
-    bool empty() const { return m_document.text().isEmpty(); }
+    bool empty() const { return m_empty; }
     QString sessionLabel() const;
     QString statusText() const;
 
@@ -48,6 +48,7 @@ private:
     ShellModel& m_model;
     ContentViewModel& m_window;
     ConsoleDocument m_document;
+    bool m_empty;
 };
 
 } // namespace hn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/GameKind.h"
+#include "engine/launch/ConsoleEdit.h"
 
 #include <QObject>
 #include <QString>
@@ -26,7 +27,8 @@ enum class ModelAction {
 //
 // Signals: stateChanged for any change of the flags, the readiness or the
 // status text; gameChanged and gameDirectoryChanged on real changes of those
-// values; logTextChanged whenever the console text changed.
+// values; logTextChanged whenever the console text changed, just after
+// logTextEdited has told how.
 class ShellModel : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +66,7 @@ signals:
     void gameChanged();
     void gameDirectoryChanged();
     void logTextChanged();
+    void logTextEdited(const hn::ConsoleEdit& edit);
 };
 
 } // namespace hn

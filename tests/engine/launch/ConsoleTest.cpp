@@ -1,5 +1,8 @@
+#include "engine/core/LaunchIssue.h"
 #include "engine/launch/ConsoleBuffer.h"
 #include "engine/launch/ConsoleDecoder.h"
+#include "engine/launch/ConsolePhrases.h"
+#include "engine/launch/Graphemes.h"
 
 #include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
@@ -156,6 +159,152 @@ TEST(ConsoleBuffer, SetTextAndClearStartTheCountAfresh) {
     console.clear();
     EXPECT_EQ(console.characterCount(), 0);
     EXPECT_EQ(console.text(), "");
+}
+
+bool boundaryAt(const QString& text, qsizetype position) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(position);
+    return finder.isAtBoundary();
+}
+
+// The units the counting takes as standing alone must have a boundary between any two of
+// them, whatever comes before: checked against the Unicode tables for every such unit,
+// beside a sample of the others and after the neighbours that join across most rules.
+TEST(Graphemes, UnitsTakenAsStandingAloneNeverJoinEachOther) {
+    const QString before[] = {QString(),
+                              QStringLiteral("\u200d"),
+                              QString::fromUtf8("\xf0\x9f\x91\x8d\xe2\x80\x8d"),
+                              QString::fromUtf8("\xf0\x9f\x87\xad"),
+                              QStringLiteral("\u0600"),
+                              QStringLiteral("\r"),
+                              QStringLiteral("\u1100")};
+    std::vector<char16_t> sample;
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit)
+        if (Graphemes::standsAlone(char16_t(unit)) &&
+            (unit % 251 == 0 || !Graphemes::standsAlone(char16_t(unit - 1)) ||
+             !Graphemes::standsAlone(char16_t(unit + 1))))
+            sample.push_back(char16_t(unit));
+    ASSERT_GT(sample.size(), 20u);
+    int failures = 0;
+    for (unsigned unit = 0; unit <= 0xFFFF && failures < 10; ++unit) {
+        if (!Graphemes::standsAlone(char16_t(unit)))
+            continue;
+        for (const QString& prefix : before) {
+            for (char16_t other : sample) {
+                for (const bool unitFirst : {true, false}) {
+                    const QChar first(unitFirst ? char16_t(unit) : other);
+                    const QChar second(unitFirst ? other : char16_t(unit));
+                    const QString text = prefix + first + second;
+                    if (!boundaryAt(text, prefix.size() + 1)) {
+                        ADD_FAILURE() << "U+" << std::hex << unsigned(first.unicode()) << " and U+"
+                                      << unsigned(second.unicode()) << " join after a prefix of "
+                                      << std::dec << prefix.size() << " units";
+                        ++failures;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every code point, alone: what the phrases read is its lower case with every unit outside
+// ASCII as one symbol that no phrase holds.
+TEST(ConsolePhrases, ReadEveryCharacterAsItsLowerCase) {
+    int failures = 0;
+    for (char32_t code = 0; code <= 0x10FFFF && failures < 10; ++code) {
+        const QString text = QString::fromUcs4(&code, 1);
+        QByteArray expected;
+        for (QChar unit : text.toLower())
+            expected += unit.unicode() < 0x80 ? char(unit.unicode()) : char(0x80);
+        const QByteArray read = ConsolePhrases::symbols(text);
+        if (read != expected) {
+            ADD_FAILURE() << "U+" << std::hex << unsigned(code) << " reads as "
+                          << read.toHex().toStdString() << ", its lower case as "
+                          << expected.toHex().toStdString();
+            ++failures;
+        }
+    }
+}
+
+// The plain way: every character of the whole text counted afresh, the cut by counting,
+// the classification of the lower-cased window.
+struct PlainConsole {
+    qsizetype cutAt;
+    qsizetype keep;
+    qsizetype window;
+    QString text;
+
+    qsizetype append(const QString& piece) {
+        text += piece;
+        if (clusters(text) < cutAt)
+            return 0;
+        const QString kept = lastClusters(text, keep);
+        const qsizetype removed = text.size() - kept.size();
+        text = kept;
+        return removed;
+    }
+    std::optional<LaunchIssue> classify() const {
+        return LaunchIssues::classify(lastClusters(text, window));
+    }
+};
+
+// Random pieces of output (phrases in any case and split anywhere, characters that join
+// their neighbours, the units whose lower case is ASCII), appended to consoles with small
+// bounds so that cuts come often and the window slides past the phrases; the console is
+// classified now and then, as while a launch runs, so the phrases catch up over several
+// pieces. Cut sizes, texts, counts and classifications must equal the plain way's.
+TEST(ConsoleBuffer, CutsAndClassifiesAsThePlainWayOnRandomOutput) {
+    const QStringList pieces = {
+        "Permission Denied", "permission", " denied", "UNSUPPORTED GAME VERSION", "Waiting 5 s",
+        " for Steam to start up", "FOR STEAM", " TO START UP", "connectionError:", "SSLError",
+        "HTTP Error 503", "Failed to download", "No space left on device", "game version",
+        " mismatch", "unable to find logged in steam user", "http", " e", "rror",
+        QString::fromUtf8("perm\xc4\xb0ssion denied"), // capital I with a dot
+        QString::fromUtf8("\xe2\x84\xaa"),             // Kelvin sign
+        "\n", "\r", "\r\n", "ok ", "xxxxxxxxxxxx",
+        QString::fromUtf8("m\xc3\xb3"
+                          "d \xe2\x80\x94 "),
+        QString::fromUtf8("e\xcc\x81"), QString::fromUtf8("\xcc\x81"),
+        QString::fromUtf8("\xf0\x9f\x91\x8d"), QString::fromUtf8("\xf0\x9f\x8f\xbd"),
+        QString::fromUtf8("\xe2\x80\x8d"), QString::fromUtf8("\xf0\x9f\x87\xad"),
+        QString::fromUtf8("\xd8\x80"), QString::fromUtf8("\xe1\x84\x80\xe1\x85\xa1"),
+        QString::fromUtf8("\xe2\x96\x88\xe2\x96\x91"), "\t",
+        // regional indicators after an emoji pair up as the finder over the whole text says
+        QString::fromUtf8("\xf0\x9f\x91\x8d\xf0\x9f\x87\xad"),
+        QString::fromUtf8("a\xf0\x9f\x87\xad")};
+    struct Bounds {
+        qsizetype cutAt;
+        qsizetype keep;
+        qsizetype window;
+    };
+    const Bounds bounds[] = {{61, 40, 9}, {200, 120, 50}, {97, 60, 400}, {30, 1, 5}};
+    for (const Bounds& b : bounds) {
+        for (unsigned seed : {11u, 12u, 13u}) {
+            SCOPED_TRACE(testing::Message() << "cut at " << b.cutAt << ", keep " << b.keep
+                                            << ", window " << b.window << ", seed " << seed);
+            std::mt19937 random(seed);
+            ConsoleBuffer console(b.cutAt, b.keep, b.window);
+            PlainConsole plain{b.cutAt, b.keep, b.window, {}};
+            for (int step = 0; step < 4000; ++step) {
+                if (random() % 500 == 0) {
+                    const QString text = pieces[random() % pieces.size()].repeated(random() % 40);
+                    console.setText(text);
+                    plain.text = text;
+                    plain.append(QString());
+                } else {
+                    const QString& piece = pieces[static_cast<qsizetype>(random() % pieces.size())];
+                    const ConsoleEdit edit = console.append(piece);
+                    ASSERT_EQ(edit.removed, plain.append(piece)) << "step " << step;
+                    ASSERT_EQ(edit.appended, piece);
+                }
+                ASSERT_EQ(console.text(), plain.text) << "step " << step;
+                ASSERT_EQ(console.characterCount(), clusters(plain.text)) << "step " << step;
+                if (random() % 3 == 0) {
+                    ASSERT_EQ(console.classifyTail(), plain.classify()) << "step " << step;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

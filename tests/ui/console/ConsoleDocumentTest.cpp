@@ -1,6 +1,7 @@
 #include "ui/viewmodels/ConsoleDocument.h"
 
 #include "engine/l10n/L.h"
+#include "engine/launch/ConsoleBuffer.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
@@ -15,14 +16,6 @@
 namespace hn {
 namespace {
 
-// The model's own bound: at 200001 characters the text keeps its last 150000.
-QString appendBounded(QString text, const QString& chunk) {
-    text += chunk;
-    if (text.size() >= 200001)
-        text = text.right(150000);
-    return text;
-}
-
 QString lines(int from, int count) {
     QString text;
     for (int i = from; i < from + count; ++i)
@@ -30,46 +23,66 @@ QString lines(int from, int count) {
     return text;
 }
 
-// Each step is the model's whole new text; the document must match it after
-// every step, and only the listed steps may reset it as a whole.
+// One change of the model's console: text appended, or the whole text set.
+struct Step {
+    bool sets;
+    QString text;
+};
+Step append(const QString& text) {
+    return {false, text};
+}
+Step set(const QString& text) {
+    return {true, text};
+}
+
+// Each step changes the model's bounded console, whose edit the document
+// follows; the document must match the console after every step, and only the
+// listed steps may reset it as a whole.
 TEST(ConsoleDocumentTest, MirrorsAppendsAndCutsByEdits) {
     struct Case {
         const char* name;
-        std::vector<QString> steps;
+        std::vector<Step> steps;
         int resets;
     };
     const QString big = lines(0, 4500); // just under the bound
     const QString repetitive = QString(QStringLiteral("same line\n")).repeated(19990);
     const Case cases[] = {
-        {"appends", {QStringLiteral("a\n"), QStringLiteral("a\nb"), QStringLiteral("a\nbc\n")}, 0},
-        {"cut by the bound", {big, appendBounded(big, lines(4500, 200))}, 0},
-        {"cut of repetitive output",
-         {repetitive,
-          appendBounded(repetitive, QString(QStringLiteral("same line\n")).repeated(20))},
+        {"appends",
+         {append(QStringLiteral("a\n")), append(QStringLiteral("b")),
+          append(QStringLiteral("c\n"))},
          0},
-        {"clear", {QStringLiteral("text\n"), QString(), QStringLiteral("new\n")}, 1},
-        {"replaced by something else", {QStringLiteral("abc"), QStringLiteral("xyz")}, 1},
+        {"cut by the bound", {append(big), append(lines(4500, 200))}, 0},
+        {"cut of repetitive output",
+         {append(repetitive), append(QString(QStringLiteral("same line\n")).repeated(20))},
+         0},
+        {"clear",
+         {append(QStringLiteral("text\n")), set(QString()), append(QStringLiteral("new\n"))},
+         1},
+        {"replaced by something else",
+         {append(QStringLiteral("abc")), set(QStringLiteral("xyz"))},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ConsoleBuffer model;
         QTextDocument document;
         ConsoleDocument console;
         console.attach(&document);
-        for (const QString& step : c.steps) {
-            console.sync(step);
-            ASSERT_EQ(console.text(), step);
-            ASSERT_EQ(document.toPlainText(), step);
+        for (const Step& step : c.steps) {
+            console.apply(step.sets ? model.setText(step.text) : model.append(step.text));
+            ASSERT_EQ(document.toPlainText(), model.text());
         }
         EXPECT_EQ(console.resets(), c.resets);
     }
 }
 
 TEST(ConsoleDocumentTest, AttachingShowsTheTextSoFar) {
-    ConsoleDocument console;
-    console.sync(QStringLiteral("before\n"));
+    ConsoleBuffer model;
+    ConsoleDocument console([&] { return model.text(); });
+    console.apply(model.append(QStringLiteral("before\n")));
     QTextDocument document;
     console.attach(&document);
-    console.sync(QStringLiteral("before\nafter\n"));
+    console.apply(model.append(QStringLiteral("after\n")));
     EXPECT_EQ(document.toPlainText(), QStringLiteral("before\nafter\n"));
 }
 
