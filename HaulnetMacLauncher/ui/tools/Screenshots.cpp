@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QQmlApplicationEngine>
@@ -106,6 +107,19 @@ QQuickItem* findItem(QQuickItem* root, QLatin1String name) {
     return nullptr;
 }
 
+// Whether an image under `root` is still loading (the game pictures load off the main
+// thread, after the first frame).
+bool imageLoading(QQuickItem* root) {
+    constexpr int loading = 2; // QQuickImageBase::Loading
+    for (QQuickItem* child : root->childItems()) {
+        if (child->inherits("QQuickImageBase") && child->property("status").toInt() == loading)
+            return true;
+        if (imageLoading(child))
+            return true;
+    }
+    return false;
+}
+
 bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     hn::ScriptedShellModel model;
     model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
@@ -154,6 +168,10 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
     }
+    QElapsedTimer waited;
+    waited.start();
+    while (window && imageLoading(window->contentItem()) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const QString path = out.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
     if (!window || !window->grabWindow().save(path)) {
         std::fprintf(stderr, "Could not render %s\n", qPrintable(path));

@@ -97,7 +97,7 @@ Pressable {
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true
-                asynchronous: false
+                asynchronous: true
             }
 
             Icon {
