@@ -1,35 +1,54 @@
-// Start to first frame of the main window, offscreen, against a minimal Qt
-// Quick window of the same size, with the peak memory of each. A third window,
-// the minimal one with a single line of text, shows what the text stack alone
-// costs (font configuration, a font engine, shaping). Each variant runs in a
-// fresh process, so none profits from another's warm caches; the variants take
-// turns for several rounds and the medians are compared:
-//   hn_ui_startup_bench [rounds]          every variant, 7 rounds by default
-//   hn_ui_startup_bench minimal|text|shell   one variant (what the parent runs)
+// Process start to first frame of the main window, offscreen, from the built bundle (its
+// texts, its information dictionary and its pictures), against two windows of the same
+// size: one generated from the main window's first page with the same texts in the same
+// fonts at the same places, and the bare window. Peak memory of each. The clock starts
+// when the parent is about to create the process, so loading the program and its
+// libraries counts, and stops at the first frame the child swaps (the clocks are the same
+// monotonic one). Each variant runs in a fresh process, so none profits from another's
+// warm caches; the variants take turns for several rounds and the medians are compared:
+//   hn_ui_startup_bench [rounds]         every variant, 9 rounds by default
+//   hn_ui_startup_bench bare|shell       one variant (what the parent runs)
+//   hn_ui_startup_bench text <file.qml>  the generated window
+//   hn_ui_startup_bench page <file.qml>  writes the generated window from the main window
+// The goal is a main window within 1.5 times the same-text window.
 
+#include "engine/l10n/L10n.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
+#include "ui/app/UiRuntime.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
+
+double monotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 long peakKilobytes() {
     rusage usage{};
@@ -37,10 +56,60 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-int runVariant(const QString& variant, int argc, char* argv[]) {
-    QElapsedTimer clock;
-    clock.start();
+hn::Bundle builtBundle() {
+    return hn::Bundle(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/../HaulnetMacLauncher.app"));
+}
+
+QString qmlString(QString text) {
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Every text the window shows, as a Text of its own at the same place in the same font.
+void collectTexts(QQuickItem* item, QString& out) {
+    if (!item->isVisible() || item->opacity() == 0)
+        return;
+    if (item->inherits("QQuickText")) {
+        const QString text = item->property("text").toString();
+        if (!text.isEmpty()) {
+            const QFont font = item->property("font").value<QFont>();
+            const QPointF at = item->mapToScene(QPointF(0, 0));
+            out += QStringLiteral("    Text { x: %1; y: %2; text: %3; color: \"%4\"\n"
+                                  "        font.family: %5; font.pixelSize: %6; "
+                                  "font.weight: %7; font.letterSpacing: %8 }\n")
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(qmlString(text))
+                       .arg(item->property("color").value<QColor>().name(QColor::HexArgb))
+                       .arg(qmlString(font.family()))
+                       .arg(font.pixelSize())
+                       .arg(font.weight())
+                       .arg(font.letterSpacing());
+        }
+    }
+    for (QQuickItem* child : item->childItems())
+        collectTexts(child, out);
+}
+
+bool writePage(QQuickWindow* window, const QString& path) {
+    QString qml = QStringLiteral("import QtQuick\nWindow {\n    width: %1; height: %2; visible: "
+                                 "true; color: \"%3\"\n")
+                      .arg(window->width())
+                      .arg(window->height())
+                      .arg(window->color().name());
+    collectTexts(window->contentItem(), qml);
+    qml += QStringLiteral("}\n");
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(qml.toUtf8()) > 0;
+}
+
+int runVariant(const QString& variant, const QString& page, int argc, char* argv[]) {
     QApplication app(argc, argv);
+    const hn::Bundle bundle = builtBundle();
+    hn::L10n::setDefaultBundle(bundle);
 
     hn::ScriptedShellModel model;
     hn::MemoryUserDefaults defaults({{QStringLiteral("setupCompletedVersion"), 1}});
@@ -50,58 +119,82 @@ int runVariant(const QString& variant, int argc, char* argv[]) {
     hn::FakeMicrophoneAccess microphone(hn::MicrophoneAuthorization::authorized);
     hn::FakeWorkspace workspace;
     std::unique_ptr<hn::LauncherApp> launcher;
-    std::unique_ptr<QQmlApplicationEngine> minimal;
-    auto report = [&] {
-        std::printf("%s %.1f %ld\n", qPrintable(variant), clock.nsecsElapsed() / 1e6,
-                    peakKilobytes());
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
+    std::unique_ptr<QQmlApplicationEngine> plain;
+    int status = 0;
+    auto report = [&](QQuickWindow* window) {
+        if (variant == QLatin1String("page")) {
+            status = writePage(window, page) ? 0 : 1;
+        } else {
+            std::printf("%s %.3f %ld\n", qPrintable(variant), monotonicMilliseconds(),
+                        peakKilobytes());
+            std::fflush(stdout);
+        }
+        QCoreApplication::exit(status);
     };
     auto watch = [&](QQuickWindow* window) {
-        QObject::connect(window, &QQuickWindow::frameSwapped, &app, report,
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &app, [=] { report(window); },
+            Qt::SingleShotConnection);
     };
-    if (variant == QLatin1String("shell")) {
+    if (variant == QLatin1String("shell") || variant == QLatin1String("page")) {
         launcher = std::make_unique<hn::LauncherApp>(hn::LauncherApp::Services{
-            model, shell, defaults, hn::GamesViews::statusReader(microphone), center, games,
-            microphone, workspace});
+            .model = model,
+            .shell = shell,
+            .defaults = defaults,
+            .microphone = hn::GamesViews::statusReader(microphone),
+            .center = center,
+            .games = games,
+            .microphoneAccess = microphone,
+            .workspace = workspace,
+            .bundle = bundle,
+        });
         QObject::connect(launcher.get(), &hn::LauncherApp::windowCreated, &app, watch);
         if (!launcher->showMainWindow())
             return 1;
     } else {
-        minimal = std::make_unique<QQmlApplicationEngine>();
-        QObject::connect(minimal.get(), &QQmlApplicationEngine::objectCreated, &app,
+        plain = std::make_unique<QQmlApplicationEngine>();
+        QObject::connect(plain.get(), &QQmlApplicationEngine::objectCreated, &app,
                          [&](QObject* root) {
                              if (auto* window = qobject_cast<QQuickWindow*>(root))
                                  watch(window);
                          });
-        minimal->loadData(variant == QLatin1String("text")
-                              ? "import QtQuick\nWindow { width: 1120; height: 820; visible: true\n"
-                                "  Text { text: \"Haulnet\" } }"
-                              : "import QtQuick\nWindow { width: 1120; height: 820; visible: true }");
+        if (variant == QLatin1String("text")) {
+            hn::UiRuntime::loadFonts();
+            plain->load(QUrl::fromLocalFile(page));
+        } else {
+            plain->loadData("import QtQuick\nWindow { width: 1120; height: 820; visible: true }");
+        }
+        if (plain->rootObjects().isEmpty())
+            return 1;
     }
     return app.exec();
 }
-
 
 struct Measurement {
     double milliseconds = 0;
     long kilobytes = 0;
 };
 
-// One variant in a process of its own.
-std::optional<Measurement> measure(const char* program, const char* variant) {
+// One variant in a process of its own, timed from just before the process is made.
+std::optional<Measurement> measure(const char* program, const QStringList& arguments) {
     QProcess child;
-    child.start(QString::fromLocal8Bit(program), {QString::fromLatin1(variant)});
+    const double start = monotonicMilliseconds();
+    child.start(QString::fromLocal8Bit(program), arguments);
     if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "The %s variant failed: %s\n", variant,
+        std::fprintf(stderr, "The %s variant failed: %s\n", qPrintable(arguments.join(' ')),
                      child.readAllStandardError().constData());
         return std::nullopt;
     }
     char name[16] = {};
+    double frame = 0;
     Measurement result;
-    std::sscanf(child.readAllStandardOutput().constData(), "%15s %lf %ld", name,
-                &result.milliseconds, &result.kilobytes);
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%15s %lf %ld", name, &frame,
+                    &result.kilobytes) != 3) {
+        std::fprintf(stderr, "The %s variant printed no first frame.\n",
+                     qPrintable(arguments.join(' ')));
+        return std::nullopt;
+    }
+    result.milliseconds = frame - start;
     return result;
 }
 
@@ -120,6 +213,16 @@ Measurement median(const std::vector<Measurement>& runs) {
     return {middleOf(times), middleOf(sizes)};
 }
 
+double loadAverage() {
+    double load = 0;
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = 0;
+        std::fclose(file);
+    }
+    return load;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -127,16 +230,38 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     bool isCount = false;
-    const int rounds = first.isEmpty() ? 7 : first.toInt(&isCount);
+    const int rounds = first.isEmpty() ? 9 : first.toInt(&isCount);
     if (!first.isEmpty() && !isCount)
-        return runVariant(first, argc, argv);
+        return runVariant(first, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString(), argc,
+                          argv);
     if (rounds < 1) {
         std::fprintf(stderr, "The number of rounds must be at least 1.\n");
         return 2;
     }
+    {
+        QCoreApplication probe(argc, argv);
+        if (!QFileInfo::exists(builtBundle().infoPlistPath())) {
+            std::fprintf(stderr, "No bundle at %s: build the program first.\n",
+                         qPrintable(builtBundle().bundlePath()));
+            return 1;
+        }
+    }
 
-    const char* variants[3] = {"minimal", "text", "shell"};
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("SameText.qml"));
+    QProcess generator;
+    generator.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("page"), page});
+    if (!generator.waitForFinished(60000) || generator.exitCode() != 0 ||
+        !QFileInfo::exists(page)) {
+        std::fprintf(stderr, "Could not generate the same-text window.\n");
+        return 1;
+    }
+
+    const QStringList variants[3] = {
+        {QStringLiteral("bare")}, {QStringLiteral("text"), page}, {QStringLiteral("shell")}};
     std::vector<Measurement> runs[3];
+    std::vector<double> ratios;
+    const double loadBefore = loadAverage();
     for (int round = 0; round < rounds; ++round) {
         for (int i = 0; i < 3; ++i) {
             const auto run = measure(argv[0], variants[i]);
@@ -144,15 +269,22 @@ int main(int argc, char* argv[]) {
                 return 1;
             runs[i].push_back(*run);
         }
+        ratios.push_back(runs[2].back().milliseconds / runs[1].back().milliseconds);
     }
     Measurement result[3];
     for (int i = 0; i < 3; ++i)
         result[i] = median(runs[i]);
-    std::printf("first frame (median of %d): minimal %.1f ms, with one text %.1f ms, "
-                "main window %.1f ms (%.2fx minimal)\n",
-                rounds, result[0].milliseconds, result[1].milliseconds, result[2].milliseconds,
+    const double ratio = middleOf(ratios);
+    std::printf("first frame from process start (median of %d, load %.1f to %.1f): bare window "
+                "%.1f ms, same-text window %.1f ms, main window %.1f ms\n",
+                rounds, loadBefore, loadAverage(), result[0].milliseconds, result[1].milliseconds,
+                result[2].milliseconds);
+    std::printf("main window / same-text window: median ratio %.2f (goal: at most 1.5: %s); "
+                "main window / bare window %.2f\n",
+                ratio, ratio <= 1.5 ? "met" : "NOT MET",
                 result[2].milliseconds / result[0].milliseconds);
-    std::printf("peak memory: minimal %.1f MiB, with one text %.1f MiB, main window %.1f MiB\n",
+    std::printf("peak memory: bare window %.1f MiB, same-text window %.1f MiB, main window "
+                "%.1f MiB\n",
                 result[0].kilobytes / 1024.0, result[1].kilobytes / 1024.0,
                 result[2].kilobytes / 1024.0);
     return 0;
