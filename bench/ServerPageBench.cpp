@@ -4,7 +4,8 @@
 // start until the page has drawn the new list. The request goes to a local
 // HTTPS server; the answer is parsed on the main thread, as in the program.
 // The anchor is the same road with a list of 20 servers: what the page costs
-// beyond any refresh. The two take turns every iteration.
+// beyond any refresh. The two take turns every iteration. The parse of the
+// large answer alone is given beside them.
 
 #include "kit/HttpsServer.h"
 #include "platform/core/MemoryUserDefaults.h"
@@ -12,6 +13,7 @@
 #include "platform/fakes/FakeMicrophoneAccess.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "services/servers/ServerListModel.h"
+#include "services/servers/ServerResponse.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherServerList.h"
 #include "ui/app/NotificationCenter.h"
@@ -213,6 +215,16 @@ void BM_ApplyTwoThousandServersAgainstTwenty(benchmark::State& state) {
         worstLarge = std::max(worstLarge, manyBlock);
         ++round;
     }
+    // Of the block, what parsing the answer alone takes on this machine now.
+    const QByteArray body = QByteArray::fromStdString(serverList(2000, 1));
+    std::vector<double> parse;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(hn::ServerResponse::parse(body));
+        parse.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    state.counters["parse2000_ms"] = median(parse);
     state.counters["servers2000_longest_block_ms"] = median(large);
     state.counters["servers2000_worst_ms"] = worstLarge;
     state.counters["servers20_longest_block_ms"] = median(small);

@@ -44,7 +44,9 @@ Item {
         header: Column {
             width: list.width - 60
             spacing: 20
-            bottomPadding: 20
+            // The cards keep their distance from the header; without cards
+            // the closing note's own does.
+            bottomPadding: list.count > 0 ? 20 : 0
 
             Item {
                 width: parent.width
