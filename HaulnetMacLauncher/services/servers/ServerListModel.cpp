@@ -5,6 +5,7 @@
 #include "services/servers/ServerListError.h"
 
 #include <QVariantList>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
 
@@ -127,12 +128,22 @@ QFuture<void> ServerListModel::refresh() {
 
 void ServerListModel::finishAttempt(const ApiResponse& response) {
     m_transfer = nullptr;
-    std::optional<QList<TruckServer>> servers;
-    try {
-        servers = serversIn(response);
-    } catch (const std::exception&) {
-        // Every refusal is the same to the views: the list is not current.
-    }
+    // The answer is read off the main thread: a list of a few thousand
+    // servers takes longer to parse than a frame lasts, and the views go on
+    // drawing meanwhile. The outcome comes back here, unless the model is gone.
+    QtConcurrent::run([response]() -> std::optional<QList<TruckServer>> {
+        try {
+            return serversIn(response);
+        } catch (const std::exception&) {
+            // Every refusal is the same to the views: the list is not current.
+            return std::nullopt;
+        }
+    }).then(this, [this](std::optional<QList<TruckServer>> servers) {
+        concludeAttempt(std::move(servers));
+    });
+}
+
+void ServerListModel::concludeAttempt(std::optional<QList<TruckServer>> servers) {
     // The caller may have given up while the answer was parsed, or before
     // the watcher has told us; either way the outcome is no longer wanted.
     if (!m_attempt->future().isCanceled()) {

@@ -110,6 +110,7 @@ signals:
 
 private:
     void finishAttempt(const ApiResponse& response);
+    void concludeAttempt(std::optional<QList<TruckServer>> servers);
     void cancelAttempt();
     void endAttempt();
     void publish(QList<TruckServer> servers);

@@ -3,12 +3,15 @@
 #include "engine/l10n/LanguageSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/gui/AppShell.h"
+#include "services/servers/ServerListModel.h"
 #include "ui/app/LauncherAppDelegate.h"
+#include "ui/app/LauncherServerList.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/servers/ServerViews.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -26,6 +29,11 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
     QGuiApplication::setQuitOnLastWindowClosed(m_delegate->shouldTerminateAfterLastWindowClosed());
     connect(m_language.get(), &LanguageSettings::languageChanged, this,
             &LauncherApp::languageChanged);
+    if (!m_services.servers) {
+        m_serverModel = std::make_unique<ServerListModel>(m_services.defaults);
+        m_ownServers = std::make_unique<LauncherServerList>(*m_serverModel);
+        m_services.servers = m_ownServers.get();
+    }
 }
 
 LauncherApp::~LauncherApp() = default;
@@ -50,6 +58,10 @@ bool LauncherApp::showMainWindow() {
         .workspace = m_services.workspace,
         .bundle = bundle,
     });
+    m_servers = std::make_unique<ServerViews>(ServerViews::Services{
+        .window = *m_window,
+        .list = *m_services.servers,
+    });
     // The quick menu works from the moment the window content exists.
     m_delegate->setModel(&m_services.model);
     m_engine->setInitialProperties({
@@ -57,6 +69,7 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("consolePage"), QVariant::fromValue(m_console.get())},
         {QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(this))},
         {QStringLiteral("games"), QVariant::fromValue(m_games.get())},
+        {QStringLiteral("servers"), QVariant::fromValue(m_servers.get())},
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
         if (auto* window = qobject_cast<QQuickWindow*>(root))

@@ -24,6 +24,9 @@ class LanguageSettings;
 class LauncherAppDelegate;
 class MicrophoneAccess;
 class NotificationCenter;
+class ServerList;
+class ServerListModel;
+class ServerViews;
 class ShellModel;
 class UiRuntime;
 class UserDefaults;
@@ -51,6 +54,9 @@ public:
         UiClock clock = steadyUiClock();
         // Whose information dictionary and pictures the window shows.
         std::optional<Bundle> bundle = std::nullopt; // Bundle::main() when none
+        // The server list of the servers page and the favourites card; when
+        // none, the service's over `defaults`, kept for the process's life.
+        ServerList* servers = nullptr;
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);
@@ -82,6 +88,9 @@ private:
     std::unique_ptr<ContentViewModel> m_window;
     std::unique_ptr<ConsolePageModel> m_console;
     std::unique_ptr<GamesViews> m_games;
+    std::unique_ptr<ServerListModel> m_serverModel;
+    std::unique_ptr<ServerList> m_ownServers;
+    std::unique_ptr<ServerViews> m_servers;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

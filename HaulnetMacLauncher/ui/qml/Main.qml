@@ -11,6 +11,7 @@ Window {
     required property ConsolePageModel consolePage
     required property LauncherApp app
     required property GamesViews games
+    required property ServerViews servers
 
     width: 1120
     height: 820
@@ -62,6 +63,7 @@ Window {
                         width: parent.width
                         shell: window.shell
                         games: window.games
+                        servers: window.servers
                         acceptsReturn: !window.shell.sheetShown
                     }
                 }
@@ -89,7 +91,9 @@ Window {
                 anchors.fill: parent
                 page: 3
                 currentPage: window.shell.page
-                sourceComponent: placeholderPage
+                sourceComponent: ServersView {
+                    servers: window.servers
+                }
             }
             PageSlot {
                 anchors.fill: parent

@@ -18,6 +18,7 @@
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
+#include "ui/fixtures/servers/ScriptedServerList.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherStyle.h"
@@ -32,6 +33,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -48,6 +50,10 @@ struct Shot {
     // The object name of the control that has the keyboard focus, as after
     // Tab; none by default.
     const char* focus = nullptr;
+    // The server list's state; a shot that sets one is taken at the window's
+    // minimum size, scrolled to the item named `showItem` when it names one.
+    std::function<void(hn::ScriptedServerList::State&)> servers = {};
+    const char* showItem = nullptr;
 };
 
 // A bottle with both games installed in its Steam library, so the cards show
@@ -90,6 +96,39 @@ QString sampleLog() {
     return text + QStringLiteral("** INFO **  Starting the game with the injector\n");
 }
 
+// The service's list as the servers page shows it, in both games; two of the
+// European servers are favourites.
+QList<hn::TruckServer> sampleServers() {
+    struct Row {
+        qint64 id;
+        const char* game;
+        const char* name;
+        bool online;
+        qint64 players, queue, places;
+    };
+    const Row rows[] = {
+        {101, "ETS2", "Simulation 1", true, 2500, 12, 3000},
+        {102, "ETS2", "Simulation 2", true, 1840, 0, 3000},
+        {103, "ETS2", "Promods Europe", true, 4200, 37, 4200},
+        {104, "ETS2", "Arcade", true, 310, 0, 1000},
+        {105, "ETS2", "Event Server", false, 0, 0, 2000},
+        {201, "ATS", "Simulation US", true, 900, 0, 2500},
+    };
+    QList<hn::TruckServer> servers;
+    for (const Row& r : rows)
+        servers << hn::TruckServer(r.id, QString::fromLatin1(r.game), QString::fromLatin1(r.name),
+                                   r.online, r.players, r.queue, r.places, std::nullopt);
+    return servers;
+}
+
+// Listed a moment ago, current, with two favourites.
+void serversListed(hn::ScriptedServerList::State& s) {
+    s.servers = sampleServers();
+    s.updated = QDateTime(QDate::currentDate(), QTime(17, 4));
+    s.stale = false;
+    s.favorites = {101, 103};
+}
+
 void ready(hn::ScriptedShellModel::State& s) {
     s.ready = true;
     s.statusText = hn::L(QStringLiteral("Indításra kész"));
@@ -120,6 +159,29 @@ bool imageLoading(QQuickItem* root) {
     return false;
 }
 
+// Scrolls the page that holds the item named `name` so that the item's
+// bottom edge is in view.
+bool scrollTo(QQuickWindow* window, const char* name) {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QQuickItem* item = findItem(window->contentItem(), QLatin1String(name));
+    if (!item)
+        return false;
+    for (QQuickItem* each = item->parentItem(); each; each = each->parentItem()) {
+        if (!each->inherits("QQuickFlickable"))
+            continue;
+        const QRectF place = item->mapRectToItem(each, item->boundingRect());
+        const qreal contentY = each->property("contentY").toReal();
+        const qreal last =
+            std::max<qreal>(0, each->property("contentHeight").toReal() - each->height());
+        each->setProperty(
+            "contentY",
+            std::clamp<qreal>(contentY + place.bottom() - each->height() + 30, 0, last));
+        return true;
+    }
+    return true;
+}
+
 bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     hn::ScriptedShellModel model;
     model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
@@ -138,6 +200,10 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         shot.games(games.state);
     hn::FakeMicrophoneAccess microphone(shot.microphone);
     hn::FakeWorkspace workspace;
+    // A refresh the views ask for changes nothing: each shot shows its state.
+    hn::ScriptedServerList servers;
+    if (shot.servers)
+        shot.servers(servers.state);
     hn::LauncherApp app({
         .model = model,
         .shell = shell,
@@ -148,6 +214,7 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         .microphoneAccess = microphone,
         .workspace = workspace,
         .bundle = bundle,
+        .servers = &servers,
     });
     if (!app.showMainWindow())
         return false;
@@ -162,6 +229,12 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
             return false;
         }
         control->forceActiveFocus(Qt::TabFocusReason);
+    }
+    if (window && shot.servers)
+        window->resize(window->minimumSize());
+    if (window && shot.showItem && !scrollTo(window, shot.showItem)) {
+        std::fprintf(stderr, "%s: no item named %s\n", shot.name, shot.showItem);
+        return false;
     }
     // Let bindings, deferred scrolls and popup transitions settle.
     for (int i = 0; i < 20; ++i) {
@@ -272,7 +345,94 @@ int main(int argc, char* argv[]) {
                                                        QStringLiteral("1.53.3.14"), std::nullopt};
              g.issue = hn::LaunchIssue::microphone;
          }},
-        {"servers", LauncherPage::servers, authorized, ready, {}},
+        {"servers-loading",
+         LauncherPage::servers,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](auto& l) { l.loading = true; }},
+        {"servers-list", LauncherPage::servers, authorized, ready, {}, {}, nullptr, serversListed},
+        {"servers-empty",
+         LauncherPage::servers,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](auto& l) {
+             serversListed(l);
+             l.servers = {};
+         }},
+        {"servers-failed",
+         LauncherPage::servers,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](auto& l) {
+             l.failed = true;
+             l.favorites = {101};
+         }},
+        {"servers-stale",
+         LauncherPage::servers,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](auto& l) {
+             serversListed(l);
+             l.failed = true;
+             l.stale = true;
+         }},
+        {"games-favorites",
+         LauncherPage::games,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         serversListed,
+         "favoriteServers"},
+        {"games-favorites-stale",
+         LauncherPage::games,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](auto& l) {
+             serversListed(l);
+             l.stale = true;
+         },
+         "favoriteServers"},
+        {"games-favorites-unavailable",
+         LauncherPage::games,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](auto& l) {
+             serversListed(l);
+             l.favorites = {201};
+         },
+         "favoriteServers"},
+        {"games-favorites-empty",
+         LauncherPage::games,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](auto& l) {
+             serversListed(l);
+             l.favorites = {};
+         },
+         "favoriteServers"},
         {"updates", LauncherPage::updates, authorized, ready, {}},
         {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},
         {"sheet-microphone", LauncherPage::games, MicrophoneAuthorization::notDetermined, ready,

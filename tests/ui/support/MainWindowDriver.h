@@ -8,6 +8,7 @@
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
+#include "ui/fixtures/servers/ScriptedServerList.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
@@ -74,6 +75,7 @@ public:
     MemoryUserDefaults defaults{{{QStringLiteral("setupCompletedVersion"), 1},
                                  {QStringLiteral("microphoneOnboardingShown"), true}}};
     FakeMicrophoneAccess microphone{MicrophoneAuthorization::authorized};
+    ScriptedServerList servers;
     LaunchOutcome nextLaunch = LaunchOutcome::fails;
 
 private:
@@ -156,6 +158,7 @@ inline bool MainWindowDriver::open() {
         .microphoneAccess = microphone,
         .workspace = m_workspace,
         .clock = [this] { return m_now; },
+        .servers = &servers,
     });
     if (!m_app->showMainWindow())
         return false;

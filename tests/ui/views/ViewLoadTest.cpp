@@ -7,11 +7,13 @@
 #include "ui/app/UiRuntime.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
+#include "ui/fixtures/servers/ScriptedServerList.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/support/ViewSources.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/servers/ServerViews.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -91,6 +93,7 @@ protected:
     ScriptedGamesModel games;
     FakeMicrophoneAccess microphoneAccess{MicrophoneAuthorization::authorized};
     FakeWorkspace workspace;
+    ScriptedServerList servers;
 };
 
 // The whole window through every page and sheet state, rendered each time.
@@ -98,7 +101,7 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     WarningRecorder warnings;
     MicrophoneStatus microphone = MicrophoneStatus::authorized;
     LauncherApp app({model, shell, defaults, [&] { return microphone; }, center, games,
-                     microphoneAccess, workspace});
+                     microphoneAccess, workspace, steadyUiClock(), std::nullopt, &servers});
     ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
     ASSERT_NE(window, nullptr);
@@ -142,6 +145,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         model, defaults, [] { return MicrophoneStatus::authorized; }, {}, center);
     ConsolePageModel console(model, window);
     GamesViews gamesViews({window, games, microphoneAccess, workspace, Bundle(QString())});
+    ServerViews serverViews({.window = window, .list = servers});
     const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
     for (const QFileInfo& info : files) {
@@ -173,6 +177,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.consoleModel; ");
             else if (type == QLatin1String("GamesViews"))
                 bindings += name + QStringLiteral(": host.games; ");
+            else if (type == QLatin1String("ServerViews"))
+                bindings += name + QStringLiteral(": host.servers; ");
             else if (type == QLatin1String("Item"))
                 bindings += name + QStringLiteral(": host.contentItem; ");
             else if (type == QLatin1String("Flickable"))
@@ -193,6 +199,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                            "  required property var shell\n"
                            "  required property var consoleModel\n"
                            "  required property var games\n"
+                           "  required property var servers\n"
                            "  width: 900; height: 700; visible: true\n"
                            "  Flickable { id: hostFlickable; anchors.fill: parent;"
                            " contentHeight: 2000 }\n"
@@ -204,7 +211,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         std::unique_ptr<QObject> object(component.createWithInitialProperties(
             {{QStringLiteral("shell"), QVariant::fromValue(&window)},
              {QStringLiteral("consoleModel"), QVariant::fromValue(&console)},
-             {QStringLiteral("games"), QVariant::fromValue(&gamesViews)}}));
+             {QStringLiteral("games"), QVariant::fromValue(&gamesViews)},
+             {QStringLiteral("servers"), QVariant::fromValue(&serverViews)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))

@@ -10,6 +10,7 @@ ColumnLayout {
     id: page
     required property ContentViewModel shell
     required property GamesViews games
+    required property ServerViews servers
     readonly property GamesPageModel model: games.page
     // Return presses the launch button while no sheet is in front.
     property bool acceptsReturn: true
@@ -92,10 +93,10 @@ ColumnLayout {
         onBadgeClicked: page.model.openSettings()
     }
 
-    CardPlace {
+    FavoriteServersView {
+        objectName: "favoriteServers"
         Layout.fillWidth: true
-        title: qsTr("place.favorites")
-        symbol: "star"
+        servers: page.servers
     }
 
     RowLayout {
