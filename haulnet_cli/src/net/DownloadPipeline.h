@@ -85,8 +85,9 @@ private:
     };
     using Step = std::variant<Announce, Open, Chunk, End>;
 
-    static constexpr std::size_t bufferSize = 64 * 1024;
-    static constexpr std::size_t bufferCount = 64;
+    // 4 MiB in all, in pieces large enough that handing one over costs nothing next to it.
+    static constexpr std::size_t bufferSize = 256 * 1024;
+    static constexpr std::size_t bufferCount = 16;
 
     void endBody(bool complete);
     void handOver(Step step);
