@@ -3,7 +3,8 @@
 // Runs the sides of a speed comparison in turn, round after round, and prints every round, the
 // medians and the ratios against their goals. Each round starts with the next side, so a
 // machine whose speed drifts favours none of them; the machine's load is printed with them,
-// since the figures mean little on a busy machine.
+// since the figures mean little on a busy machine, and so is the processor time each side
+// used, which a busy machine changes less than the wall-clock time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace hn::bench {
@@ -19,7 +21,7 @@ class InterleavedRounds {
 public:
     // `prepare` runs before every run of the side, outside its time (a fresh folder, say).
     void add(std::string name, std::function<void()> run, std::function<void()> prepare = {}) {
-        sides_.push_back({std::move(name), std::move(run), std::move(prepare), {}});
+        sides_.push_back({std::move(name), std::move(run), std::move(prepare), {}, {}});
     }
 
     // One warm-up run of each side, then `rounds` timed rounds.
@@ -32,15 +34,18 @@ public:
             std::printf("round %d:", round + 1);
             for (std::size_t i = 0; i < sides_.size(); ++i) {
                 Side& side = sides_[(i + static_cast<std::size_t>(round)) % sides_.size()];
-                side.seconds.push_back(once(side));
-                std::printf("  %s %.3f s", side.name.c_str(), side.seconds.back());
+                const Times times = once(side);
+                side.seconds.push_back(times.wall);
+                side.cpuSeconds.push_back(times.cpu);
+                std::printf("  %s %.3f s", side.name.c_str(), times.wall);
             }
             std::printf("\n");
             std::fflush(stdout);
         }
         std::printf("load after: %s\n", loadAverage().c_str());
         for (const Side& side : sides_) {
-            std::printf("median %-34s %.3f s\n", side.name.c_str(), median(side.seconds));
+            std::printf("median %-34s %.3f s (cpu %.3f s)\n", side.name.c_str(),
+                        median(side.seconds), median(side.cpuSeconds));
         }
     }
 
@@ -70,15 +75,34 @@ private:
         std::function<void()> run;
         std::function<void()> prepare;
         std::vector<double> seconds;
+        std::vector<double> cpuSeconds; // of this process and its children, every core summed
+    };
+    struct Times {
+        double wall = 0;
+        double cpu = 0;
     };
 
-    static double once(Side& side) {
+    static Times once(Side& side) {
         if (side.prepare) {
             side.prepare();
         }
+        const double cpuBefore = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         side.run();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto end = std::chrono::steady_clock::now();
+        return {std::chrono::duration<double>(end - start).count(), cpuSeconds() - cpuBefore};
+    }
+
+    static double cpuSeconds() {
+        double total = 0;
+        for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+            rusage usage{};
+            ::getrusage(who, &usage);
+            for (const timeval& t : {usage.ru_utime, usage.ru_stime}) {
+                total += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+            }
+        }
+        return total;
     }
 
     const Side& side(const std::string& name) const {

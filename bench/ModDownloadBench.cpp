@@ -54,13 +54,17 @@ private:
     int saved_;
 };
 
-// The folder the download lands in, emptied before every run.
+// The folder the download lands in, emptied before every run. What the run before left for
+// the disk to write is written first, so no side pays for another's writes.
 struct Target {
     std::string name;
     hn::testkit::TemporaryDirectory root;
 
     fs::path mods() const { return root.path() / "mods"; }
-    void empty() const { fs::remove_all(mods()); }
+    void empty() const {
+        fs::remove_all(mods());
+        ::sync();
+    }
 };
 
 fs::path buildFolder() {
