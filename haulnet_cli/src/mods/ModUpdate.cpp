@@ -2,6 +2,7 @@
 
 #include "core/FatalError.h"
 #include "core/Format.h"
+#include "core/ParallelEach.h"
 #include "log/Logger.h"
 #include "net/Md5.h"
 
@@ -93,10 +94,16 @@ std::deque<DownloadEntry> queueOutdatedFiles(const std::string& moddir,
         entries.push_back({modRequestPath(file.filePath),
                            modDestination(moddir, file.filePath).string(), file.md5});
     }
+    // One core hashes slower than a disk or the page cache delivers, so the files are read on
+    // all of them; the queue and a read failure still come out as a plain loop would give them.
+    std::vector<char> current(entries.size(), 0);
+    parallelEach(entries.size(), availableCores(), [&](std::size_t i) {
+        current[i] = isCurrent(entries[i].destination, entries[i].md5) ? 1 : 0;
+    });
     std::deque<DownloadEntry> queue;
-    for (auto& entry : entries) {
-        if (!isCurrent(entry.destination, entry.md5)) {
-            queue.push_back(std::move(entry));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (current[i] == 0) {
+            queue.push_back(std::move(entries[i]));
         }
     }
     return queue;
@@ -154,7 +161,7 @@ std::optional<SupportedGameVersions> get_supported_game_versions(const Context& 
     auto ats = text("supported_ats_game_version");
     if (!ets2 || !ats) {
         logWarning("Haulnet Web API returned the JSON that doesn't contain supported game "
-                    "versions.");
+                   "versions.");
         return std::nullopt;
     }
     return SupportedGameVersions{std::move(*ets2), std::move(*ats)};

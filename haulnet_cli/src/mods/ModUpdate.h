@@ -20,6 +20,8 @@ void update_mod(Context& ctx);
 
 // The entries of `files` whose copy in `moddir` is missing or differs, in list order. Every
 // destination is checked first, so an unsafe entry stops the update before any file is read.
+// The copies are hashed on all cores at once; a file that cannot be read is a FatalError,
+// the first such file in list order.
 std::deque<DownloadEntry> queueOutdatedFiles(const std::string& moddir,
                                              const std::vector<ModFile>& files);
 

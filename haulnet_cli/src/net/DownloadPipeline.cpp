@@ -3,6 +3,7 @@
 #include "core/Environment.h"
 #include "core/FatalError.h"
 #include "core/Format.h"
+#include "core/ParallelEach.h"
 #include "log/Logger.h"
 
 #include <algorithm>
@@ -50,19 +51,25 @@ void printResult(const std::string& name, const char* result) {
     std::fflush(stdout);
 }
 
+// One connection brings a file's bytes a little faster than one core hashes them, so a few
+// threads, each taking a whole file, keep up; more would only wait for bytes.
+std::size_t hashingThreads() {
+    return std::min<std::size_t>(availableCores(), 4);
+}
+
 } // namespace
 
 DownloadPipeline::DownloadPipeline()
-    : hashingThread_([this] { runHasher(); }), writingThread_([this] { runWriter(); }) {}
+    : buffers_(bufferSize, bufferCount), digests_(hashingThreads()),
+      writingThread_([this] { runWriter(); }) {}
 
 DownloadPipeline::~DownloadPipeline() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    hashQueued_.notify_one();
     writeQueued_.notify_one();
-    hashingThread_.join();
+    digests_.stop(); // a writer waiting for a digest gets none and drops its file
     writingThread_.join();
 }
 
@@ -72,13 +79,14 @@ void DownloadPipeline::announce(FileToStore file) {
 
 void DownloadPipeline::open(std::optional<std::uint64_t> total,
                             std::optional<std::int64_t> lastModified) {
-    handOver(Open{total, lastModified});
+    currentDigest_ = digests_.begin();
+    handOver(Open{total, lastModified, currentDigest_});
 }
 
 void DownloadPipeline::append(std::string_view bytes) {
     while (!bytes.empty()) {
         if (!current_.data) {
-            current_ = takeFreeBuffer();
+            current_ = {buffers_.take(), 0};
         }
         const std::size_t count = std::min(bufferSize - current_.size, bytes.size());
         std::memcpy(current_.data.get() + current_.size, bytes.data(), count);
@@ -100,9 +108,10 @@ void DownloadPipeline::abandon() {
 
 void DownloadPipeline::endBody(bool complete) {
     submitCurrent();
-    End end;
-    end.complete = complete;
-    handOver(std::move(end));
+    if (currentDigest_) {
+        digests_.end(std::exchange(currentDigest_, nullptr));
+    }
+    handOver(End{complete});
 }
 
 DownloadPipeline::Outcome DownloadPipeline::drain() {
@@ -119,35 +128,29 @@ DownloadPipeline::Outcome DownloadPipeline::drain() {
 void DownloadPipeline::handOver(Step step) {
     {
         std::lock_guard lock(mutex_);
-        toHash_.push_back(std::move(step));
+        toWrite_.push_back(std::move(step));
         ++handedOver_;
     }
-    hashQueued_.notify_one();
+    writeQueued_.notify_one();
 }
 
 void DownloadPipeline::submitCurrent() {
-    if (current_.size > 0) {
-        handOver(Chunk{std::move(current_)});
-        current_ = {};
+    if (current_.size == 0) {
+        return;
     }
-}
-
-DownloadPipeline::Buffer DownloadPipeline::takeFreeBuffer() {
-    std::unique_lock lock(mutex_);
-    // Buffers are made only when needed, so a small file costs one of them.
-    bufferFreed_.wait(lock, [this] { return !free_.empty() || allocated_ < bufferCount; });
-    if (free_.empty()) {
-        ++allocated_;
-        return Buffer{std::make_unique_for_overwrite<char[]>(bufferSize), 0};
+    if (currentDigest_) {
+        digests_.add(currentDigest_, current_);
     }
-    Buffer buffer = std::move(free_.back());
-    free_.pop_back();
-    buffer.size = 0;
-    return buffer;
+    handOver(Chunk{std::exchange(current_, {})});
 }
 
 bool DownloadPipeline::skipping() const {
     return failure_ || mismatch_ || stopping_;
+}
+
+void DownloadPipeline::markFailed() {
+    failed_.store(true, std::memory_order_relaxed);
+    digests_.skipRest();
 }
 
 void DownloadPipeline::fail(std::exception_ptr failure) {
@@ -155,67 +158,13 @@ void DownloadPipeline::fail(std::exception_ptr failure) {
     if (!failure_) {
         failure_ = failure;
     }
-    failed_.store(true, std::memory_order_relaxed);
-}
-
-void DownloadPipeline::runHasher() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        hashQueued_.wait(lock, [this] { return stopping_ || !toHash_.empty(); });
-        if (toHash_.empty()) {
-            hasherDone_ = true;
-            writeQueued_.notify_one();
-            return;
-        }
-        Step step = std::move(toHash_.front());
-        toHash_.pop_front();
-        const bool skip = skipping();
-        lock.unlock();
-        if (!skip) {
-            hash(step);
-        }
-        lock.lock();
-        toWrite_.push_back(std::move(step));
-        writeQueued_.notify_one();
-    }
-}
-
-// A failure here travels with the file's end, so it is told in list order like any other.
-void DownloadPipeline::hash(Step& step) {
-    try {
-        std::visit(Overloaded{
-                       [](const Announce&) {},
-                       [this](const Open&) {
-                           hashFailure_ = nullptr;
-                           md5_.emplace();
-                       },
-                       [this](const Chunk& chunk) {
-                           if (md5_) {
-                               md5_->update(chunk.buffer.data.get(), chunk.buffer.size);
-                           }
-                       },
-                       [this](End& end) {
-                           if (md5_) {
-                               end.digest = md5_->hexDigest();
-                               md5_.reset();
-                           }
-                           end.hashFailure = std::exchange(hashFailure_, nullptr);
-                       },
-                   },
-                   step);
-    } catch (...) {
-        hashFailure_ = std::current_exception();
-        md5_.reset();
-        if (auto* end = std::get_if<End>(&step)) {
-            end->hashFailure = std::exchange(hashFailure_, nullptr);
-        }
-    }
+    markFailed();
 }
 
 void DownloadPipeline::runWriter() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        writeQueued_.wait(lock, [this] { return hasherDone_ || !toWrite_.empty(); });
+        writeQueued_.wait(lock, [this] { return stopping_ || !toWrite_.empty(); });
         if (toWrite_.empty()) {
             break;
         }
@@ -225,6 +174,7 @@ void DownloadPipeline::runWriter() {
         lock.unlock();
         if (skip) {
             writer_.reset(); // a failed file is dropped; the copy on disk stays as it was
+            fileDigest_.reset();
         } else {
             try {
                 store(step);
@@ -234,11 +184,8 @@ void DownloadPipeline::runWriter() {
                                   std::current_exception()));
             }
         }
+        step = End{}; // a chunk's buffer goes back to the pool
         lock.lock();
-        if (auto* chunk = std::get_if<Chunk>(&step)) {
-            free_.push_back(std::move(chunk->buffer));
-            bufferFreed_.notify_one();
-        }
         if (++done_ == handedOver_) {
             allDone_.notify_all();
         }
@@ -251,19 +198,21 @@ void DownloadPipeline::store(Step& step) {
     std::visit(Overloaded{
                    [this](Announce& announce) {
                        writer_.reset();
+                       fileDigest_.reset();
                        file_ = std::move(announce.file);
                        const std::filesystem::path destination(file_->destination);
                        logDebug("Downloading file " + file_->url + " to " +
-                                 destination.parent_path().string());
+                                destination.parent_path().string());
                        createFolder(destination.parent_path());
                    },
-                   [this](const Open& open) {
+                   [this](Open& open) {
+                       fileDigest_ = std::move(open.digest);
                        writer_.emplace(file_->destination, file_->label, open.total,
                                        open.lastModified);
                    },
                    [this](const Chunk& chunk) {
                        if (writer_) {
-                           writer_->write({chunk.buffer.data.get(), chunk.buffer.size});
+                           writer_->write(chunk.piece.bytes());
                        }
                    },
                    [this](const End& end) { finishFile(end); },
@@ -272,24 +221,30 @@ void DownloadPipeline::store(Step& step) {
 }
 
 void DownloadPipeline::finishFile(const End& end) {
+    const FileDigests::Handle digest = std::exchange(fileDigest_, nullptr);
     if (!writer_) {
         return;
     }
-    if (!end.complete) {
+    if (!end.complete || !digest) {
         writer_.reset();
         return;
     }
-    if (end.hashFailure) {
-        std::rethrow_exception(end.hashFailure);
+    const auto result = digests_.wait(digest);
+    if (!result) {
+        writer_.reset(); // stopped before the digest was made: nothing is told of the file
+        return;
+    }
+    if (result->failure) {
+        std::rethrow_exception(result->failure);
     }
     writer_->finish();
-    if (end.digest != file_->md5) {
+    if (result->digest != file_->md5) {
         writer_.reset(); // the body is dropped; the copy on disk stays as it was
         printResult(file_->shownName, "MD5 MISMATCH");
         logError("MD5 mismatch for " + file_->destination);
         std::lock_guard lock(mutex_);
         mismatch_ = true;
-        failed_.store(true, std::memory_order_relaxed);
+        markFailed();
         return;
     }
     writer_->commit();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "net/BufferPool.h"
 #include "net/DownloadedFileWriter.h"
-#include "net/Md5.h"
+#include "net/FileDigests.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -9,14 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <variant>
-#include <vector>
 
 namespace hn::cli {
 
@@ -31,12 +30,14 @@ struct FileToStore {
 
 // Stores the bodies of consecutive downloads in the background, so the receiving thread only
 // copies bytes and can already request the next file while the last one is still being
-// hashed and written: one thread feeds every byte to the MD5, a second writes it to its file.
+// hashed and written: a few threads hash the files (each file whole on one of them, so the
+// hashing keeps up with the connection), and one thread writes every byte to its file.
 // Everything a file shows (its debug line, progress and result lines, a mismatch error) comes
 // from the writing thread in list order, exactly as if the files were fetched one by one.
 // Once a file fails, nothing after it is stored or shown; the caller stops at its next drain.
-// The bytes wait in a fixed number of reusable buffers; when all of them are taken, append
-// blocks, which keeps the memory bounded whatever the speed of the disk.
+// The bytes wait in a fixed number of reusable buffers, shared by the writer and the hasher;
+// when all of them are taken, append blocks, which keeps the memory bounded whatever the
+// speed of the disk or the hashing.
 class DownloadPipeline {
 public:
     struct Outcome {
@@ -68,72 +69,61 @@ public:
     Outcome drain();
 
 private:
-    struct Buffer {
-        std::unique_ptr<char[]> data;
-        std::size_t size = 0;
-    };
     struct Announce {
         FileToStore file;
     };
     struct Open {
         std::optional<std::uint64_t> total;
         std::optional<std::int64_t> lastModified;
+        FileDigests::Handle digest;
     };
     struct Chunk {
-        Buffer buffer;
+        BufferPiece piece;
     };
     struct End {
         bool complete = false;
-        std::string digest;             // set by the hashing stage
-        std::exception_ptr hashFailure; // set instead when the digest could not be made
     };
     using Step = std::variant<Announce, Open, Chunk, End>;
 
-    static constexpr std::size_t bufferSize = 64 * 1024;
-    static constexpr std::size_t bufferCount = 64;
+    // 4 MiB in all, in pieces large enough that handing one over costs nothing next to it.
+    static constexpr std::size_t bufferSize = 256 * 1024;
+    static constexpr std::size_t bufferCount = 16;
 
     void endBody(bool complete);
     void handOver(Step step);
     void submitCurrent();
-    Buffer takeFreeBuffer();
-    void runHasher();
     void runWriter();
-    void hash(Step& step);
     void store(Step& step);
     void finishFile(const End& end);
     void fail(std::exception_ptr failure);
+    void markFailed();     // with the lock held
     bool skipping() const; // with the lock held
 
+    // First, so it outlives every holder of its buffers.
+    BufferPool buffers_;
+    FileDigests digests_;
+
     mutable std::mutex mutex_;
-    std::condition_variable hashQueued_;
     std::condition_variable writeQueued_;
-    std::condition_variable bufferFreed_;
     std::condition_variable allDone_;
-    std::deque<Step> toHash_;
     std::deque<Step> toWrite_;
-    std::vector<Buffer> free_;
-    std::size_t allocated_ = 0;
     std::uint64_t handedOver_ = 0;
     std::uint64_t done_ = 0;
     std::size_t stored_ = 0;
     bool mismatch_ = false;
     std::exception_ptr failure_;
     bool stopping_ = false;
-    bool hasherDone_ = false;
     std::atomic<bool> failed_{false};
 
     // Owned by the receiving thread.
-    Buffer current_;
-
-    // Owned by the hashing thread.
-    std::optional<Md5> md5_;
-    std::exception_ptr hashFailure_;
+    BufferPiece current_;
+    FileDigests::Handle currentDigest_;
 
     // Owned by the writing thread.
     std::optional<FileToStore> file_;
     std::optional<DownloadedFileWriter> writer_;
+    FileDigests::Handle fileDigest_;
 
-    std::thread hashingThread_;
     std::thread writingThread_;
 };
 

@@ -166,6 +166,9 @@ struct HttpsClient::Impl {
         api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
         api.easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
         api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        // As curl's own tool asks: a large body then arrives in a sixth of the pieces of
+        // libcurl's default, each of which costs a call and a hand-over downstream.
+        api.easy_setopt(curl, CURLOPT_BUFFERSIZE, 100L * 1024);
         api.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
         api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::onHeaderLine);
         api.easy_setopt(curl, CURLOPT_HEADERDATA, this);

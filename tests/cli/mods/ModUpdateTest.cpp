@@ -3,7 +3,9 @@
 #include "cli/CliTestContext.h"
 #include "core/FatalError.h"
 #include "kit/HttpsServer.h"
+#include "kit/TemporaryDirectory.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -249,6 +251,91 @@ TEST_F(ModUpdateTest, BrokenListsEndWithTheReportLine) {
     } catch (const FatalError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Failed to download files.json: HTTP Error 404: Not Found");
+    }
+}
+
+// A mod folder of many files of very different sizes, so that on several threads later files
+// are checked long before earlier ones: the queue, and a read failure, must still come out as
+// one thread going down the list would give them.
+class OutdatedFilesTest : public ::testing::Test {
+protected:
+    enum class State { current, differs, missing, folder, unreadable };
+
+    // Lists one more file and lays out its copy in the mods folder as `state` says.
+    void add(State state) {
+        const std::size_t i = files.size();
+        const std::string name = "/part" + std::to_string(i) + ".scs";
+        const std::string body(i % 15 == 0 ? (2u << 20) + i : i * 37,
+                               static_cast<char>('a' + i % 26));
+        files.push_back({md5Of(body), name});
+        const auto path = fs::path(moddir) / name.substr(1);
+        switch (state) {
+        case State::current:
+            root.writeFile("mods" + name, body);
+            break;
+        case State::differs:
+            root.writeFile("mods" + name, body + "!");
+            break;
+        case State::missing:
+            break;
+        case State::folder:
+            fs::create_directories(path);
+            break;
+        case State::unreadable:
+            // A regular file whose every read fails, even for root.
+            fs::create_directories(path.parent_path());
+            fs::create_symlink("/proc/self/mem", path);
+            break;
+        }
+        if (state != State::current) {
+            expected.push_back("/files" + name);
+        }
+    }
+
+    std::string destinationOf(std::size_t i) const {
+        return (fs::path(moddir) / files[i].filePath.substr(1)).string();
+    }
+
+    testkit::TemporaryDirectory root{"hn-outdated"};
+    std::string moddir = (root.path() / "mods").string();
+    std::vector<ModFile> files;
+    std::vector<std::string> expected; // request paths of the queue, in list order
+};
+
+TEST_F(OutdatedFilesTest, TheQueueKeepsTheListOrderWhateverIsCheckedFirst) {
+    constexpr State pattern[] = {State::current, State::differs, State::missing, State::folder,
+                                 State::current};
+    for (std::size_t i = 0; i < 120; ++i) {
+        add(pattern[i % std::size(pattern)]);
+    }
+    const auto queue = queueOutdatedFiles(moddir, files);
+    std::vector<std::string> asked;
+    for (const auto& entry : queue) {
+        asked.push_back(entry.requestPath);
+        const std::size_t i = std::stoul(entry.requestPath.substr(11));
+        EXPECT_EQ(entry.destination, destinationOf(i));
+        EXPECT_EQ(entry.md5, files[i].md5);
+    }
+    EXPECT_EQ(asked, expected);
+}
+
+TEST_F(OutdatedFilesTest, TheFirstUnreadableFileInTheListIsTheOneReported) {
+    struct Case {
+        std::vector<std::size_t> unreadable;
+        std::size_t reported;
+    };
+    const std::vector<Case> cases = {{{0}, 0}, {{30, 90}, 30}, {{1, 2, 3, 119}, 1}, {{119}, 119}};
+    for (const Case& c : cases) {
+        files.clear();
+        fs::remove_all(moddir);
+        for (std::size_t i = 0; i < 120; ++i) {
+            const bool bad =
+                std::find(c.unreadable.begin(), c.unreadable.end(), i) != c.unreadable.end();
+            add(bad ? State::unreadable : State::current);
+        }
+        EXPECT_EQ(test::fatalMessageOf([&] { queueOutdatedFiles(moddir, files); }),
+                  "Failed to read " + destinationOf(c.reported) + ": Input/output error")
+            << c.reported;
     }
 }
 

@@ -41,7 +41,8 @@ void feed(DownloadPipeline& pipeline, const std::string& body) {
 // file, shows in a file or makes its digest disagree.
 TEST(DownloadPipelineTest, BackToBackFilesAreStoredAndVerifiedInOrder) {
     testkit::TemporaryDirectory folder;
-    const std::vector<std::size_t> sizes = {0, 1, 65535, 65536, 65537, 9'000'001, 3};
+    const std::vector<std::size_t> sizes = {0,      1,      65535,  65536,     65537,
+                                            262143, 262144, 262145, 9'000'001, 3};
     ::testing::internal::CaptureStdout();
     DownloadPipeline::Outcome outcome;
     {

@@ -2,6 +2,7 @@
 
 #include "cli/CliTestContext.h"
 #include "core/FatalError.h"
+#include "core/Format.h"
 #include "kit/HttpsServer.h"
 #include "cli/net/FileSizeLimit.h"
 #include "net/DownloadedFileWriter.h"
@@ -100,6 +101,87 @@ TEST_F(DownloaderTest, EveryFileShowsItsProgressThenItsResultInListOrder) {
         }
         EXPECT_GE(parts, 1u) << name;
         EXPECT_NE(line.find(progressText(sizes[i], sizes[i])), std::string::npos) << line;
+    }
+}
+
+// Many files of very different sizes, so that small files after a large one are hashed long
+// before it: the lines still come file by file in list order, and at the first failure
+// everything stops there, leaving that file and all after it in the list, untouched.
+TEST_F(DownloaderTest, ManyUnevenFilesKeepTheListOrderUpToTheFirstFailure) {
+    enum class Failure { none, mismatch, notFound, cut };
+    struct Case {
+        const char* name;
+        Failure failure;
+        std::size_t at; // index of the failing file
+    };
+    const std::vector<Case> cases = {{"none", Failure::none, 0},
+                                     {"a wrong digest", Failure::mismatch, 25},
+                                     {"a missing file", Failure::notFound, 13},
+                                     {"a cut body", Failure::cut, 33}};
+    constexpr std::size_t count = 40;
+    for (const Case& c : cases) {
+        testkit::TemporaryDirectory target{"hn-download-many"};
+        entries.clear();
+        log.clear();
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < count; ++i) {
+            names.push_back(format("f%02zu.scs", i));
+            const std::string path = "/many/" + names.back();
+            const std::string body(i % 4 == 0 ? 3'000'000 + i : i * 101,
+                                   static_cast<char>('a' + i % 26));
+            const bool failing = c.failure != Failure::none && i == c.at;
+            if (failing && c.failure == Failure::notFound) {
+                server.unserve(path);
+            } else if (failing && c.failure == Failure::cut) {
+                testkit::Response cut = testkit::Response::text(body);
+                cut.cutAfterBytes = body.size() / 2;
+                server.serve(path, cut);
+            } else {
+                server.serveFile(path, body);
+            }
+            const bool wrongDigest = failing && c.failure == Failure::mismatch;
+            entries.push_back({path, (target.path() / names.back()).string(),
+                               md5Of(wrongDigest ? "other" : body)});
+        }
+        const bool done = download();
+        EXPECT_EQ(done, c.failure == Failure::none) << c.name;
+        const std::size_t stored = c.failure == Failure::none ? count : c.at;
+        ASSERT_EQ(entries.size(), count - stored) << c.name;
+        if (!entries.empty()) {
+            EXPECT_EQ(entries.front().requestPath, "/many/" + names[c.at]) << c.name;
+        }
+
+        std::vector<std::string> results;
+        for (std::size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            const std::string line = output.substr(start, end - start);
+            results.push_back(line.substr(line.rfind('\r') + 1));
+        }
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < stored; ++i) {
+            expected.push_back(resultLine(names[i], "[    OK    ]"));
+        }
+        if (c.failure == Failure::mismatch) {
+            expected.push_back(resultLine(names[c.at], "MD5 MISMATCH"));
+        }
+        EXPECT_EQ(results, expected) << c.name;
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(fs::exists(target.path() / names[i]), i < stored) << c.name << " " << i;
+            if (i > c.at && c.failure != Failure::none) {
+                EXPECT_EQ(output.find(names[i]), std::string::npos) << c.name << " " << i;
+            }
+        }
+        const std::string errors = log.text();
+        EXPECT_EQ(errors.find("MD5 mismatch for") != std::string::npos,
+                  c.failure == Failure::mismatch)
+            << c.name;
+        EXPECT_EQ(errors.find("responded with status code 404.") != std::string::npos,
+                  c.failure == Failure::notFound)
+            << c.name;
+        EXPECT_EQ(errors.find("Failed to download https://" + host() + "/many/" + names[c.at]) !=
+                      std::string::npos,
+                  c.failure == Failure::cut)
+            << c.name;
     }
 }
 
