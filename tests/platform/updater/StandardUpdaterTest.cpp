@@ -1,4 +1,4 @@
-#include "UpdateFixture.h"
+#include "support/UpdateFixture.h"
 #include "kit/TemporaryDirectory.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/update/StandardUpdaterController.h"
