@@ -1,8 +1,8 @@
-#include "support/UpdateFixture.h"
 #include "kit/TemporaryDirectory.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/update/StandardUpdaterController.h"
 #include "support/QtEventLoop.h"
+#include "support/UpdateFixture.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
