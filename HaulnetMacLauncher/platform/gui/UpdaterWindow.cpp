@@ -57,6 +57,7 @@ UpdaterWindow::UpdaterWindow(Text text, Look look)
     m_title->setWordWrap(true);
     m_detail->setWordWrap(true);
     m_primary->setObjectName(QStringLiteral("primary"));
+    m_secondary->setObjectName(QStringLiteral("secondary"));
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(8);
 

@@ -130,11 +130,13 @@ void StandardUpdater::beginCycle(bool userInitiated) {
     m_schedule.stop();
     setSession(true);
     m_session->userInitiated = userInitiated;
+    // A refused check counts as one: while the game runs, the next try waits for the interval
+    // instead of asking again every minute.
+    defaults().setValue(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (const auto refusal = m_delegate.mayCheck()) {
         finishCycle(refusal);
         return;
     }
-    defaults().setValue(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     fetchFeed();
 }
 

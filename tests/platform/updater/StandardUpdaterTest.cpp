@@ -4,6 +4,7 @@
 #include "support/QtEventLoop.h"
 #include "support/UpdateFixture.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -296,6 +297,24 @@ TEST_F(StandardUpdaterTest, KeepsItsAutomaticCheckSettingInTheStore) {
     EXPECT_FALSE(second.updater().canCheckForUpdates()); // not started yet
     second.startUpdater();
     EXPECT_TRUE(second.updater().canCheckForUpdates());
+}
+
+TEST_F(StandardUpdaterTest, ChecksOnItsOwnWhileAutomaticChecksAreOnAndKeepsTheTimeOfTheCheck) {
+    delegate.refusal = UpdaterError{QStringLiteral("Haulnet.Updates"), 1, QStringLiteral("wait")};
+    defaults.setValue(StandardUpdater::automaticKey, true);
+    StandardUpdaterSetup setup;
+    setup.bundlePath = QString::fromStdString(running.string());
+    setup.defaults = &defaults;
+    setup.firstCheckDelay = std::chrono::milliseconds(1);
+    StandardUpdaterController scheduled(delegate, std::make_unique<ScriptedUser>(), setup);
+    scheduled.startUpdater();
+    ASSERT_TRUE(spinUntil([this] { return !delegate.finished.empty(); }));
+    EXPECT_EQ(delegate.calls.first(), "mayCheck");
+    // A refused check counts as a check: the next one waits for the interval, not a minute.
+    const auto last = QDateTime::fromString(
+        defaults.stringValue(StandardUpdater::lastCheckKey).value_or(QString()), Qt::ISODate);
+    ASSERT_TRUE(last.isValid());
+    EXPECT_LE(last.secsTo(QDateTime::currentDateTimeUtc()), 60);
 }
 
 } // namespace
