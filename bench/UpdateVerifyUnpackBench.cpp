@@ -26,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Programs and libraries barely compress, resources and texts do: both kinds, about 100 MB
-// packed and 175 MB unpacked.
-constexpr int binaryCount = 1500;
+// packed and 140 MB unpacked.
+constexpr int binaryCount = 800;
 constexpr std::size_t binarySize = 50'000;
 constexpr int textCount = 2500;
 constexpr std::size_t textSize = 40'000;
