@@ -15,6 +15,7 @@
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/IconImageProvider.h"
 #include "ui/app/LauncherApp.h"
+#include "ui/app/LauncherUpdater.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
@@ -274,6 +275,34 @@ bool renderIcons(const QDir& out) {
     return sheet.save(path);
 }
 
+// The updater's own window in each of its states, as it shows them.
+bool renderUpdaterWindow(const QDir& out) {
+    hn::UpdateItem item;
+    item.version = QStringLiteral("210");
+    item.displayVersion = QStringLiteral("2.1.0");
+    const auto ignore = [](bool) {};
+    const std::pair<const char*, std::function<void(hn::UpdaterWindow&)>> states[] = {
+        {"updater-found", [&](auto& w) { w.showUpdateFound(item, ignore); }},
+        {"updater-downloading",
+         [](auto& w) {
+             w.showDownloadStarted([] {});
+             w.showDownloadProgress(42, 100);
+         }},
+        {"updater-ready", [&](auto& w) { w.showReadyToInstall(item, ignore); }},
+        {"updater-failed", [](auto& w) { w.showFailure({}); }},
+    };
+    bool all = true;
+    for (const auto& [name, show] : states) {
+        hn::UpdaterWindow window(hn::LauncherUpdater::text(), hn::LauncherUpdater::look());
+        show(window);
+        QCoreApplication::processEvents();
+        const QString path = out.filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+        std::printf("%s\n", qPrintable(path));
+        all = window.grab().save(path) && all;
+    }
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -448,7 +477,7 @@ int main(int argc, char* argv[]) {
          },
          {}},
     };
-    bool all = renderIcons(out);
+    bool all = renderIcons(out) && renderUpdaterWindow(out);
     for (const Shot& shot : shots)
         all = render(shot, bundle, out) && all;
     return all ? 0 : 1;

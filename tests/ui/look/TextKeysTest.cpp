@@ -1,4 +1,5 @@
 #include "engine/l10n/AppLanguage.h"
+#include "platform/gui/UpdaterWindow.h"
 #include "ui/support/ViewSources.h"
 
 #include <QDir>
@@ -20,6 +21,18 @@ QJsonObject table(AppLanguage language) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
+void expectInEveryTable(const QStringList& keys) {
+    for (AppLanguage language : AppLanguages::allCases()) {
+        const QJsonObject entries = table(language);
+        ASSERT_FALSE(entries.isEmpty()) << AppLanguages::rawValue(language).toStdString();
+        for (const QString& key : keys) {
+            EXPECT_TRUE(entries.value(key).isString())
+                << AppLanguages::rawValue(language).toStdString() << " lacks \""
+                << key.toStdString() << '"';
+        }
+    }
+}
+
 // The views ask for their texts with qsTr("key"), which the launcher routes
 // through its own lookup; each such key must be in all three tables.
 TEST(TextKeysTest, EveryKeyOfTheViewsIsInEveryTable) {
@@ -33,15 +46,12 @@ TEST(TextKeysTest, EveryKeyOfTheViewsIsInEveryTable) {
             keys << match.captured(1).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     }
     ASSERT_GT(keys.size(), 5);
-    for (AppLanguage language : AppLanguages::allCases()) {
-        const QJsonObject entries = table(language);
-        ASSERT_FALSE(entries.isEmpty()) << AppLanguages::rawValue(language).toStdString();
-        for (const QString& key : keys) {
-            EXPECT_TRUE(entries.value(key).isString())
-                << AppLanguages::rawValue(language).toStdString() << " lacks \""
-                << key.toStdString() << '"';
-        }
-    }
+    expectInEveryTable(keys);
+}
+
+// The updater's window is no view of the module: it names its keys itself.
+TEST(TextKeysTest, EveryKeyOfTheUpdaterWindowIsInEveryTable) {
+    expectInEveryTable(UpdaterWindow::textKeys());
 }
 
 } // namespace

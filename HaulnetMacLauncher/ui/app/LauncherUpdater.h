@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/core/Updater.h"
+#include "platform/gui/UpdaterWindow.h"
+
+#include <memory>
+
+namespace hn {
+
+// The program's updater as the launcher shows it: the standard controller with its window in
+// the launcher's look and languages. Made not yet started; `delegate` must outlive it.
+namespace LauncherUpdater {
+
+std::unique_ptr<UpdaterController> makeController(UpdaterDelegate& delegate);
+
+UpdaterWindow::Look look();
+UpdaterWindow::Text text();
+
+} // namespace LauncherUpdater
+} // namespace hn

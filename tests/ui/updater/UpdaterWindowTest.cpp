@@ -1,0 +1,98 @@
+#include "platform/gui/UpdaterWindow.h"
+
+#include "engine/l10n/L10n.h"
+#include "ui/app/LauncherUpdater.h"
+#include "ui/support/UiTestApp.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+QPushButton* button(UpdaterWindow& window, const char* name) {
+    return window.findChild<QPushButton*>(QLatin1String(name));
+}
+
+// Each question of the window is answered once: by its first button, its second, or by
+// closing the window, which answers as the second does.
+TEST(UpdaterWindow, AnswersEachQuestionOnceByButtonOrByClosing) {
+    test::uiTestApp();
+    UpdateItem item;
+    item.version = QStringLiteral("210");
+    item.displayVersion = QStringLiteral("2.1.0");
+    enum class Act { primary, secondary, close };
+    struct Case {
+        const char* name;
+        std::function<void(UpdaterWindow&, UpdateUserDriver::Reply)> ask;
+        Act act;
+        std::vector<bool> replies;
+    };
+    const Case cases[] = {
+        {"install the found update",
+         [&](UpdaterWindow& w, auto reply) { w.showUpdateFound(item, reply); },
+         Act::primary,
+         {true}},
+        {"later for the found update",
+         [&](UpdaterWindow& w, auto reply) { w.showUpdateFound(item, reply); },
+         Act::secondary,
+         {false}},
+        {"closing the found update",
+         [&](UpdaterWindow& w, auto reply) { w.showUpdateFound(item, reply); },
+         Act::close,
+         {false}},
+        {"install the ready update",
+         [&](UpdaterWindow& w, auto reply) { w.showReadyToInstall(item, reply); },
+         Act::primary,
+         {true}},
+        {"closing the download cancels it",
+         [](UpdaterWindow& w, auto reply) { w.showDownloadStarted([reply] { reply(false); }); },
+         Act::close,
+         {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+        std::vector<bool> replies;
+        c.ask(window, [&](bool proceed) { replies.push_back(proceed); });
+        EXPECT_TRUE(window.isVisible());
+        for (int i = 0; i < 2; ++i) { // a second press or close finds the question answered
+            if (c.act == Act::close)
+                window.close();
+            else
+                button(window, c.act == Act::primary ? "primary" : "secondary")->click();
+        }
+        EXPECT_EQ(replies, c.replies);
+    }
+}
+
+TEST(UpdaterWindow, ADismissedQuestionIsNeverAnswered) {
+    test::uiTestApp();
+    UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+    int replies = 0;
+    window.showDownloadStarted([&] { ++replies; });
+    window.dismiss();
+    EXPECT_FALSE(window.isVisible());
+    window.close();
+    EXPECT_EQ(replies, 0);
+}
+
+TEST(UpdaterWindow, ShowsTheFoundVersionInTheLaunchersTexts) {
+    test::uiTestApp();
+    L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+    UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+    UpdateItem item;
+    item.version = QStringLiteral("210");
+    item.displayVersion = QStringLiteral("2.1.0");
+    window.showUpdateFound(item, [](bool) {});
+    QStringList texts;
+    for (QLabel* label : window.findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("2.1.0")));
+    EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("updater.")));
+    L10n::setDefaultBundle(std::nullopt);
+}
+
+} // namespace
+} // namespace hn
