@@ -11,6 +11,7 @@ Window {
     required property ConsolePageModel consolePage
     required property LauncherApp app
     required property GamesViews games
+    required property UpdateCenterModel updates
 
     width: 1120
     height: 820
@@ -95,7 +96,9 @@ Window {
                 anchors.fill: parent
                 page: 4
                 currentPage: window.shell.page
-                sourceComponent: placeholderPage
+                sourceComponent: UpdateCenterPage {
+                    updates: window.updates
+                }
             }
         }
     }
@@ -150,6 +153,15 @@ Window {
         dismissable: !window.games.onboarding.requesting
         sheet: MicrophoneOnboarding {
             games: window.games
+        }
+    }
+
+    SheetPlace {
+        shown: window.updates.maintenance.confirmBeta
+        onDismissedByUser: window.updates.maintenance.dismissBetaConfirmation()
+        padding: 28
+        sheet: BetaConfirmation {
+            updates: window.updates
         }
     }
 

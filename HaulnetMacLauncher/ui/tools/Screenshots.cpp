@@ -12,16 +12,19 @@
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeUpdater.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/IconImageProvider.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
+#include "ui/fixtures/updates/ScriptedUpdateHost.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +50,26 @@ struct Shot {
     // The object name of the control that has the keyboard focus, as after
     // Tab; none by default.
     const char* focus = nullptr;
+    // The update driver, played through its fake updater; none: a driver
+    // without an updater (self-update not configured).
+    std::function<void(hn::LauncherApp&, hn::FakeUpdater&)> updates = {};
 };
+
+// The update driver of a shot: configured with a fake updater when the shot
+// plays one, else without an updater. Backups are shown under a fixed place.
+hn::AppUpdates::Options updateOptions(const Shot& shot, hn::FakeUpdaterFactory& factory) {
+    hn::AppUpdates::Options options;
+    options.backupRoot = QStringLiteral(
+        "/Users/you/Library/Application Support/Haulnet Mac Launcher/Backups/org.haulnet.launcher");
+    options.info = QVariantMap();
+    if (shot.updates) {
+        options.info = QVariantMap{
+            {QStringLiteral("SUFeedURL"), QStringLiteral("https://updates.example.org/appcast.xml")},
+            {QStringLiteral("SUPublicEDKey"), QString::fromLatin1(QByteArray(32, 'k').toBase64())}};
+        options.controllers = factory.function();
+    }
+    return options;
+}
 
 // A bottle with both games installed in its Steam library, so the cards show
 // their installed state.
@@ -124,6 +146,9 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         shot.games(games.state);
     hn::FakeMicrophoneAccess microphone(shot.microphone);
     hn::FakeWorkspace workspace;
+    hn::FakeUpdaterFactory updaters;
+    auto engine = std::make_shared<hn::ScriptedEngineState>();
+    engine->running = model.state.running;
     hn::LauncherApp app({
         .model = model,
         .shell = shell,
@@ -134,9 +159,13 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         .microphoneAccess = microphone,
         .workspace = workspace,
         .bundle = bundle,
+        .updates = updateOptions(shot, updaters),
+        .updateHost = [engine] { return std::make_unique<hn::ScriptedUpdateHost>(engine); },
     });
     if (!app.showMainWindow())
         return false;
+    if (shot.updates && updaters.last())
+        shot.updates(app, updaters.last()->fake);
     app.window()->setPage(shot.page);
     if (shot.sheets)
         shot.sheets(*app.window());
@@ -256,6 +285,41 @@ int main(int argc, char* argv[]) {
          }},
         {"servers", LauncherPage::servers, authorized, ready, {}},
         {"updates", LauncherPage::updates, authorized, ready, {}},
+        {"updates-idle", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp&, hn::FakeUpdater& updater) { updater.setCanCheck(true); }},
+        {"updates-found", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             hn::AppUpdates& updates = app.updates();
+             updater.setSessionInProgress(true);
+             hn::UpdateItem item;
+             item.version = QStringLiteral("150");
+             item.displayVersion = QStringLiteral("1.5.0");
+             updates.updateFound(item);
+             updates.downloadStarting();
+         }},
+        {"updates-running", LauncherPage::updates, authorized,
+         [](auto& s) {
+             ready(s);
+             s.running = true;
+             s.statusText = hn::L(QStringLiteral("Haulnet fut"));
+         },
+         {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updates().updateCycleFinished(
+                 hn::UpdaterError{QStringLiteral("x"), 2, QString()});
+         }},
+        {"updates-beta-chosen", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updates().setChannel(hn::UpdateChannel::beta);
+             app.updates().updateCycleFinished(std::nullopt);
+         }},
+        {"sheet-beta", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updateCenter()->maintenance()->chooseChannel(1);
+         }},
         {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},
         {"sheet-microphone", LauncherPage::games, MicrophoneAuthorization::notDetermined, ready,
          [](auto& w) { w.requestLaunch(); }},

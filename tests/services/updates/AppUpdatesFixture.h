@@ -8,6 +8,7 @@
 #include "services/updates/FileTree.h"
 #include "services/updates/UpdateConfiguration.h"
 #include "support/QtEventLoop.h"
+#include "ui/fixtures/updates/ScriptedUpdateHost.h"
 
 #include <QDir>
 #include <QThreadPool>
@@ -16,33 +17,7 @@
 
 namespace hn::test {
 
-// The engine as a test sets it. The driver owns the host; the test keeps the state.
-struct EngineState {
-    bool alive = true;
-    bool running = false;
-    bool setup = false;
-    bool pendingCompatibility = false;
-    QString bottle;
-    QString wine;
-    // Every value the driver wrote, in order.
-    QList<bool> sessionWrites;
-};
-
-class ScriptedUpdateHost final : public UpdateHost {
-public:
-    explicit ScriptedUpdateHost(std::shared_ptr<EngineState> state) : m_state(std::move(state)) {}
-
-    bool alive() const override { return m_state->alive; }
-    bool isRunning() const override { return m_state->running; }
-    bool setupActive() const override { return m_state->setup; }
-    bool hasPendingCompatibility() const override { return m_state->pendingCompatibility; }
-    QString selectedBottlePath() const override { return m_state->bottle; }
-    QString winePath() const override { return m_state->wine; }
-    void setUpdateSessionActive(bool active) override { m_state->sessionWrites << active; }
-
-private:
-    std::shared_ptr<EngineState> m_state;
-};
+using EngineState = ScriptedEngineState;
 
 inline QVariantMap configuredInfo() {
     return {

@@ -12,6 +12,7 @@
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -142,6 +143,10 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         model, defaults, [] { return MicrophoneStatus::authorized; }, {}, center);
     ConsolePageModel console(model, window);
     GamesViews gamesViews({window, games, microphoneAccess, workspace, Bundle(QString())});
+    AppUpdates::Options updateOptions;
+    updateOptions.defaults = &defaults;
+    AppUpdates appUpdates(updateOptions);
+    UpdateCenterModel updateCenter(appUpdates, model, {}, Bundle(QString()));
     const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
     for (const QFileInfo& info : files) {
@@ -173,6 +178,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.consoleModel; ");
             else if (type == QLatin1String("GamesViews"))
                 bindings += name + QStringLiteral(": host.games; ");
+            else if (type == QLatin1String("UpdateCenterModel"))
+                bindings += name + QStringLiteral(": host.updates; ");
             else if (type == QLatin1String("Item"))
                 bindings += name + QStringLiteral(": host.contentItem; ");
             else if (type == QLatin1String("Flickable"))
@@ -193,6 +200,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                            "  required property var shell\n"
                            "  required property var consoleModel\n"
                            "  required property var games\n"
+                           "  required property var updates\n"
                            "  width: 900; height: 700; visible: true\n"
                            "  Flickable { id: hostFlickable; anchors.fill: parent;"
                            " contentHeight: 2000 }\n"
@@ -204,7 +212,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         std::unique_ptr<QObject> object(component.createWithInitialProperties(
             {{QStringLiteral("shell"), QVariant::fromValue(&window)},
              {QStringLiteral("consoleModel"), QVariant::fromValue(&console)},
-             {QStringLiteral("games"), QVariant::fromValue(&gamesViews)}}));
+             {QStringLiteral("games"), QVariant::fromValue(&gamesViews)},
+             {QStringLiteral("updates"), QVariant::fromValue(&updateCenter)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))
