@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   # an independent reader and writer of zip archives for the archive tests and benchmark
   unzip zip
+  # bsdtar, the anchor of the update unpack benchmark
+  libarchive-tools
   # the launch script's shell and pseudo-terminal
   zsh util-linux
   # haulnet-cli's Proton helper scripts (the whole-program test runs them); tar for its archive

@@ -1,4 +1,5 @@
 #include "engine/model/LauncherModel.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/MicrophoneAccess.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/gui/DesktopWorkspace.h"
@@ -15,8 +16,20 @@
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
+    // Answered before any window exists, so a script (or the updater's test) can ask an
+    // installed bundle which version it is without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        const hn::Bundle& bundle = hn::Bundle::main();
+        std::printf(
+            "%s (%s)\n",
+            qPrintable(bundle.infoValue(QStringLiteral("CFBundleShortVersionString")).toString()),
+            qPrintable(bundle.infoValue(QStringLiteral("CFBundleVersion")).toString()));
+        return 0;
+    }
     // A QApplication, not a QGuiApplication: the tray menu and the file
     // panels are widgets.
     QApplication app(argc, argv);

@@ -17,6 +17,16 @@ namespace hn {
 
 class UpdateUserDriver;
 
+// What one cycle holds while it runs.
+struct UpdateCycleState {
+    bool userInitiated = false;
+    std::optional<UpdateItem> item;
+    std::optional<UpdateStaging> staging;
+    std::unique_ptr<QFile> archive;
+    std::unique_ptr<QBuffer> feed;
+    QString newBundle;
+};
+
 // The updater of this OS. One cycle: ask the delegate, fetch the feed, choose the item, ask the
 // user, download it into a fresh folder beside the bundle, verify its signature, unpack and
 // check it (off the main thread), ask the user again, swap the bundles and relaunch when the
@@ -43,16 +53,6 @@ public:
     static const QString lastCheckKey;
 
 private:
-    struct Session {
-        bool userInitiated = false;
-        std::optional<UpdateItem> item;
-        std::optional<UpdateStaging> staging;
-        std::unique_ptr<QFile> archive;
-        std::unique_ptr<QBuffer> feed;
-        QString newBundle;
-        bool dismissedByUser = false;
-    };
-
     void beginCycle(bool userInitiated);
     void fetchFeed();
     void feedArrived();
@@ -76,7 +76,7 @@ private:
     QUrl m_feedUrl;
     QString m_publicKey;
     bool m_started = false;
-    std::optional<Session> m_session;
+    std::optional<UpdateCycleState> m_session;
     QNetworkAccessManager m_network;
     QPointer<UpdateFetch> m_fetch;
     QTimer m_schedule;

@@ -145,9 +145,10 @@ void UpdateFetch::replyFinished() {
 void UpdateFetch::finish(const QString& error) {
     m_deadline.stop();
     releaseReply();
+    // The caller may delete this fetch from inside `done`, so nothing of it is touched after.
+    deleteLater();
     if (auto done = std::exchange(m_done, nullptr))
         done(error);
-    deleteLater();
 }
 
 void UpdateFetch::releaseReply() {

@@ -27,7 +27,7 @@ public:
         std::chrono::milliseconds wholeTimeout{60'000};
         qint64 maximumBytes = 1 << 20;
         // When set, the body must be exactly this long; a shorter one is a cut transfer.
-        std::optional<qint64> exactBytes;
+        std::optional<qint64> exactBytes{};
         int maximumRedirects = 8;
     };
     using Progress = std::function<void(qint64 received, qint64 expected)>;

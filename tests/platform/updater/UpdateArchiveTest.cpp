@@ -1,0 +1,106 @@
+#include "platform/update/UpdateArchive.h"
+
+#include "kit/TemporaryDirectory.h"
+#include "platform/update/ArchiveMemberCheck.h"
+#include "support/UpdateFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+using namespace hn::test;
+using cli::test::Member;
+using cli::test::Packing;
+
+struct Unpacked {
+    testkit::TemporaryDirectory home;
+    fs::path folder = home.path() / "unpacked";
+};
+
+// Unpacks `members` packed as `packing`; returns the folder, or throws what the unpack threw.
+std::unique_ptr<Unpacked> unpack(const std::vector<Member>& members, Packing packing,
+                                 UpdateArchive::Limits limits = {}) {
+    auto unpacked = std::make_unique<Unpacked>();
+    fs::create_directories(unpacked->folder);
+    const fs::path archive = unpacked->home.path() / "update.archive";
+    writeFile(archive, cli::test::packArchive(members, packing));
+    UpdateArchive::unpack(QString::fromStdString(archive.string()),
+                          QString::fromStdString(unpacked->folder.string()), limits);
+    return unpacked;
+}
+
+const std::vector<Member> bundleMembers = {
+    {"A.app/", {}, {}, 0755, {}, AE_IFDIR},
+    {"A.app/Contents/Info.plist", "plist"},
+    {"A.app/Contents/MacOS/A", "#!/bin/sh\n", {}, 0755},
+    {"A.app/Contents/Current", {}, "MacOS", 0777},
+    {"A.app/Contents/Again", {}, {}, 0644, "A.app/Contents/Info.plist"},
+};
+
+TEST(UpdateArchive, UnpacksEveryFormatOfAReleaseWithModesAndLinks) {
+    for (Packing packing : {Packing::tarGz, Packing::tarXz, Packing::tar, Packing::zip}) {
+        SCOPED_TRACE(static_cast<int>(packing));
+        const auto unpacked = unpack(bundleMembers, packing);
+        const fs::path bundle = unpacked->folder / "A.app";
+        EXPECT_EQ(readFile(bundle / "Contents/Info.plist"), "plist");
+        EXPECT_EQ(fs::status(bundle / "Contents/MacOS/A").permissions() & fs::perms::owner_exec,
+                  fs::perms::owner_exec);
+        EXPECT_EQ(fs::read_symlink(bundle / "Contents/Current"), "MacOS");
+        if (packing != Packing::zip) { // zip has no hard links
+            EXPECT_EQ(readFile(bundle / "Contents/Again"), "plist");
+        }
+        EXPECT_EQ(UpdateArchive::findBundle(QString::fromStdString(unpacked->folder.string())),
+                  QString::fromStdString(bundle.string()));
+    }
+}
+
+TEST(UpdateArchive, RefusesSpecialFilesSetIdBitsAndArchivesPastItsBounds) {
+    struct Case {
+        const char* name;
+        std::vector<Member> members;
+        UpdateArchive::Limits limits;
+    };
+    const Case cases[] = {
+        {"a device", {{"A.app/tty", {}, {}, 0644, {}, AE_IFCHR}}, {}},
+        {"a pipe", {{"A.app/pipe", {}, {}, 0644, {}, AE_IFIFO}}, {}},
+        {"a set-user-ID program", {{"A.app/tool", "x", {}, 04755}}, {}},
+        {"more bytes than allowed",
+         {{"A.app/big", std::string(5000, 'b')}},
+         {.maximumUnpackedBytes = 4096}},
+        {"more members than allowed", bundleMembers, {.maximumMembers = 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(unpack(c.members, Packing::tar, c.limits), std::runtime_error);
+    }
+}
+
+TEST(UpdateArchive, FindsExactlyOneBundleAtTheTop) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> folders;
+        bool found;
+    };
+    const Case cases[] = {
+        {"one bundle beside other things", {"A.app", "__MACOSX"}, true},
+        {"no bundle", {"A"}, false},
+        {"a bundle only deeper down", {"A/B.app"}, false},
+        {"two bundles", {"A.app", "B.app"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::TemporaryDirectory home;
+        for (const std::string& folder : c.folders)
+            fs::create_directories(home.path() / folder);
+        const QString folder = QString::fromStdString(home.path().string());
+        if (c.found) {
+            EXPECT_NO_THROW(UpdateArchive::findBundle(folder));
+        } else {
+            EXPECT_THROW(UpdateArchive::findBundle(folder), UpdateArchive::Error);
+        }
+    }
+}
+
+} // namespace
+} // namespace hn
