@@ -4,12 +4,15 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gui/DesktopWorkspace.h"
 #include "platform/gui/FileDialogPanels.h"
+#include "platform/gui/StandardUpdaterController.h"
 #include "platform/gui/TrayAppShell.h"
+#include "services/updates/LauncherUpdateHost.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherGamesModel.h"
 #include "ui/app/LauncherModelShell.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/viewmodels/IconSet.h"
+#include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QApplication>
@@ -54,6 +57,20 @@ int main(int argc, char* argv[]) {
     hn::LauncherModelShell shellModel(model);
     hn::LauncherGamesModel gamesModel(model);
 
+    // The updater's own window speaks the launcher's texts in its look.
+    hn::AppUpdates::Options updates;
+    updates.controllers = [](hn::UpdaterDelegate& delegate) {
+        return hn::makeStandardUpdaterController(
+            delegate,
+            [](const QString& key, const QVariantList& arguments) {
+                return hn::LocalizedMessage(key, arguments).text();
+            },
+            hn::UpdaterWindow::Look{hn::LauncherStyle::background(), hn::LauncherStyle::surface(),
+                                    hn::LauncherStyle::amber(), hn::LauncherStyle::muted(),
+                                    hn::LauncherStyle::line(), hn::LauncherStyle::text(),
+                                    hn::LauncherStyle::fontFamily()});
+    };
+
     hn::LauncherApp launcher({
         .model = shellModel,
         .shell = shell,
@@ -63,6 +80,8 @@ int main(int argc, char* argv[]) {
         .games = gamesModel,
         .microphoneAccess = hn::MicrophoneAccess::system(),
         .workspace = workspace,
+        .updates = std::move(updates),
+        .updateHost = [&model] { return std::make_unique<hn::LauncherUpdateHost>(model); },
     });
     if (!launcher.showMainWindow())
         return 1;

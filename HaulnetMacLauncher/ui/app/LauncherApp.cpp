@@ -3,6 +3,7 @@
 #include "engine/l10n/LanguageSettings.h"
 #include "platform/core/Bundle.h"
 #include "platform/gui/AppShell.h"
+#include "platform/gui/Workspace.h"
 #include "services/servers/ServerListModel.h"
 #include "ui/app/LauncherAppDelegate.h"
 #include "ui/app/LauncherServerList.h"
@@ -12,6 +13,7 @@
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -24,7 +26,8 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)),
       m_runtime(std::make_unique<UiRuntime>(UiRuntime::Fonts::loadLater)),
       m_language(std::make_unique<LanguageSettings>()),
-      m_delegate(std::make_unique<LauncherAppDelegate>(m_services.shell, m_services.center)) {
+      m_delegate(std::make_unique<LauncherAppDelegate>(m_services.shell, m_services.center)),
+      m_updates(std::make_unique<AppUpdates>(updateOptions())) {
     // Without a way back to a closed window, closing it must end the program.
     QGuiApplication::setQuitOnLastWindowClosed(m_delegate->shouldTerminateAfterLastWindowClosed());
     connect(m_language.get(), &LanguageSettings::languageChanged, this,
@@ -37,6 +40,24 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
 }
 
 LauncherApp::~LauncherApp() = default;
+
+AppUpdates::Options LauncherApp::updateOptions() const {
+    AppUpdates::Options options = m_services.updates ? *m_services.updates : AppUpdates::Options{};
+    if (!options.bundle && m_services.bundle)
+        options.bundle = m_services.bundle;
+    if (!options.defaults)
+        options.defaults = &m_services.defaults;
+    Workspace& workspace = m_services.workspace;
+    if (!options.desktop.revealFile)
+        options.desktop.revealFile = [&workspace](const QString& path) {
+            workspace.revealFile(path);
+        };
+    if (!options.desktop.openFolder)
+        options.desktop.openFolder = [&workspace](const QString& path) {
+            workspace.openFolder(path);
+        };
+    return options;
+}
 
 bool LauncherApp::showMainWindow() {
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -62,6 +83,13 @@ bool LauncherApp::showMainWindow() {
         .window = *m_window,
         .list = *m_services.servers,
     });
+    m_updateCenter = std::make_unique<UpdateCenterModel>(*m_updates, m_services.model,
+                                                         bundle.infoDictionaryOrEmpty(), bundle);
+    // The driver attaches when the content first appears (it ignores later calls).
+    connect(m_window.get(), &ContentViewModel::appeared, this, [this] {
+        if (m_services.updateHost)
+            m_updates->attach(m_services.updateHost());
+    });
     // The quick menu works from the moment the window content exists.
     m_delegate->setModel(&m_services.model);
     m_engine->setInitialProperties({
@@ -70,6 +98,7 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(this))},
         {QStringLiteral("games"), QVariant::fromValue(m_games.get())},
         {QStringLiteral("servers"), QVariant::fromValue(m_servers.get())},
+        {QStringLiteral("updates"), QVariant::fromValue(m_updateCenter.get())},
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
         if (auto* window = qobject_cast<QQuickWindow*>(root))
@@ -90,6 +119,8 @@ void LauncherApp::languageChanged() {
         m_engine->retranslate();
     if (m_window)
         m_window->retranslate();
+    if (m_updateCenter)
+        m_updateCenter->retranslate();
 }
 
 } // namespace hn

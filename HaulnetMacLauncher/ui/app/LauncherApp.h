@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Bundle.h"
+#include "services/updates/AppUpdates.h"
 #include "ui/viewmodels/MicrophoneStatus.h"
 #include "ui/viewmodels/PressGuard.h"
 
@@ -8,6 +9,7 @@
 // Complete: the views see the type of windowCreated's argument.
 #include <QQuickWindow>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,8 @@ class ServerListModel;
 class ServerViews;
 class ShellModel;
 class UiRuntime;
+class UpdateCenterModel;
+class UpdateHost;
 class UserDefaults;
 class Workspace;
 
@@ -57,6 +61,13 @@ public:
         // The server list of the servers page and the favourites card; when
         // none, the service's over `defaults`, kept for the process's life.
         ServerList* servers = nullptr;
+        // The update driver's settings (its updater, where backups go); none
+        // gives a driver without an updater, which the update page shows as
+        // not configured. Unset desktop services, store and bundle are the
+        // application's.
+        std::optional<AppUpdates::Options> updates = std::nullopt;
+        // The engine the driver attaches to when the window first appears.
+        std::function<std::unique_ptr<UpdateHost>()> updateHost = {};
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);
@@ -67,6 +78,9 @@ public:
 
     LanguageSettings& languageSettings() { return *m_language; }
     LauncherAppDelegate& delegate() { return *m_delegate; }
+    // One for the process, made with the application.
+    AppUpdates& updates() { return *m_updates; }
+    UpdateCenterModel* updateCenter() const { return m_updateCenter.get(); }
     ContentViewModel* window() const { return m_window.get(); }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
@@ -80,17 +94,20 @@ signals:
 
 private:
     void languageChanged();
+    AppUpdates::Options updateOptions() const;
 
     Services m_services;
     std::unique_ptr<UiRuntime> m_runtime;
     std::unique_ptr<LanguageSettings> m_language;
     std::unique_ptr<LauncherAppDelegate> m_delegate;
+    std::unique_ptr<AppUpdates> m_updates;
     std::unique_ptr<ContentViewModel> m_window;
     std::unique_ptr<ConsolePageModel> m_console;
     std::unique_ptr<GamesViews> m_games;
     std::unique_ptr<ServerListModel> m_serverModel;
     std::unique_ptr<ServerList> m_ownServers;
     std::unique_ptr<ServerViews> m_servers;
+    std::unique_ptr<UpdateCenterModel> m_updateCenter;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -12,6 +12,7 @@ Window {
     required property LauncherApp app
     required property GamesViews games
     required property ServerViews servers
+    required property UpdateCenterModel updates
 
     width: 1120
     height: 820
@@ -99,7 +100,9 @@ Window {
                 anchors.fill: parent
                 page: 4
                 currentPage: window.shell.page
-                sourceComponent: placeholderPage
+                sourceComponent: UpdateCenterPage {
+                    updates: window.updates
+                }
             }
         }
     }
@@ -154,6 +157,15 @@ Window {
         dismissable: !window.games.onboarding.requesting
         sheet: MicrophoneOnboarding {
             games: window.games
+        }
+    }
+
+    SheetPlace {
+        shown: window.updates.maintenance.confirmBeta
+        onDismissedByUser: window.updates.maintenance.dismissBetaConfirmation()
+        padding: 28
+        sheet: BetaConfirmation {
+            updates: window.updates
         }
     }
 

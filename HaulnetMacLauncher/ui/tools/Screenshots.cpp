@@ -12,6 +12,7 @@
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakeUpdater.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/IconImageProvider.h"
 #include "ui/app/LauncherApp.h"
@@ -20,10 +21,12 @@
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
+#include "ui/fixtures/updates/ScriptedUpdateHost.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,11 +54,30 @@ struct Shot {
     // The object name of the control that has the keyboard focus, as after
     // Tab; none by default.
     const char* focus = nullptr;
+    // The update driver, played through its fake updater; none: a driver
+    // without an updater (self-update not configured).
+    std::function<void(hn::LauncherApp&, hn::FakeUpdater&)> updates = {};
     // The server list's state; a shot that sets one is taken at the window's
     // minimum size, scrolled to the item named `showItem` when it names one.
     std::function<void(hn::ScriptedServerList::State&)> servers = {};
     const char* showItem = nullptr;
 };
+
+// The update driver of a shot: configured with a fake updater when the shot
+// plays one, else without an updater. Backups are shown under a fixed place.
+hn::AppUpdates::Options updateOptions(const Shot& shot, hn::FakeUpdaterFactory& factory) {
+    hn::AppUpdates::Options options;
+    options.backupRoot = QStringLiteral(
+        "/Users/you/Library/Application Support/Haulnet Mac Launcher/Backups/org.haulnet.launcher");
+    options.info = QVariantMap();
+    if (shot.updates) {
+        options.info = QVariantMap{
+            {QStringLiteral("SUFeedURL"), QStringLiteral("https://updates.example.org/appcast.xml")},
+            {QStringLiteral("SUPublicEDKey"), QString::fromLatin1(QByteArray(32, 'k').toBase64())}};
+        options.controllers = factory.function();
+    }
+    return options;
+}
 
 // A bottle with both games installed in its Steam library, so the cards show
 // their installed state.
@@ -205,6 +227,9 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     hn::ScriptedServerList servers;
     if (shot.servers)
         shot.servers(servers.state);
+    hn::FakeUpdaterFactory updaters;
+    auto engine = std::make_shared<hn::ScriptedEngineState>();
+    engine->running = model.state.running;
     hn::LauncherApp app({
         .model = model,
         .shell = shell,
@@ -216,9 +241,13 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         .workspace = workspace,
         .bundle = bundle,
         .servers = &servers,
+        .updates = updateOptions(shot, updaters),
+        .updateHost = [engine] { return std::make_unique<hn::ScriptedUpdateHost>(engine); },
     });
     if (!app.showMainWindow())
         return false;
+    if (shot.updates && updaters.last())
+        shot.updates(app, updaters.last()->fake);
     app.window()->setPage(shot.page);
     if (shot.sheets)
         shot.sheets(*app.window());
@@ -381,8 +410,9 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          [](auto& l) { l.loading = true; }},
-        {"servers-list", LauncherPage::servers, authorized, ready, {}, {}, nullptr, serversListed},
+        {"servers-list", LauncherPage::servers, authorized, ready, {}, {}, nullptr, {}, serversListed},
         {"servers-empty",
          LauncherPage::servers,
          authorized,
@@ -390,6 +420,7 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          [](auto& l) {
              serversListed(l);
              l.servers = {};
@@ -401,6 +432,7 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          [](auto& l) {
              l.failed = true;
              l.favorites = {101};
@@ -412,6 +444,7 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          [](auto& l) {
              serversListed(l);
              l.failed = true;
@@ -424,6 +457,7 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          serversListed,
          "favoriteServers"},
         {"games-favorites-stale",
@@ -433,6 +467,7 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          [](auto& l) {
              serversListed(l);
              l.stale = true;
@@ -445,6 +480,7 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          [](auto& l) {
              serversListed(l);
              l.favorites = {201};
@@ -457,12 +493,48 @@ int main(int argc, char* argv[]) {
          {},
          {},
          nullptr,
+         {},
          [](auto& l) {
              serversListed(l);
              l.favorites = {};
          },
          "favoriteServers"},
         {"updates", LauncherPage::updates, authorized, ready, {}},
+        {"updates-idle", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp&, hn::FakeUpdater& updater) { updater.setCanCheck(true); }},
+        {"updates-found", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             hn::AppUpdates& updates = app.updates();
+             updater.setSessionInProgress(true);
+             hn::UpdateItem item;
+             item.version = QStringLiteral("150");
+             item.displayVersion = QStringLiteral("1.5.0");
+             updates.updateFound(item);
+             updates.downloadStarting();
+         }},
+        {"updates-running", LauncherPage::updates, authorized,
+         [](auto& s) {
+             ready(s);
+             s.running = true;
+             s.statusText = hn::L(QStringLiteral("Haulnet fut"));
+         },
+         {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updates().updateCycleFinished(
+                 hn::UpdaterError{QStringLiteral("x"), 2, QString()});
+         }},
+        {"updates-beta-chosen", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updates().setChannel(hn::UpdateChannel::beta);
+             app.updates().updateCycleFinished(std::nullopt);
+         }},
+        {"sheet-beta", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updateCenter()->maintenance()->chooseChannel(1);
+         }},
         {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},
         {"sheet-microphone", LauncherPage::games, MicrophoneAuthorization::notDetermined, ready,
          [](auto& w) { w.requestLaunch(); }},

@@ -14,6 +14,7 @@
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -146,6 +147,10 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
     ConsolePageModel console(model, window);
     GamesViews gamesViews({window, games, microphoneAccess, workspace, Bundle(QString())});
     ServerViews serverViews({.window = window, .list = servers});
+    AppUpdates::Options updateOptions;
+    updateOptions.defaults = &defaults;
+    AppUpdates appUpdates(updateOptions);
+    UpdateCenterModel updateCenter(appUpdates, model, {}, Bundle(QString()));
     const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
     for (const QFileInfo& info : files) {
@@ -179,6 +184,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.games; ");
             else if (type == QLatin1String("ServerViews"))
                 bindings += name + QStringLiteral(": host.servers; ");
+            else if (type == QLatin1String("UpdateCenterModel"))
+                bindings += name + QStringLiteral(": host.updates; ");
             else if (type == QLatin1String("Item"))
                 bindings += name + QStringLiteral(": host.contentItem; ");
             else if (type == QLatin1String("Flickable"))
@@ -200,6 +207,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                            "  required property var consoleModel\n"
                            "  required property var games\n"
                            "  required property var servers\n"
+                           "  required property var updates\n"
                            "  width: 900; height: 700; visible: true\n"
                            "  Flickable { id: hostFlickable; anchors.fill: parent;"
                            " contentHeight: 2000 }\n"
@@ -212,7 +220,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
             {{QStringLiteral("shell"), QVariant::fromValue(&window)},
              {QStringLiteral("consoleModel"), QVariant::fromValue(&console)},
              {QStringLiteral("games"), QVariant::fromValue(&gamesViews)},
-             {QStringLiteral("servers"), QVariant::fromValue(&serverViews)}}));
+             {QStringLiteral("servers"), QVariant::fromValue(&serverViews)},
+             {QStringLiteral("updates"), QVariant::fromValue(&updateCenter)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Layouts
+import Haulnet
+
+// The question before the beta channel: switch, or leave the channel as it is.
+Item {
+    id: sheet
+    required property UpdateCenterModel updates
+
+    implicitWidth: 420
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 16
+
+        Text {
+            Layout.fillWidth: true
+            text: qsTr("channel.confirm.title")
+            font.pixelSize: 17
+            font.weight: Font.Bold
+            color: LauncherStyle.text
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            Layout.fillWidth: true
+            text: qsTr("channel.confirm.detail")
+            font.pixelSize: 12
+            color: LauncherStyle.muted
+            wrapMode: Text.WordWrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Item {
+                Layout.fillWidth: true
+            }
+            QuietButton {
+                objectName: "enableBeta"
+                text: qsTr("channel.enable")
+                textColor: LauncherStyle.amber
+                onClicked: sheet.updates.maintenance.enableBetaChannel()
+            }
+            QuietButton {
+                objectName: "cancelBeta"
+                text: qsTr("common.cancel")
+                onClicked: sheet.updates.maintenance.dismissBetaConfirmation()
+            }
+        }
+    }
+}

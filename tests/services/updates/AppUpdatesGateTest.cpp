@@ -1,0 +1,191 @@
+#include "AppUpdatesFixture.h"
+#include "engine/l10n/L.h"
+
+#include <QFile>
+#include <functional>
+
+namespace hn::test {
+namespace {
+
+using testkit::FakeScript;
+
+const std::string gameRunning = " pid      threads  executable (all id:s are in hex)\r\n"
+                                "0000000e 3        'start.exe'\r\n"
+                                "00000031 12       \\_ 'eurotrucks2.exe'\r\n";
+const std::string steamOnly = " pid      threads  executable (all id:s are in hex)\r\n"
+                              "00000020 41       'C:\\Steam\\Steam.exe'\r\n";
+
+class AppUpdatesGateTest : public AppUpdatesTest {
+protected:
+    // A bottle with CrossOver's wine answering the process probe.
+    testkit::FakeProgram selectBottle(FakeScript script) {
+        testkit::FakeProgram wine = home.fakeProgram("wine", std::move(script));
+        engine->bottle = q(home.home() / ".cxoffice" / "Steam");
+        engine->wine = q(wine.path());
+        return wine;
+    }
+
+    void found(const char* version) {
+        UpdateItem item;
+        item.version = QStringLiteral("150");
+        item.displayVersion = QString::fromLatin1(version);
+        updates->updateFound(item);
+    }
+};
+
+TEST_F(AppUpdatesGateTest, ABusyEngineRefusesBeforeAnythingElseAndLeavesThePhase) {
+    struct Case {
+        const char* what;
+        std::function<void(EngineState&)> busy;
+    };
+    const Case cases[] = {
+        {"a launch runs", [](EngineState& e) { e.running = true; }},
+        {"the setup is open", [](EngineState& e) { e.setup = true; }},
+        {"a version decision is pending", [](EngineState& e) { e.pendingCompatibility = true; }},
+        {"the model is gone", [](EngineState& e) { e.alive = false; }},
+    };
+    for (const Case& c : cases) {
+        *engine = EngineState{};
+        const testkit::FakeProgram wine = selectBottle(FakeScript::printing(steamOnly));
+        attached();
+        found("1.5.0");
+        updates->updateCycleFinished(std::nullopt);
+        c.busy(*engine);
+
+        const auto refusal = updates->mayCheck();
+        ASSERT_TRUE(refusal) << c.what;
+        EXPECT_EQ(*refusal, (UpdaterError{QStringLiteral("Haulnet.Updates"), 1,
+                                          L(QStringLiteral("update.wait"))}))
+            << c.what;
+        EXPECT_EQ(phaseKey(), "center.complete") << c.what;
+        EXPECT_EQ(updates->availableVersion(), QStringLiteral("1.5.0")) << c.what;
+        EXPECT_EQ(wine.invocationCount(), 0u) << c.what;
+        EXPECT_EQ(backupCount(), 0) << c.what;
+    }
+}
+
+TEST_F(AppUpdatesGateTest, TheGameInTheBottleRefusesAfterTheCheckBeganAndBeforeTheBackup) {
+    const testkit::FakeProgram wine = selectBottle(FakeScript::printing(gameRunning));
+    attached();
+    found("1.5.0");
+
+    const auto refusal = updates->mayCheck();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->domain, QStringLiteral("Haulnet.Updates"));
+    EXPECT_EQ(refusal->code, 1);
+    EXPECT_EQ(phaseKey(), "center.checking");
+    EXPECT_EQ(updates->availableVersion(), std::nullopt);
+    EXPECT_EQ(backupCount(), 0);
+
+    // The probe names the bottle and runs without the graphics profile's variables.
+    const auto runs = wine.invocations();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments,
+              (std::vector<std::string>{"winedbg", "--command", "info process"}));
+    EXPECT_EQ(runs[0].environment.at("CX_BOTTLE"), engine->bottle.toStdString());
+    EXPECT_EQ(runs[0].environment.at("WINEPREFIX"), engine->bottle.toStdString());
+    EXPECT_FALSE(runs[0].environment.contains("WINEMSYNC"));
+    EXPECT_FALSE(runs[0].environment.contains("CX_GRAPHICS_BACKEND"));
+}
+
+TEST_F(AppUpdatesGateTest, AFailedProbeRefusesWithItsOwnErrorAndMakesNoBackup) {
+    selectBottle(FakeScript::exitingWith(3));
+    attached();
+    const auto refusal = updates->mayCheck();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->domain, QStringLiteral("Haulnet.WineProcessProbe"));
+    EXPECT_FALSE(refusal->description.isEmpty());
+    EXPECT_EQ(backupCount(), 0);
+}
+
+TEST_F(AppUpdatesGateTest, WithoutABottleOrAnExecutableWineNoProbeRunsAndTheCheckGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void(EngineState&, const testkit::FakeProgram&)> setUp;
+    };
+    const Case cases[] = {
+        {"no bottle selected", [](EngineState& e, const auto&) { e.bottle.clear(); }},
+        {"CrossOver's wine missing",
+         [](EngineState& e, const auto&) { e.wine += QStringLiteral("-missing"); }},
+        {"wine not executable",
+         [](EngineState&, const testkit::FakeProgram& wine) {
+             QFile::setPermissions(q(wine.path()),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+         }},
+        {"wine is a folder", [this](EngineState& e, const auto&) { e.wine = q(home.binFolder()); }},
+    };
+    for (const Case& c : cases) {
+        *engine = EngineState{};
+        const testkit::FakeProgram wine = selectBottle(FakeScript::printing(gameRunning));
+        c.setUp(*engine, wine);
+        attached();
+        EXPECT_EQ(updates->mayCheck(), std::nullopt) << c.what;
+        EXPECT_EQ(wine.invocationCount(), 0u) << c.what;
+        EXPECT_EQ(phaseKey(), "center.checking") << c.what;
+    }
+}
+
+TEST_F(AppUpdatesGateTest, OnlyTheFirstAllowedCheckOfTheProcessMakesABackup) {
+    selectBottle(FakeScript::printing(steamOnly));
+    attached();
+    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(backupCount(), 1);
+    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(backupCount(), 1);
+
+    // An on-demand backup neither counts as it nor changes it.
+    updates->saveBackup();
+    ASSERT_TRUE(backupFinished());
+    EXPECT_EQ(backupCount(), 2);
+    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(backupCount(), 2);
+}
+
+TEST_F(AppUpdatesGateTest, AFailedBackupRefusesTheCheckAndTheNextCheckTriesAgain) {
+    // A file where the backups folder should be.
+    QFile blocker(backupRoot());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    attached();
+
+    const auto refusal = updates->mayCheck();
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->domain, QStringLiteral("Haulnet.RollbackBackup"));
+    EXPECT_NE(refusal->description.indexOf(QStringLiteral("Backups")), -1)
+        << refusal->description.toStdString();
+
+    ASSERT_TRUE(QFile::remove(backupRoot()));
+    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(backupCount(), 1);
+}
+
+TEST_F(AppUpdatesGateTest, ARelaunchWaitsForTheLaunchAndTheSetupButNotForAVersionDecision) {
+    struct Case {
+        const char* what;
+        std::function<void(EngineState&)> state;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"idle", [](EngineState&) {}, true},
+        {"a launch runs", [](EngineState& e) { e.running = true; }, false},
+        {"the setup is open", [](EngineState& e) { e.setup = true; }, false},
+        {"a version decision is pending", [](EngineState& e) { e.pendingCompatibility = true; },
+         true},
+        {"the model is gone", [](EngineState& e) { e.alive = false; }, false},
+    };
+    attached();
+    for (const Case& c : cases) {
+        *engine = EngineState{};
+        c.state(*engine);
+        EXPECT_EQ(updates->mayRelaunch(), c.allowed) << c.what;
+    }
+}
+
+TEST_F(AppUpdatesGateTest, WithoutAttachedModelEveryCheckAndRelaunchIsRefused) {
+    updates = std::make_unique<AppUpdates>(options());
+    EXPECT_TRUE(updates->mayCheck());
+    EXPECT_FALSE(updates->mayRelaunch());
+}
+
+} // namespace
+} // namespace hn::test

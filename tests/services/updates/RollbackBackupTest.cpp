@@ -1,0 +1,181 @@
+#include "services/updates/RollbackBackup.h"
+
+#include "BackupFixture.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/PlatformPaths.h"
+#include "services/updates/FileTree.h"
+#include "services/updates/RollbackBackupError.h"
+#include "services/updates/TreeComparison.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace hn {
+namespace {
+
+using test::BundleFixture;
+using test::permissions;
+
+class RollbackBackupTest : public testing::Test {
+protected:
+    ~RollbackBackupTest() override {
+        FileTree::remove(QFile::encodeName(workspace()).toStdString());
+    }
+
+    QString workspace() const { return QString::fromStdString(m_workspace.path().string()); }
+    // Below a folder that does not exist yet, so `save` has to make it.
+    QString root() const { return workspace() + QStringLiteral("/Support/Backups/org.haulnet"); }
+    QStringList backupFolders() const {
+        return QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+private:
+    testkit::TemporaryDirectory m_workspace{"hn-backup-root"};
+};
+
+TEST_F(RollbackBackupTest, ABackupIsAFaithfulCopyWithARestoreNoteInAPrivateUuidFolder) {
+    const BundleFixture bundle;
+    const QString copy = RollbackBackup::save(Bundle(bundle.path()), root());
+
+    const QStringList folders = backupFolders();
+    ASSERT_EQ(folders.size(), 1);
+    const QString folder = root() + QLatin1Char('/') + folders[0];
+    EXPECT_FALSE(QUuid::fromString(folders[0]).isNull());
+    EXPECT_EQ(folders[0], folders[0].toUpper());
+    EXPECT_EQ(copy, folder + QStringLiteral("/Haulnet.app"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"Haulnet.app", "RESTORE.txt"}));
+    EXPECT_EQ(permissions(folder), 0700u);
+    // Every folder the backup made on the way is private too.
+    for (QString made = root(); made != workspace(); made = QFileInfo(made).path())
+        EXPECT_EQ(permissions(made), 0700u) << made.toStdString();
+
+    EXPECT_EQ(
+        TreeComparison::firstDifference(bundle.stdPath(), QFile::encodeName(copy).toStdString()),
+        std::nullopt);
+    EXPECT_EQ(permissions(copy + QStringLiteral("/Contents/Frameworks/Sealed")), 0555u);
+    EXPECT_EQ(permissions(copy + QStringLiteral("/Contents/MacOS/HaulnetMacLauncher")), 0755u);
+    EXPECT_EQ(QFile::symLinkTarget(copy + QStringLiteral("/Contents/Resources/system")),
+              QStringLiteral("/usr/lib"));
+
+    QFile note(folder + QStringLiteral("/RESTORE.txt"));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(note.readAll());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Version: 1\\.4\\.4\nBuild: 144\nCreated: "
+                                          "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\nQuit the "
+                                          "launcher, then copy this app to Applications using "
+                                          "Finder\\. No game saves or bottle settings are "
+                                          "included\\.\n$"))
+            .match(text)
+            .hasMatch())
+        << text.toStdString();
+}
+
+TEST_F(RollbackBackupTest, TwoBackupsAreTwoSiblingFoldersEachWithItsCopyAndNote) {
+    const BundleFixture bundle;
+    const QString first = RollbackBackup::save(Bundle(bundle.path()), root());
+    const QString second = RollbackBackup::save(Bundle(bundle.path()), root());
+    EXPECT_NE(QFileInfo(first).path(), QFileInfo(second).path());
+    EXPECT_EQ(backupFolders().size(), 2);
+    for (const QString& copy : {first, second}) {
+        EXPECT_TRUE(QFileInfo(copy + QStringLiteral("/Contents/Info.plist")).isFile());
+        EXPECT_TRUE(QFileInfo(QFileInfo(copy).path() + QStringLiteral("/RESTORE.txt")).isFile());
+    }
+}
+
+TEST_F(RollbackBackupTest, AFolderThatIsNotAnAppIsRefusedBeforeAnythingIsMade) {
+    const BundleFixture bundle(QStringLiteral("Haulnet.bundle"));
+    try {
+        RollbackBackup::save(Bundle(bundle.path()), root());
+        ADD_FAILURE() << "saved a folder that is not an application";
+    } catch (const RollbackBackupError& error) {
+        EXPECT_EQ(error.kind(), RollbackBackupError::Kind::corruptFile);
+    }
+    EXPECT_FALSE(QFileInfo::exists(workspace() + QStringLiteral("/Support")));
+}
+
+TEST_F(RollbackBackupTest, AFailedCopyLeavesNoBackupFolderButKeepsTheRoot) {
+    const BundleFixture bundle;
+    // A socket is nothing a copy can reproduce.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(bundle.file(QStringLiteral("Contents/s")));
+    ASSERT_LT(socketPath.size(), qsizetype(sizeof(address.sun_path)));
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+
+    try {
+        RollbackBackup::save(Bundle(bundle.path()), root());
+        ADD_FAILURE() << "copied a socket";
+    } catch (const RollbackBackupError& error) {
+        EXPECT_EQ(error.kind(), RollbackBackupError::Kind::fileSystem);
+        EXPECT_NE(std::string(error.what()).find("Contents/s"), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(QFileInfo(root()).isDir());
+    EXPECT_EQ(backupFolders(), QStringList());
+}
+
+TEST_F(RollbackBackupTest, APreviewBuildIsCopiedUnderThePreviewName) {
+    struct Case {
+        const char* identifier;
+        const char* copyName;
+    };
+    const Case cases[] = {
+        {"org.haulnet.launcher.preview", "Haulnet Launcher Preview.app"},
+        {"org.haulnet.launcher", "Haulnet.app"},
+        {"org.haulnet.launcher.Preview", "Haulnet.app"},
+        {"org.haulnet.preview.launcher", "Haulnet.app"},
+        {"", "Haulnet.app"},
+    };
+    for (const Case& c : cases) {
+        const BundleFixture bundle(QStringLiteral("Haulnet.app"),
+                                   QString::fromLatin1(c.identifier));
+        EXPECT_EQ(RollbackBackup::copyName(Bundle(bundle.path())), QString::fromLatin1(c.copyName))
+            << c.identifier;
+    }
+}
+
+TEST_F(RollbackBackupTest, TheBackupsFolderIsNamedAfterTheBundleIdentifierOrUnknown) {
+    PlatformPaths paths;
+    paths.applicationSupport = QStringLiteral("/home/alice/.local/share");
+    const BundleFixture named;
+    const BundleFixture anonymous(QStringLiteral("Haulnet.app"), QString());
+    EXPECT_EQ(RollbackBackup::directory(paths, Bundle(named.path())),
+              QStringLiteral(
+                  "/home/alice/.local/share/Haulnet Mac Launcher/Backups/org.haulnet.launcher"));
+    EXPECT_EQ(RollbackBackup::directory(paths, Bundle(anonymous.path())),
+              QStringLiteral("/home/alice/.local/share/Haulnet Mac Launcher/Backups/unknown"));
+    EXPECT_FALSE(QFileInfo::exists(RollbackBackup::directory(paths, Bundle(named.path()))));
+}
+
+TEST_F(RollbackBackupTest, TheRestoreNoteNamesAMissingVersionOrBuildWithAQuestionMark) {
+    const QDateTime created(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    const QString sentence = QStringLiteral(
+        "Quit the launcher, then copy this app to Applications using Finder. No game saves or "
+        "bottle settings are included.\n");
+    EXPECT_EQ(RollbackBackup::restoreNote({{"CFBundleShortVersionString", "1.5"}}, created),
+              (QStringLiteral("Version: 1.5\nBuild: ?\nCreated: 2026-03-04T05:06:07Z\n") + sentence)
+                  .toUtf8());
+    EXPECT_EQ(RollbackBackup::restoreNote({{"CFBundleVersion", 12}}, created.toLocalTime()),
+              (QStringLiteral("Version: ?\nBuild: 12\nCreated: 2026-03-04T05:06:07Z\n") + sentence)
+                  .toUtf8());
+}
+
+TEST_F(RollbackBackupTest, ABundleWithoutABuildNumberGetsAQuestionMarkInItsNote) {
+    const BundleFixture bundle(QStringLiteral("Haulnet.app"), QStringLiteral("org.haulnet"), false);
+    const QString copy = RollbackBackup::save(Bundle(bundle.path()), root());
+    QFile note(QFileInfo(copy).path() + QStringLiteral("/RESTORE.txt"));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll().split('\n').value(1), QByteArray("Build: ?"));
+}
+
+} // namespace
+} // namespace hn
