@@ -3,7 +3,8 @@
 # each for the given number of seconds (default 300), as many at once as
 # there are cores. Every target starts from its committed seeds in
 # fuzz/corpus/<target>/; what it learns goes to a temporary folder, so the
-# seeds stay as they are. A crash, leak, time-out, memory blow-up or broken
+# seeds stay as they are; fuzz/dict/<target>.dict, when there is one, gives
+# it the words of its input. A crash, leak, time-out, memory blow-up or broken
 # property fails the run; its input is kept in build-fuzz/findings/<target>/.
 #   scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
@@ -39,10 +40,14 @@ fuzz_one() {
   local target="$1"
   local work="$run/$target"
   mkdir -p "$work/corpus" "$work/tmp" "$findings/$target"
+  local dict=()
+  if [ -f "fuzz/dict/$target.dict" ]; then
+    dict=("-dict=fuzz/dict/$target.dict")
+  fi
   # TMPDIR keeps the targets that need a file inside this run's folder.
   TMPDIR="$work/tmp" "$bin/hn_fuzz_$target" \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$findings/$target/" \
+    -print_final_stats=1 -artifact_prefix="$findings/$target/" "${dict[@]}" \
     "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1
   echo $? >"$work/rc"
 }

@@ -1,9 +1,12 @@
 #include "engine/launch/LaunchFiles.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <limits>
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace hn {
 namespace {
@@ -37,16 +40,14 @@ void LaunchFiles::writeScript(const QString& text) const {
         throw LaunchFileError(QStringLiteral("The folder %1 could not be created. Check that "
                                              "the launcher's data folder is writable.")
                                   .arg(m_directory));
-    QSaveFile file(scriptPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    // Private and executable from its first byte: it holds the user's paths, and a link
+    // planted at its name is replaced, never written through.
+    try {
+        AtomicFile::write(scriptPath(), text.toUtf8(), S_IRWXU);
+    } catch (const std::runtime_error& e) {
         throw LaunchFileError(QStringLiteral("The launch script %1 could not be written: %2")
-                                  .arg(scriptPath(), file.errorString()));
-    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    QFile written(scriptPath());
-    if (!written.setPermissions(mode))
-        throw LaunchFileError(QStringLiteral("The launch script %1 could not be made "
-                                             "executable: %2")
-                                  .arg(scriptPath(), written.errorString()));
+                                  .arg(scriptPath(), QString::fromUtf8(e.what())));
+    }
 }
 
 std::optional<int> LaunchFiles::readStatus() const {

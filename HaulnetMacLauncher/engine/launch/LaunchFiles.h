@@ -33,9 +33,10 @@ public:
     QString scriptPath() const;
     QString statusPath() const;
 
-    // Creates the folder (and any missing parent) with the default permissions, writes the
-    // script atomically as UTF-8 and makes it 0700 (private and executable). Throws
-    // LaunchFileError at the first step that fails; what was written stays.
+    // Creates the folder (and any missing parent) with the default permissions and writes the
+    // script as UTF-8 into a new file that is 0700 (private and executable) from its first
+    // byte, renamed over the name (AtomicFile). Throws LaunchFileError at the first step that
+    // fails; an older script at the name then stays as it was.
     void writeScript(const QString& text) const;
 
     // The exit status in the status file, or none while there is none yet (missing,

@@ -5,6 +5,12 @@ namespace {
 
 const QString kContinuation = QStringLiteral(" \\");
 
+// The variables of a command are the shell's own assignments in front of it, never `env`'s:
+// env takes every word with a "=" anywhere in it for an assignment and runs the first word
+// without one, so a program path under a folder such as "Games=Old" would make it run the
+// next word ("-w", "-k") from PATH. The shell takes only an unquoted NAME= at the start of a
+// word for an assignment, and every path here is a quoted word or a quoted expansion.
+
 // Lines 8 to 10: what happens to the bottle before the tool runs.
 QStringList bottleBlock(const Inputs& in) {
     if (!in.mode.resetsBottle())
@@ -14,7 +20,7 @@ QStringList bottleBlock(const Inputs& in) {
     // stopped, which a cold start meets whenever the probe's own server has gone by then.
     // Any other failure ends the script with 1: the tool must not start the game into a
     // bottle whose old processes may still be running.
-    return {QStringLiteral(R"(env CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k )"
+    return {QStringLiteral(R"(CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k )"
                            R"(2>/dev/null || (( $? == 1 )) || exit 1)"),
             QStringLiteral("sleep 8"),
             in.restartMarkerPath ? QStringLiteral("/bin/rm -f -- ") + quote(*in.restartMarkerPath) +
@@ -57,7 +63,7 @@ QString render(const Inputs& in) {
     };
     lines << bottleBlock(in);
     lines << QStringLiteral("cd ") + quote(in.directory) + QStringLiteral(" || exit 1");
-    lines << QString() << QStringLiteral("env \\");
+    lines << QString();
     if (!in.environment.isEmpty())
         lines << variableLines(in.environment);
     lines << QStringLiteral("  ") + commandWords(in);

@@ -6,6 +6,7 @@
 #include "log/Logger.h"
 #include "selfupdate/ReleaseArchive.h"
 #include "selfupdate/ReleaseSignature.h"
+#include "selfupdate/ReleaseVersion.h"
 
 #include <cctype>
 #include <cerrno>
@@ -56,6 +57,40 @@ std::string fetchLatestTag(HttpsClient& client, const URL& url) {
                          "only). Self update aborted.");
     }
     return tag;
+}
+
+constexpr const char* versionForm = "numbers joined by dots, such as 1.4.2";
+
+// Whether the release `tag` is to be installed over the `installed` one: false when it is the
+// same release, true when it is newer. The signature covers the archive only, but the tag
+// names the archive's one folder, so an old signed archive can be offered only under its own,
+// older tag; refusing every tag that is not newer keeps a replayed archive from taking the
+// tool back. A text that is no version cannot be told newer and is refused too, unless it is
+// the installed text itself. Throws FatalError.
+bool isNewerRelease(const std::string& tag, const std::string& installed) {
+    if (tag == installed) {
+        return false;
+    }
+    const auto latest = ReleaseVersion::parse(tag);
+    if (!latest) {
+        throw FatalError("The latest release tag \"" + tag + "\" is not a version (" + versionForm +
+                         "), so it cannot be told newer than the installed " + installed +
+                         ". Self update aborted; nothing was changed.");
+    }
+    const auto current = ReleaseVersion::parse(installed);
+    if (!current) {
+        throw FatalError("The installed RELEASE file holds \"" + installed +
+                         "\", which is not a version (" + versionForm +
+                         "), so a newer release cannot be told from an older one. Reinstall "
+                         "haulnet-cli from a release archive. Self update aborted; nothing was "
+                         "changed.");
+    }
+    if (*latest < *current) {
+        throw FatalError("The latest release " + tag + " is older than the installed " + installed +
+                         "; a self update never installs an older release. Self update "
+                         "aborted; nothing was changed.");
+    }
+    return *latest != *current;
 }
 
 std::string decodeKey(const std::string& base64) {
@@ -160,7 +195,7 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
     if (!local) {
         throw FatalError("'RELEASE' file doesn't exist. Self update aborted.");
     }
-    if (*local == tag) {
+    if (!isNewerRelease(tag, *local)) {
         logInfo("Already up-to-date.");
         return;
     }

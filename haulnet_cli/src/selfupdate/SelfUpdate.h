@@ -18,9 +18,10 @@ struct SelfUpdateSettings {
 // Updates the tool's files to the latest release. The release archive
 // "haulnet-cli-<tag>.tar.xz" is published with "haulnet-cli-<tag>.tar.xz.sig" beside it: the
 // Base64 Ed25519 signature of the archive's bytes. An archive whose signature does not verify
-// is never unpacked. Every member is checked before anything is written; the archive is
-// unpacked into a fresh temporary folder and then moved over the installed files. Throws
-// FatalError.
+// is never unpacked, and only a release newer than the installed one is fetched (see
+// ReleaseVersion; a tag or RELEASE text that is no version is refused). Every member is checked
+// before anything is written; the archive is unpacked into a fresh temporary folder and then moved
+// over the installed files. Throws FatalError.
 void perform_self_update(Context& context, const SelfUpdateSettings& settings);
 
 // A release tag may hold only letters, digits, ".", "_" and "-" (it becomes part of an

@@ -74,6 +74,55 @@ TEST_F(SelfUpdateTest, SameTagChangesNothing) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+// Versions compare by their numbers. A release that is not newer than the installed one is
+// never downloaded, so an older signed archive replayed under its own tag cannot take the
+// tool back; a tag that is no version cannot be told newer and is refused as well.
+TEST_F(SelfUpdateTest, OnlyANewerReleaseIsInstalled) {
+    const std::string upToDate = "(up to date)";
+    struct Row {
+        const char* installed;
+        const char* latest;
+        std::string outcome; // "(updated)", upToDate, or the start of the refusal
+    };
+    const Row rows[] = {
+        {"1.2.3", "1.3.0", "(updated)"},
+        {"1.9", "1.10", "(updated)"},
+        {"1.2.9", "1.2.10", "(updated)"},
+        {"v1.2.3", "1.2.4", "(updated)"},
+        {"1.2.3", "1.2.3", upToDate},
+        {"1.2", "1.2.0", upToDate},
+        {"1.2.3", "v1.2.3", upToDate},
+        {"1.2.3", "1.2.2", "The latest release 1.2.2 is older than the installed 1.2.3;"},
+        {"1.10", "1.9", "The latest release 1.9 is older than the installed 1.10;"},
+        {"2.0", "1.99.99", "The latest release 1.99.99 is older than the installed 2.0;"},
+        {"1.2.3", "1.3.0-beta1", "The latest release tag \"1.3.0-beta1\" is not a version"},
+        {"1.2.3", "latest", "The latest release tag \"latest\" is not a version"},
+        {"dev build", "1.3.0", "The installed RELEASE file holds \"dev build\", which is not"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.installed) + " -> " + row.latest);
+        server.clearRequests();
+        log.clear();
+        const std::string installed = std::string(row.installed) + "\n";
+        const std::string latest = std::string(row.latest) + "\n";
+        tool.writeFile("RELEASE", installed);
+        const std::string archive =
+            tarXz({{"haulnet-cli-" + std::string(row.latest) + "/RELEASE", latest}});
+        publish(row.latest, archive, key.signBase64(archive));
+
+        std::string result = update();
+        if (result == "(updated)" && log.contains("** INFO **  Already up-to-date.")) {
+            result = upToDate;
+        }
+        EXPECT_EQ(result.substr(0, row.outcome.size()), row.outcome) << result;
+        const bool installs = row.outcome == "(updated)";
+        EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), installs ? latest : installed);
+        if (!installs) {
+            EXPECT_EQ(server.requestCount(), 1u); // the tag only, no archive
+        }
+    }
+}
+
 TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
     const std::string archive =
         tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
@@ -112,6 +161,13 @@ TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
          "Attempted path traversal in tar archive"},
         {"absolute", good("/tmp/hn-evil"), false, true, "Attempted path traversal in tar archive"},
         {"outside the top folder", good("other/evil"), false, true, "outside haulnet-cli-1.3.0"},
+        // The tag names the archive's one folder, so an older release's signed archive
+        // cannot pass for the newer tag.
+        {"an older release under the newer tag",
+         {{"haulnet-cli-1.2.0/RELEASE", "1.2.0\n"}, {"haulnet-cli-1.2.0/x", "old"}},
+         false,
+         true,
+         "outside haulnet-cli-1.3.0"},
         {"link leaving",
          {{"haulnet-cli-1.3.0/l", "", "../../../etc"}},
          false,

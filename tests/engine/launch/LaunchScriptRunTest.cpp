@@ -68,8 +68,10 @@ protected:
         in.wineServer = q(wineServer.path());
         in.directory = cliFolder;
         in.cli = cliFolder + "/haulnet-cli";
-        in.arguments = {"ets2", "--game-dir", bottle, ""};
+        in.arguments = arguments.value_or(QStringList{"ets2", "--game-dir", bottle, ""});
         in.environment = LaunchEnvironment::scriptVariables(environmentInputs());
+        if (!toolSearchFolder.isEmpty())
+            in.environment["PATH"] = toolSearchFolder + ":" + in.environment["PATH"];
         in.statusPath = files.statusPath();
         in.restartMarkerPath = marker;
         files.writeScript(LaunchScript::render(in));
@@ -95,6 +97,8 @@ protected:
 
     testkit::TemporaryHome home;
     QString bottle, data, cliFolder, marker;
+    std::optional<QStringList> arguments;
+    QString toolSearchFolder; // put first on the tool's PATH
     FakeProgram sleeper = home.fakeProgram("sleep");
     FakeProgram wineServer = home.fakeProgram("wineserver", FakeScript::exitingWith(0));
 };
@@ -170,6 +174,30 @@ TEST_F(LaunchScriptRunTest, OnlyAStopWithoutARunningServerLetsTheScriptGoOn) {
         EXPECT_EQ(tool.invocationCount(), c.goesOn ? 1u : 0u);
         EXPECT_EQ(QFile::exists(marker), !c.goesOn);
     }
+}
+
+// env takes every word with a "=" in it for an assignment, wherever the "=" stands, and runs
+// the first word without one: under a folder such as "Apps=Old" the tool's path or
+// wineserver's would become one more variable, and the next word ("-w", "-k") would run from
+// PATH instead. Each program must run as itself, whatever its path holds.
+TEST_F(LaunchScriptRunTest, AProgramPathHoldingAnEqualsSignRunsThatProgramAndNothingFromPath) {
+    cliFolder = q(home.root()) + "/Apps=Old/App.app/Contents/Resources/CLI";
+    QDir().mkpath(cliFolder);
+    wineServer = FakeProgram::write(home.root() / "Cross=Over" / "bin", "wineserver",
+                                    FakeScript::exitingWith(0));
+    arguments = QStringList{"-w", "start", "zelvor"};
+    toolSearchFolder = q(home.binFolder()); // the launcher's PATH has it first already
+    const FakeProgram planted[] = {home.fakeProgram("-w"), home.fakeProgram("-k")};
+    auto tool = cli(FakeScript::exitingWith(0));
+
+    const Finished f = run(BottleLaunchMode::coldStart);
+
+    for (const FakeProgram& program : planted)
+        EXPECT_EQ(program.invocationCount(), 0u) << program.path();
+    EXPECT_EQ(wineServer.invocationCount(), 1u);
+    ASSERT_EQ(tool.invocationCount(), 1u) << f.console.toStdString();
+    EXPECT_EQ(tool.invocations()[0].arguments, (std::vector<std::string>{"-w", "start", "zelvor"}));
+    EXPECT_EQ(f.status, 0);
 }
 
 } // namespace

@@ -64,7 +64,6 @@ trap 'exit_code=$?; printf "%s\n" "$exit_code" > "$status_file"' EXIT
 
 const char* const kTail = R"(cd '/App.app/Contents/Resources/CLI' || exit 1
 
-env \
   CX_BOTTLE='/b/Steam'\''s Bottle' \
   CX_GRAPHICS_BACKEND='d3dmetal' \
   HAULNET_UNBUFFERED='1' \
@@ -85,7 +84,7 @@ exit $?)";
 
 const char* const kResetBlock =
     R"(
-env CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k 2>/dev/null || (( $? == 1 )) || exit 1
+CX_BOTTLE="$bottle" WINEPREFIX="$bottle" "$wine_server" -k 2>/dev/null || (( $? == 1 )) || exit 1
 sleep 8
 /bin/rm -f -- '/data/Profiles/ab12.restart-required' || exit 1
 )";
@@ -112,7 +111,7 @@ TEST(LaunchScriptRender, WithoutMarkerTheLineAfterSleepIsEmpty) {
     auto in = inputs(BottleLaunchMode::coldStart);
     in.restartMarkerPath.reset();
     const QString expected = QString(kHead) +
-                             "\nenv CX_BOTTLE=\"$bottle\" WINEPREFIX=\"$bottle\" \"$wine_server\" "
+                             "\nCX_BOTTLE=\"$bottle\" WINEPREFIX=\"$bottle\" \"$wine_server\" "
                              "-k 2>/dev/null || (( $? == 1 )) || exit 1\nsleep 8\n\n" +
                              kTail;
     EXPECT_EQ(LaunchScript::render(in).toStdString(), expected.toStdString());
@@ -124,7 +123,7 @@ TEST(LaunchScriptRender, WithoutArgumentsTheProgramEndsTheCommand) {
     in.environment = {{"WINEARCH", "win64"}};
     const QString expected =
         QString(kHead) + "\n# Reuse Steam in this bottle. No shutdown and no cold-start delay.\n"
-                         "cd '/App.app/Contents/Resources/CLI' || exit 1\n\nenv \\\n"
+                         "cd '/App.app/Contents/Resources/CLI' || exit 1\n\n"
                          "  WINEARCH='win64' \\\n"
                          "  '/App.app/Contents/Resources/CLI/haulnet-cli'\n"
                          "exit $?";

@@ -3,22 +3,34 @@
 #include "engine/bottle/BottleLayout.h"
 #include "engine/core/StrictUtf8.h"
 #include "engine/graphics/CompatibilityProfile.h"
+#include "platform/core/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace hn::BottleConfiguration {
 namespace {
 
-void writeAtomically(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+void writeAtomically(const QString& path, const QString& text, mode_t mode) {
+    try {
+        AtomicFile::write(path, text.toUtf8(), mode);
+    } catch (const std::runtime_error& e) {
         throw std::runtime_error(QStringLiteral("%1 could not be written: %2")
-                                     .arg(path, file.errorString())
+                                     .arg(path, QString::fromUtf8(e.what()))
                                      .toStdString());
+    }
+}
+
+// The permission bits of the open file: cxbottle.conf is CrossOver's, so its new text keeps
+// the mode the file had.
+mode_t modeOf(const QFile& file) {
+    struct stat info {};
+    if (::fstat(file.handle(), &info) != 0)
+        return S_IRUSR | S_IWUSR;
+    return info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
 }
 
 } // namespace
@@ -42,8 +54,8 @@ bool apply(const QString& bottle, const QString& applicationDataDirectory) {
                 QStringLiteral("The folder of %1 could not be created.").arg(marker).toStdString());
         // The marker first: a bottle whose configuration changed must be restarted
         // even when writing the configuration is the last thing that happens.
-        writeAtomically(marker, QStringLiteral("pending\n"));
-        writeAtomically(path, update.text);
+        writeAtomically(marker, QStringLiteral("pending\n"), S_IRUSR | S_IWUSR);
+        writeAtomically(path, update.text, modeOf(file));
     }
     return QFileInfo::exists(marker);
 }

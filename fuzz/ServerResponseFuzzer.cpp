@@ -1,16 +1,13 @@
-// libFuzzer target for ServerResponse::parse: any bytes either parse into a
-// list that keeps every promise of the parser or are refused with a
-// ServerListError; anything else (a crash, a sanitizer report, another
-// exception, a broken promise) is a finding.
+// The server list of the web API (ServerResponse::parse): any bytes either parse into a list
+// that keeps every promise of the parser or are refused with a ServerListError; anything else
+// (a crash, a sanitizer report, another exception, a broken promise) is a finding.
+#include "QtFuzzInput.h"
 
 #include "services/servers/ServerListError.h"
 #include "services/servers/ServerResponse.h"
 
-#include <QByteArray>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <cstddef>
-#include <cstdint>
 #include <limits>
 
 namespace {
@@ -33,8 +30,7 @@ void requirePromisesKept(const QList<hn::TruckServer>& servers) {
             server.players >= 0 && server.queue >= 0 && server.maxplayers >= 0 &&
             characters(server.name) < hn::ServerResponse::nameLimit && !ids.contains(server.id) &&
             key >= previousKey && server.occupancy() >= 0.0 && server.occupancy() <= 1.0;
-        if (!kept)
-            __builtin_trap();
+        hn::fuzz::require(kept, "every listed server keeps the parser's promises");
         ids.insert(server.id);
         previousKey = key;
     }
@@ -42,7 +38,8 @@ void requirePromisesKept(const QList<hn::TruckServer>& servers) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Not copied: a read past the input's end is a finding, not a read of a terminating zero.
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
