@@ -74,7 +74,6 @@ protected:
     int hides = 0;
     int unhides = 0;
 
-private:
     void makeBottle() {
         writeFile(bottle + "/cxbottle.conf", "[Bottle]\nName = \"Steam\"\n");
         writeFile(BottleLayout::steamExecutable(bottle), "MZ steam");

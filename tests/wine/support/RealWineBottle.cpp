@@ -175,6 +175,16 @@ void RealWineBottle::place(const QString& program, const QString& relative) {
                                  target.toStdString());
 }
 
+void RealWineBottle::preferNative(const QString& program) const {
+    // The server reads the registry files when it starts, so a stopped bottle takes the key
+    // from the file.
+    QFile registry(QDir(m_path).filePath(QStringLiteral("user.reg")));
+    if (!registry.open(QIODevice::Append))
+        throw std::runtime_error("cannot write " + registry.fileName().toStdString());
+    registry.write("\n[Software\\\\Wine\\\\DllOverrides] 1700000000\n\"" + program.toUtf8() +
+                   "\"=\"native\"\n");
+}
+
 void RealWineBottle::start(const QString& windowsProgram, const QStringList& arguments) const {
     QProcess process;
     process.setProgram(RealWine::wine());

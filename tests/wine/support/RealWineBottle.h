@@ -51,6 +51,10 @@ public:
     // replacing what is there without touching the prefix it was made from.
     void place(const QString& program, const QString& relative);
 
+    // Makes Wine run the file at system32/<program> instead of its builtin program of that
+    // name, as a user's DLL override does. Call it while the bottle is stopped.
+    void preferNative(const QString& program) const;
+
     // Starts `wine <windowsProgram> <arguments>` in the bottle and does not wait for it.
     void start(const QString& windowsProgram, const QStringList& arguments = {}) const;
 
