@@ -4,6 +4,7 @@
 // bottle stopped before each run, so Wine starts its server first). The probe adds a private
 // folder, a file and the parse to Wine's own work; the goal is a median ratio close to 1.
 // Needs the real-Wine tests' prefix: run `ctest --preset ci -R hn_wine_bottle_template` first.
+#include "Interleaved.h"
 #include "engine/probe/WineProcessProbe.h"
 #include "kit/TemporaryHome.h"
 #include "wine/support/RealWineBottle.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using hn::bench::median;
+using hn::bench::seconds;
 
 QString q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());

@@ -82,23 +82,11 @@ protected:
             adjust(setup);
         auto m = std::make_unique<LauncherModel>(setup);
         m->windowPreferences().setHideOnLaunch(true);
-        QObject::connect(&m->activity(), &SessionActivity::currentChanged, [this, raw = m.get()] {
-            const auto& current = raw->activity().current();
-            const LaunchStage stage =
-                current ? current->stage : raw->activity().latest().value().stage;
-            if (stages.empty() || stages.back() != stage)
-                stages.push_back(stage);
-        });
+        recordStages(*m);
         return m;
     }
 
-    // Runs one launch to its end; the bound only keeps a broken road from hanging.
-    static void launch(LauncherModel& m) {
-        m.launchHaulnet();
-        test::spinUntil([&] { return !m.isRunning() && !m.activity().current(); },
-                        std::chrono::minutes(4));
-        ASSERT_FALSE(m.isRunning()) << m.logText().toStdString();
-    }
+    static void launch(LauncherModel& m) { runToTheEnd(m, std::chrono::minutes(4)); }
 
     QString gameLog() const {
         return QString::fromUtf8(
@@ -157,8 +145,6 @@ protected:
         return status.size() == 1 ? QString::fromUtf8(readFile(launches.filePath(status[0])))
                                   : QStringLiteral("%1 status files").arg(status.size());
     }
-
-    std::vector<LaunchStage> stages;
 };
 
 // A stopped bottle whose graphics settings are not the launcher's yet: the script stops it
