@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
     // Cold: nothing of the bottle runs when each run starts.
     measure(
-        "cold", 5, [&] { bottle.stop(); }, probe, alone);
+        "cold", 7, [&] { bottle.stop(); }, probe, alone);
     bottle.stop();
     return 0;
 }
