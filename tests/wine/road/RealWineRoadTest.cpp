@@ -150,6 +150,11 @@ protected:
 // A stopped bottle whose graphics settings are not the launcher's yet: the script stops it
 // (wineserver -k finds no server), haulnet-cli starts Steam and waits for its login.
 TEST_F(RealWineRoadTest, AColdStartOfAStoppedBottleStartsSteamAndPlaysToTheEnd) {
+    // The probe's own Wine server ends by itself a few seconds after its last program; the
+    // script's stop waits for that first, so it always meets a bottle with no server at all.
+    const std::string server = "'" + test::RealWine::wineServer().toStdString() + "'";
+    wineServer.rewrite(testkit::FakeScript::running(server + " -w\nexec " + server + " \"$@\"\n"));
+    paths.crossOverWineServer = q(wineServer.path());
     auto m = model();
     ASSERT_TRUE(m->isReady()) << m->statusText().toStdString();
     launch(*m);
@@ -159,6 +164,8 @@ TEST_F(RealWineRoadTest, AColdStartOfAStoppedBottleStartsSteamAndPlaysToTheEnd) 
     EXPECT_TRUE(m->logText().contains(
         "A Steam nem fut. A bevált teljes indítás következik: palackleállítás → 8 másodperc → "
         "Steam → játék.\n"));
+    ASSERT_EQ(wineServer.invocationCount(), 1u);
+    EXPECT_EQ(wineServer.invocations()[0].arguments, std::vector<std::string>{"-k"});
     EXPECT_TRUE(m->logText().contains("Starting Steam...")) << m->logText().toStdString();
     EXPECT_TRUE(QFile::exists(steamLogin()));
     EXPECT_FALSE(QFile::exists(
