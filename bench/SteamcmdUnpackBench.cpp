@@ -1,6 +1,7 @@
 // Unpacking a SteamCMD archive with every member checked first, against `tar -xzf` of the same
 // archive, interleaved in one run: a generated tar.gz of 5000 files, 200 MB unpacked. The goal
 // is at most 1.2 times tar's time (the median of the per-pair ratios).
+#include "Interleaved.h"
 #include "archive/SafeArchive.h"
 #include "kit/TemporaryDirectory.h"
 #include "process/Process.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+using hn::bench::median;
+using hn::bench::seconds;
 
 namespace fs = std::filesystem;
 
@@ -67,17 +71,6 @@ void writeArchive(const fs::path& path) {
     }
     archive_write_close(writer);
     archive_write_free(writer);
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void freshFolder(const fs::path& folder) {

@@ -28,6 +28,9 @@ packages=(
   python3 tar
   # a display for running the window without a desktop
   xvfb xauth
+  # the real-Wine tests: Debian's Wine, and the MinGW cross compiler that builds our own small
+  # Windows programs for them
+  wine64 mingw-w64
 )
 
 missing=()

@@ -7,6 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# The real-Wine tests skip on a machine without Wine or the MinGW cross compiler; here they must run.
+for tool in /usr/lib/wine/wine64 /usr/lib/wine/wineserver64 \
+    "$(command -v x86_64-w64-mingw32-gcc)" "$(command -v x86_64-w64-mingw32-windres)"; do
+  if [ ! -x "$tool" ]; then
+    echo "The real-Wine tests need Debian's wine64 and mingw-w64; missing: ${tool:-a MinGW tool}" >&2
+    exit 1
+  fi
+done
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci -j "$(nproc)"

@@ -54,23 +54,13 @@ protected:
         LauncherModelSetup setup = wholeProgramSetup();
         setup.timing.watchdog.freezeIdle = std::chrono::seconds(0);
         auto m = std::make_unique<LauncherModel>(setup);
-        QObject::connect(&m->activity(), &SessionActivity::currentChanged, [this, raw = m.get()] {
-            const auto& current = raw->activity().current();
-            const LaunchStage stage =
-                current ? current->stage : raw->activity().latest().value().stage;
-            if (stages.empty() || stages.back() != stage)
-                stages.push_back(stage);
-        });
+        recordStages(*m);
         return m;
     }
 
-    // Runs one launch to its end; the bound only keeps a broken road from hanging.
     static void launch(LauncherModel& m) {
         ASSERT_TRUE(m.isReady()) << m.statusText().toStdString();
-        m.launchHaulnet();
-        test::spinUntil([&] { return !m.isRunning() && !m.activity().current(); },
-                        std::chrono::seconds(60));
-        ASSERT_FALSE(m.isRunning()) << m.logText().toStdString();
+        runToTheEnd(m, std::chrono::seconds(60));
     }
 
     std::vector<testkit::Invocation> gameStarts() const {
@@ -85,8 +75,6 @@ protected:
         return QDir(m.applicationDataDirectory() + "/Launches")
             .entryList({"*.status"}, QDir::Files, QDir::Time | QDir::Reversed);
     }
-
-    std::vector<LaunchStage> stages;
 };
 
 TEST_F(LaunchRoadTest, ALaunchUpdatesTheModStartsTheGameAndEndsWhenItCloses) {

@@ -2,13 +2,16 @@
 
 #include "engine/bottle/BottleLayout.h"
 #include "engine/compat/VersionResourceBytes.h"
+#include "engine/session/SessionActivity.h"
 #include "kit/HttpsServer.h"
 #include "support/LaunchMachineTest.h"
 
 #include <QCryptographicHash>
 #include <QSslCertificate>
+#include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace hn::test {
 
@@ -21,7 +24,6 @@ public:
     using ModFiles = std::map<std::string, std::string>;
 
 protected:
-
     // Serves `modFiles` as the mod.
     void setUpWholeProgram(const ModFiles& modFiles) {
         LaunchMachineTest::SetUp();
@@ -69,12 +71,30 @@ protected:
         return setup;
     }
 
+    // Records each stage the play sessions of `m` pass through, once per change, in `stages`.
+    void recordStages(LauncherModel& m) {
+        QObject::connect(&m.activity(), &SessionActivity::currentChanged, [this, raw = &m] {
+            const auto& current = raw->activity().current();
+            const LaunchStage stage =
+                current ? current->stage : raw->activity().latest().value().stage;
+            if (stages.empty() || stages.back() != stage)
+                stages.push_back(stage);
+        });
+    }
+
+    // Runs one launch to its end; the bound only keeps a broken road from hanging.
+    static void runToTheEnd(LauncherModel& m, std::chrono::milliseconds bound) {
+        m.launchHaulnet();
+        spinUntil([&] { return !m.isRunning() && !m.activity().current(); }, bound);
+        ASSERT_FALSE(m.isRunning()) << m.logText().toStdString();
+    }
+
     testkit::HttpsServer server{HN_E2E_HTTPS_PORT};
+    std::vector<LaunchStage> stages;
     QString gameDirectory;
     int hides = 0;
     int unhides = 0;
 
-private:
     void makeBottle() {
         writeFile(bottle + "/cxbottle.conf", "[Bottle]\nName = \"Steam\"\n");
         writeFile(BottleLayout::steamExecutable(bottle), "MZ steam");
