@@ -1,5 +1,7 @@
 #include "platform/core/FileUserDefaults.h"
 
+#include "platform/core/PrivateFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,14 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hn {
 namespace {
@@ -131,43 +128,6 @@ void warn(const QString& message) {
     std::fprintf(stderr, "warning: %s\n", message.toLocal8Bit().constData());
 }
 
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Writes `bytes` to a new file beside `path` with mode 0600 from the start
-// (the settings may hold private data), flushes it and renames it over
-// `path`, so a reader sees either the old or the new file, never half of one.
-void writeAtomically(const QString& path, const QByteArray& bytes) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder))
-            fail(QStringLiteral("cannot create the folder %1").arg(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        fail(QStringLiteral("cannot create a file in %1: %2").arg(folder, systemError()));
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    qint64 written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        written += ok ? n : 0;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const QString reason = systemError();
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString why = ok ? systemError() : reason;
-        ::unlink(temporary.constData());
-        fail(QStringLiteral("cannot write %1: %2").arg(path, why));
-    }
-}
-
 } // namespace
 
 FileUserDefaults::FileUserDefaults(QString path)
@@ -252,7 +212,8 @@ void FileUserDefaults::changed(const QVariantMap& contents) {
     if (!m_persists)
         return;
     try {
-        writeAtomically(m_path, encode(contents));
+        PrivateFile::makePrivateFolder(QFileInfo(m_path).absolutePath());
+        PrivateFile::writeAtomically(m_path, encode(contents));
     } catch (const std::runtime_error& e) {
         warn(QStringLiteral("settings not saved: %1; check that the folder is writable")
                  .arg(QString::fromUtf8(e.what())));
