@@ -15,6 +15,7 @@ namespace CompatibilityProfile {
 
 inline const QString graphicsBackend = QStringLiteral("d3dmetal");
 inline const QString msync = QStringLiteral("1");
+inline const QString graphicsName = QStringLiteral("D3DMetal"); // the name the settings page shows
 
 // Variable name -> value. A QMap, so iterating gives the key order the
 // rewrite writes new settings in.

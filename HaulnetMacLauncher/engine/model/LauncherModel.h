@@ -13,6 +13,7 @@
 #include "engine/launch/run/LaunchRun.h"
 #include "engine/launch/run/LaunchTiming.h"
 #include "engine/model/LauncherDesktop.h"
+#include "engine/profile/SettingsTransfer.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/UserDefaults.h"
@@ -21,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
@@ -156,6 +158,16 @@ public:
     // Applies the stored profile of the current game (or the default one) to
     // the live values, then stores it again.
     void loadGameProfile();
+
+    // The settings record of an export: the stored profiles (the live one
+    // stored first), a default profile for a game that has none, `favorites`
+    // ascending and `language`.
+    SettingsTransfer settingsSnapshot(const QSet<qint64>& favorites, AppLanguage language);
+    // Stores both profiles of `record`, switches to its game and applies that
+    // game's profile. Throws SettingsTransferError: userCancelled while a
+    // launch, an update session, the setup or a compatibility decision is under
+    // way, corrupt when the record breaks its rules; nothing changes then.
+    void importSettings(const SettingsTransfer& record);
 
     Q_INVOKABLE void discoverBottles();
     Q_INVOKABLE void refreshStatus();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// A folder only its owner may enter: where exports' backups go.
+namespace hn::PrivateFolder {
+
+// Creates `folder` and its missing parents; a folder made here gets mode 0700,
+// an existing one is used unchanged. Throws std::runtime_error when it cannot.
+void make(const QString& folder);
+
+} // namespace hn::PrivateFolder

@@ -1,0 +1,133 @@
+#include "ui/viewmodels/settings/SettingsTransferView.h"
+
+#include "engine/l10n/L.h"
+#include "engine/l10n/L10n.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/PrivateFolder.h"
+#include "platform/gui/Panels.h"
+#include "ui/viewmodels/ShellModel.h"
+#include "ui/viewmodels/settings/SettingsModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QUuid>
+#include <stdexcept>
+
+namespace hn {
+
+SettingsTransferView::SettingsTransferView(ShellModel& shell, SettingsModel& settings,
+                                           Panels& panels, QObject* parent)
+    : QObject(parent), m_shell(shell), m_settings(settings), m_panels(panels) {
+    connect(&m_shell, &ShellModel::stateChanged, this, &SettingsTransferView::changed);
+    // The outcome line is drawn in the current language.
+    connect(&m_settings, &SettingsModel::changed, this, &SettingsTransferView::changed);
+}
+
+bool SettingsTransferView::busy() const {
+    return m_shell.isBusy();
+}
+
+QString SettingsTransferView::resultText() const {
+    return m_result ? m_result->text() : QString();
+}
+
+QString SettingsTransferView::importConfirmationMessage() const {
+    QString message = L("transfer.confirm.help");
+    if (!m_missing.isEmpty())
+        message += QStringLiteral("\n\n") + L("transfer.missing") + QLatin1Char('\n') +
+                   m_missing.join(QLatin1Char('\n'));
+    return message;
+}
+
+QByteArray SettingsTransferView::exportBytes(const SettingsTransfer& record) {
+    // QJsonObject keeps its members sorted by key, at every depth.
+    return QJsonDocument(record.toJson()).toJson(QJsonDocument::Indented);
+}
+
+void SettingsTransferView::exportSettings() {
+    if (busy())
+        return;
+    const std::optional<QString> path =
+        m_panels.chooseFileToSave(L("transfer.export"), exportFileName, PanelContentType::json);
+    if (!path)
+        return;
+    try {
+        const SettingsTransfer record =
+            m_settings.settingsSnapshot(m_settings.favorites(), m_settings.language());
+        record.validate();
+        AtomicFile::write(*path, exportBytes(record), 0600);
+        setResult(HN_TR_KEY("transfer.saved"));
+    } catch (const std::runtime_error&) {
+        setResult(HN_TR_KEY("transfer.failed"));
+    }
+}
+
+void SettingsTransferView::chooseImport() {
+    if (busy())
+        return;
+    const std::optional<QString> path =
+        m_panels.chooseFileToOpen(L("transfer.import"), PanelContentType::json);
+    if (!path)
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setResult(HN_TR_KEY("transfer.failed"));
+        return;
+    }
+    try {
+        SettingsTransfer record = SettingsTransfer::decode(file.read(readBound));
+        m_missing = record.missingPaths();
+        m_candidate = std::move(record);
+        m_showConfirmation = true;
+        emit changed();
+    } catch (const SettingsTransferError&) {
+        setResult(HN_TR_KEY("transfer.failed"));
+    }
+}
+
+void SettingsTransferView::apply() {
+    if (busy() || !m_candidate)
+        return;
+    try {
+        writeBackup();
+        m_settings.importSettings(*m_candidate);
+        // Validation admits only the three languages.
+        m_settings.setLanguage(
+            AppLanguages::fromRawValue(m_candidate->language).value_or(AppLanguage::english));
+        m_settings.replaceFavorites(m_candidate->favorites);
+        setResult(m_missing.isEmpty() ? HN_TR_KEY("transfer.applied")
+                                      : HN_TR_KEY("transfer.applied.missing"));
+    } catch (const std::runtime_error&) {
+        setResult(HN_TR_KEY("transfer.failed"));
+    }
+    closeConfirmation();
+}
+
+void SettingsTransferView::cancelImport() {
+    closeConfirmation();
+}
+
+void SettingsTransferView::writeBackup() {
+    const SettingsTransfer current =
+        m_settings.settingsSnapshot(m_settings.favorites(), m_settings.language());
+    const QString folder = QDir(m_settings.applicationDataDirectory()).filePath(backupFolderName);
+    PrivateFolder::make(folder);
+    const QString name =
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
+    AtomicFile::write(QDir(folder).filePath(name),
+                      QJsonDocument(current.toJson()).toJson(QJsonDocument::Compact), 0600);
+}
+
+void SettingsTransferView::setResult(const char* key) {
+    m_result = LocalizedMessage(QString::fromLatin1(key));
+    emit changed();
+}
+
+void SettingsTransferView::closeConfirmation() {
+    m_candidate.reset();
+    m_showConfirmation = false;
+    emit changed();
+}
+
+} // namespace hn

@@ -1,0 +1,384 @@
+#include "engine/l10n/L.h"
+#include "engine/profile/GameProfile.h"
+#include "platform/core/MemoryUserDefaults.h"
+#include "platform/core/PrivateFolder.h"
+#include "platform/fakes/FakePanels.h"
+#include "ui/fixtures/ScriptedShellModel.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
+#include "ui/support/UiTestApp.h"
+#include "ui/viewmodels/settings/GameProfileView.h"
+#include "ui/viewmodels/settings/SettingsTransferView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace hn {
+namespace {
+
+const QString ets2 = QStringLiteral("Euro Truck Simulator 2");
+const QString ats = QStringLiteral("American Truck Simulator");
+
+QFileDevice::Permissions ownerOnly() {
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+QFileDevice::Permissions permissionsOf(const QString& path) {
+    return QFileInfo(path).permissions() &
+           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+class SettingsCardsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        test::uiTestApp();
+        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
+        ASSERT_TRUE(root.isValid());
+        settings.dataDirectory = at("data/Haulnet Mac Launcher");
+        GameProfile profile;
+        settings.record.game = ets2;
+        settings.record.profiles = {{ets2, profile}, {ats, profile}};
+        settings.favoriteIds = {7, 3};
+        settings.appLanguage = AppLanguage::german;
+    }
+    void TearDown() override { UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>()); }
+
+    QString at(const QString& relative) const { return root.filePath(relative); }
+    QString write(const QString& relative, const QByteArray& bytes) const {
+        QFile file(at(relative));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    QByteArray read(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList backups() const {
+        return QDir(settings.dataDirectory + "/SettingsBackups").entryList(QDir::Files);
+    }
+    // A valid import file whose profiles name `bottle`, in Hungarian, with favourites 5 and 9.
+    QString importFile(const QString& bottle = QString()) const {
+        SettingsTransfer record;
+        record.language = QStringLiteral("hu");
+        record.game = ats;
+        GameProfile profile;
+        profile.bottle = bottle;
+        profile.skipIntro = false;
+        record.profiles = {{ets2, profile}, {ats, GameProfile()}};
+        record.favorites = {5, 9};
+        return write("import.json", SettingsTransferView::exportBytes(record));
+    }
+    void setBusy(const std::function<void(ScriptedShellModel::State&)>& edit) {
+        ScriptedShellModel::State next = shell.state;
+        edit(next);
+        shell.apply(next);
+    }
+    // Opens `path` through the import button and confirms.
+    void importAndApply(const QString& path) {
+        panels.answer = path;
+        transfer.chooseImport();
+        ASSERT_TRUE(transfer.showConfirmation());
+        transfer.apply();
+    }
+
+    QTemporaryDir root;
+    ScriptedShellModel shell;
+    ScriptedSettingsModel settings;
+    FakePanels panels;
+    SettingsTransferView transfer{shell, settings, panels};
+    GameProfileView profile{shell, settings};
+};
+
+TEST_F(SettingsCardsTest, ExportWritesTheSnapshotPrettyPrintedWithSortedKeysAndOwnerOnly) {
+    panels.answer = at("out.json");
+    transfer.exportSettings();
+
+    EXPECT_EQ(panels.proposedNames, QStringList{"Haulnet-Settings.json"});
+    const QByteArray bytes = read(at("out.json"));
+    const SettingsTransfer written = SettingsTransfer::decode(bytes);
+    EXPECT_EQ(written.language, "de");
+    EXPECT_EQ(written.favorites, (QList<qint64>{3, 7}));
+    EXPECT_EQ(bytes, SettingsTransferView::exportBytes(written));
+    EXPECT_TRUE(bytes.contains("\n    \"favorites\""));
+    const QList<QByteArray> keys = {"\"favorites\"", "\"game\"", "\"language\"", "\"profiles\"",
+                                    "\"schema\""};
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        EXPECT_LT(bytes.indexOf(keys[i - 1]), bytes.indexOf(keys[i])) << keys[i].constData();
+    EXPECT_EQ(permissionsOf(at("out.json")), ownerOnly());
+    EXPECT_EQ(transfer.result()->key(), "transfer.saved");
+}
+
+TEST_F(SettingsCardsTest, ExportingTwiceReplacesTheFileAndKeepsItOwnerOnly) {
+    write("out.json", "old contents");
+    QFile::setPermissions(at("out.json"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    panels.answer = at("out.json");
+    transfer.exportSettings();
+    settings.favoriteIds = {11};
+    transfer.exportSettings();
+
+    EXPECT_EQ(SettingsTransfer::decode(read(at("out.json"))).favorites, QList<qint64>{11});
+    EXPECT_EQ(permissionsOf(at("out.json")), ownerOnly());
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{"out.json"});
+}
+
+TEST_F(SettingsCardsTest, AFailedExportLeavesTheExistingFileAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"snapshot fails its rules", [this] { settings.record.game = QStringLiteral("Farming"); }},
+        {"folder not writable",
+         [this] {
+             // Root ignores folder modes; a folder that is a file stops anyone.
+             panels.answer = at("notafolder/out.json");
+             write("notafolder", "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("out.json", "old contents");
+        panels.answer = at("out.json");
+        settings.record.game = ets2;
+        c.arrange();
+        transfer.exportSettings();
+        EXPECT_EQ(read(at("out.json")), "old contents");
+        ASSERT_TRUE(transfer.result());
+        EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+    }
+}
+
+TEST_F(SettingsCardsTest, CancelledPanelsChangeNothing) {
+    transfer.exportSettings();
+    transfer.chooseImport();
+    EXPECT_FALSE(transfer.result());
+    EXPECT_FALSE(transfer.showConfirmation());
+    EXPECT_TRUE(settings.calls.isEmpty());
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(SettingsCardsTest, ImportReadsAtMostTheBoundAndRefusesAnythingLonger) {
+    const QByteArray record = read(importFile());
+    struct Case {
+        qsizetype size;
+        bool accepted;
+    };
+    for (const Case& c : {Case{SettingsTransfer::maximumBytes, true},
+                          Case{SettingsTransfer::maximumBytes + 1, false},
+                          Case{SettingsTransfer::maximumBytes * 4, false}}) {
+        SCOPED_TRACE(c.size);
+        // JSON allows trailing white space, so the padded record stays valid.
+        panels.answer = write("sized.json", record + QByteArray(c.size - record.size(), ' '));
+        transfer.cancelImport();
+        transfer.chooseImport();
+        EXPECT_EQ(transfer.showConfirmation(), c.accepted);
+        EXPECT_EQ(transfer.result().has_value(), !c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+        }
+    }
+}
+
+TEST_F(SettingsCardsTest, ABadImportFileGivesTheFailureAndNoConfirmation) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("not json"),
+                                    QByteArray(R"({"schema":2})"), QByteArray("[1,2]")}) {
+        SCOPED_TRACE(bytes.constData());
+        panels.answer = write("bad.json", bytes);
+        transfer.chooseImport();
+        EXPECT_FALSE(transfer.showConfirmation());
+        EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+    }
+    panels.answer = at("missing.json");
+    transfer.chooseImport();
+    EXPECT_FALSE(transfer.showConfirmation());
+    EXPECT_TRUE(settings.calls.isEmpty());
+}
+
+TEST_F(SettingsCardsTest, TheConfirmationListsTheMissingPathsAndTheOutcomeSaysSo) {
+    struct Case {
+        QString bottle;
+        bool missing;
+        const char* outcome;
+    };
+    QDir().mkpath(at("bottle"));
+    write("bottle/cxbottle.conf", "");
+    for (const Case& c :
+         {Case{QString(), false, "transfer.applied"}, Case{at("bottle"), false, "transfer.applied"},
+          Case{at("nowhere"), true, "transfer.applied.missing"}}) {
+        SCOPED_TRACE(c.bottle.toStdString());
+        panels.answer = importFile(c.bottle);
+        transfer.chooseImport();
+        ASSERT_TRUE(transfer.showConfirmation());
+        const QString expected = c.missing
+                                     ? L("transfer.confirm.help") + "\n\n" + L("transfer.missing") +
+                                           "\n" + ets2 + ": " + L("CrossOver-palack")
+                                     : L("transfer.confirm.help");
+        EXPECT_EQ(transfer.importConfirmationMessage(), expected);
+        transfer.apply();
+        EXPECT_EQ(transfer.result()->key(), c.outcome);
+        EXPECT_FALSE(transfer.showConfirmation());
+        EXPECT_FALSE(transfer.hasCandidate());
+    }
+}
+
+TEST_F(SettingsCardsTest, ApplyWritesOneBackupFirstThenImportsThenHandsOnLanguageAndFavorites) {
+    QStringList backupsAtImport;
+    settings.answer = [&](const QString& call) {
+        if (call == "importSettings")
+            backupsAtImport = backups();
+    };
+    importAndApply(importFile());
+
+    ASSERT_EQ(backupsAtImport.size(), 1);
+    EXPECT_EQ(backups(), backupsAtImport);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json$")
+                    .match(backupsAtImport.first())
+                    .hasMatch())
+        << backupsAtImport.first().toStdString();
+    const QString folder = settings.dataDirectory + "/SettingsBackups";
+    EXPECT_EQ(QFileInfo(folder).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              ownerOnly() | QFileDevice::ExeOwner);
+    const QString backup = folder + "/" + backupsAtImport.first();
+    EXPECT_EQ(permissionsOf(backup), ownerOnly());
+    // The backup holds the settings from before the import.
+    const SettingsTransfer before = SettingsTransfer::decode(read(backup));
+    EXPECT_EQ(before.language, "de");
+    EXPECT_EQ(before.favorites, (QList<qint64>{3, 7}));
+
+    EXPECT_EQ(settings.calls, (QStringList{"settingsSnapshot", "importSettings", "setLanguage",
+                                           "replaceFavorites"}));
+    EXPECT_EQ(settings.appLanguage, AppLanguage::hungarian);
+    EXPECT_EQ(settings.favoriteIds, (QSet<qint64>{5, 9}));
+
+    importAndApply(importFile());
+    EXPECT_EQ(backups().size(), 2);
+}
+
+TEST_F(SettingsCardsTest, AFailedImportKeepsTheBackupAndHandsNothingOn) {
+    settings.answer = [](const QString& call) {
+        if (call == "importSettings")
+            throw SettingsTransferError(SettingsTransferErrorKind::userCancelled);
+    };
+    importAndApply(importFile());
+
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+    EXPECT_EQ(settings.appLanguage, AppLanguage::german);
+    EXPECT_EQ(settings.favoriteIds, (QSet<qint64>{3, 7}));
+    EXPECT_FALSE(transfer.hasCandidate());
+}
+
+TEST_F(SettingsCardsTest, AFailedBackupImportsNothing) {
+    QDir().mkpath(settings.dataDirectory);
+    write("data/Haulnet Mac Launcher/SettingsBackups", "a file where the folder goes");
+    importAndApply(importFile());
+
+    EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+    EXPECT_FALSE(settings.calls.contains("importSettings"));
+    EXPECT_EQ(settings.appLanguage, AppLanguage::german);
+    EXPECT_FALSE(transfer.hasCandidate());
+}
+
+TEST_F(SettingsCardsTest, CancellingTheConfirmationWritesNothingAndKeepsTheResult) {
+    panels.answer = write("bad.json", "nope");
+    transfer.chooseImport();
+    panels.answer = importFile();
+    transfer.chooseImport();
+    ASSERT_TRUE(transfer.showConfirmation());
+    EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+    transfer.cancelImport();
+
+    EXPECT_FALSE(transfer.hasCandidate());
+    EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_FALSE(settings.calls.contains("importSettings"));
+}
+
+// Which card each busy state locks, and that every action checks it again
+// when it runs, not only when its button was drawn.
+TEST_F(SettingsCardsTest, BusyStatesLockTheCardsAsTheirRulesSay) {
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedShellModel::State&)> busy;
+        bool profileEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"launch", [](auto& s) { s.running = true; }, false},
+        {"update session", [](auto& s) { s.updateSessionActive = true; }, false},
+        {"version decision", [](auto& s) { s.pendingCompatibility = true; }, false},
+        {"setup", [](auto& s) { s.setupActive = true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setBusy([](auto& s) { s = ScriptedShellModel::State(); });
+        panels.answer = importFile();
+        transfer.chooseImport();
+        ASSERT_TRUE(transfer.showConfirmation());
+        settings.calls.clear();
+        panels.titles.clear();
+
+        setBusy(c.busy);
+        EXPECT_TRUE(transfer.busy());
+        EXPECT_EQ(profile.enabled(), c.profileEnabled);
+        transfer.apply();
+        EXPECT_TRUE(transfer.hasCandidate()) << "a busy apply keeps the candidate";
+        transfer.exportSettings();
+        transfer.chooseImport();
+        EXPECT_TRUE(panels.titles.isEmpty());
+        profile.setSkipIntro(false);
+        profile.setHideOnLaunch(true);
+        EXPECT_EQ(settings.calls.isEmpty(), !c.profileEnabled)
+            << settings.calls.join(",").toStdString();
+        settings.skip = true;
+        settings.hide = false;
+        transfer.cancelImport();
+    }
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(SettingsCardsTest, TheProfileCardStoresEveryChangeInTheCurrentProfile) {
+    profile.setDesktopSize("2560x1440");
+    profile.setDesktopSize("1234x567");
+    profile.setSkipIntro(false);
+    EXPECT_EQ(settings.size, "2560x1440");
+    EXPECT_FALSE(settings.skip);
+    EXPECT_EQ(profile.sizes(), GameProfile::sizes());
+
+    settings.calls.clear();
+    profile.setHideOnLaunch(true);
+    profile.setRestoreOnExit(false);
+    EXPECT_EQ(settings.calls, (QStringList{"setHideOnLaunch", "saveGameProfile", "setRestoreOnExit",
+                                           "saveGameProfile"}));
+    // A change from elsewhere (the setup, an import) is stored too.
+    settings.calls.clear();
+    settings.setHideOnLaunch(false);
+    EXPECT_EQ(settings.calls, (QStringList{"setHideOnLaunch", "saveGameProfile"}));
+    EXPECT_EQ(profile.gameName(), ets2);
+    EXPECT_EQ(GameProfileView::backendCaption(), "D3DMetal + MSync \u2022 DirectX 11");
+}
+
+TEST(PrivateFolderTest, AFolderInThePathIsMadeOwnerOnlyAndAnExistingOneIsLeftAlone) {
+    QTemporaryDir root;
+    const QString made = root.filePath("a/b");
+    PrivateFolder::make(made);
+    EXPECT_EQ(QFileInfo(made).permissions() &
+                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString open = root.filePath("open");
+    QDir().mkpath(open);
+    const auto before = QFileInfo(open).permissions();
+    PrivateFolder::make(open);
+    EXPECT_EQ(QFileInfo(open).permissions(), before);
+}
+
+} // namespace
+} // namespace hn
