@@ -4,6 +4,7 @@
 #include "platform/gui/DesktopWorkspace.h"
 #include "platform/gui/FileDialogPanels.h"
 #include "platform/gui/TrayAppShell.h"
+#include "services/diagnostics/DiagnosticsInputs.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherGamesModel.h"
 #include "ui/app/LauncherModelShell.h"
@@ -50,6 +51,9 @@ int main(int argc, char* argv[]) {
         .games = gamesModel,
         .microphoneAccess = hn::MicrophoneAccess::system(),
         .workspace = workspace,
+        .activity = model.activity(),
+        .panels = panels,
+        .diagnosticsInputs = [&model] { return hn::DiagnosticsInputs::collect(model); },
     });
     if (!launcher.showMainWindow())
         return 1;

@@ -9,6 +9,7 @@
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/reports/ReportsViews.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -50,6 +51,17 @@ bool LauncherApp::showMainWindow() {
         .workspace = m_services.workspace,
         .bundle = bundle,
     });
+    m_reports = std::make_unique<ReportsViews>(ReportsViews::Services{
+        .window = *m_window,
+        .activity = m_services.activity,
+        .panels = m_services.panels,
+        .workspace = m_services.workspace,
+        .diagnosticsInputs = m_services.diagnosticsInputs,
+        .sender = m_services.reportSender ? *m_services.reportSender : ReportSender::configured(),
+    });
+    // The tools card's setup button also waits for the update driver; until
+    // the driver is wired here, updates are never busy:
+    //   m_reports->tools()->setUpdatesBusy(<the driver's busy flag>), on each change.
     // The quick menu works from the moment the window content exists.
     m_delegate->setModel(&m_services.model);
     m_engine->setInitialProperties({
@@ -57,6 +69,7 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("consolePage"), QVariant::fromValue(m_console.get())},
         {QStringLiteral("app"), QVariant::fromValue(static_cast<QObject*>(this))},
         {QStringLiteral("games"), QVariant::fromValue(m_games.get())},
+        {QStringLiteral("reports"), QVariant::fromValue(m_reports.get())},
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
         if (auto* window = qobject_cast<QQuickWindow*>(root))

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "platform/core/Bundle.h"
+#include "services/diagnostics/DiagnosticsInputs.h"
 #include "ui/viewmodels/MicrophoneStatus.h"
 #include "ui/viewmodels/PressGuard.h"
+#include "ui/viewmodels/reports/ReportSender.h"
 
 #include <QObject>
 // Complete: the views see the type of windowCreated's argument.
 #include <QQuickWindow>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +27,9 @@ class LanguageSettings;
 class LauncherAppDelegate;
 class MicrophoneAccess;
 class NotificationCenter;
+class Panels;
+class ReportsViews;
+class SessionActivity;
 class ShellModel;
 class UiRuntime;
 class UserDefaults;
@@ -47,10 +53,17 @@ public:
         GamesModel& games;
         MicrophoneAccess& microphoneAccess;
         Workspace& workspace;
+        // The activity card, the failure-report and diagnostics sheets.
+        SessionActivity& activity;
+        Panels& panels;
+        // The launcher's state for a diagnostics report, read when the sheet opens.
+        std::function<DiagnosticsInputs()> diagnosticsInputs;
         // Times the window's press rules.
         UiClock clock = steadyUiClock();
         // Whose information dictionary and pictures the window shows.
         std::optional<Bundle> bundle = std::nullopt; // Bundle::main() when none
+        // Where failure reports go; the build's delivery when none.
+        std::optional<ReportSender> reportSender = std::nullopt;
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);
@@ -62,6 +75,7 @@ public:
     LanguageSettings& languageSettings() { return *m_language; }
     LauncherAppDelegate& delegate() { return *m_delegate; }
     ContentViewModel* window() const { return m_window.get(); }
+    ReportsViews* reports() const { return m_reports.get(); }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
     // Command-comma: the settings page comes to the front.
@@ -82,6 +96,7 @@ private:
     std::unique_ptr<ContentViewModel> m_window;
     std::unique_ptr<ConsolePageModel> m_console;
     std::unique_ptr<GamesViews> m_games;
+    std::unique_ptr<ReportsViews> m_reports;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

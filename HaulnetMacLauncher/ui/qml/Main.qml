@@ -11,6 +11,9 @@ Window {
     required property ConsolePageModel consolePage
     required property LauncherApp app
     required property GamesViews games
+    required property ReportsViews reports
+    // A sheet is in front, the window's or the activity card's.
+    readonly property bool sheetShown: shell.sheetShown || reports.sheetShown
 
     width: 1120
     height: 820
@@ -35,7 +38,7 @@ Window {
             Layout.preferredWidth: 220
             Layout.fillHeight: true
             shell: window.shell
-            acceptsShortcuts: !window.shell.sheetShown
+            acceptsShortcuts: !window.sheetShown
         }
 
         Rectangle {
@@ -62,7 +65,8 @@ Window {
                         width: parent.width
                         shell: window.shell
                         games: window.games
-                        acceptsReturn: !window.shell.sheetShown
+                        activity: window.reports.activity
+                        acceptsReturn: !window.sheetShown
                     }
                 }
             }
@@ -135,11 +139,11 @@ Window {
     }
 
     SheetPlace {
-        shown: window.shell.showDiagnostics
+        shown: window.reports.diagnosticsShown
         onDismissedByUser: window.shell.showDiagnostics = false
-        sheet: PlaceholderSheet {
-            symbol: "list.bullet.rectangle"
-            onCloseRequested: window.shell.showDiagnostics = false
+        padding: 26
+        sheet: DiagnosticsView {
+            diagnostics: window.reports.diagnostics
         }
     }
 
@@ -151,6 +155,10 @@ Window {
         sheet: MicrophoneOnboarding {
             games: window.games
         }
+    }
+
+    ReportsSheets {
+        reports: window.reports
     }
 
     // qmllint enable unqualified

@@ -7,9 +7,11 @@
 //   hn_ui_startup_bench [rounds]          every variant, 7 rounds by default
 //   hn_ui_startup_bench minimal|text|shell   one variant (what the parent runs)
 
+#include "engine/session/SessionActivity.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
@@ -49,6 +51,8 @@ int runVariant(const QString& variant, int argc, char* argv[]) {
     hn::ScriptedGamesModel games;
     hn::FakeMicrophoneAccess microphone(hn::MicrophoneAuthorization::authorized);
     hn::FakeWorkspace workspace;
+    hn::SessionActivity activity(defaults, {});
+    hn::FakePanels panels;
     std::unique_ptr<hn::LauncherApp> launcher;
     std::unique_ptr<QQmlApplicationEngine> minimal;
     auto report = [&] {
@@ -64,7 +68,7 @@ int runVariant(const QString& variant, int argc, char* argv[]) {
     if (variant == QLatin1String("shell")) {
         launcher = std::make_unique<hn::LauncherApp>(hn::LauncherApp::Services{
             model, shell, defaults, hn::GamesViews::statusReader(microphone), center, games,
-            microphone, workspace});
+            microphone, workspace, activity, panels, {}});
         QObject::connect(launcher.get(), &hn::LauncherApp::windowCreated, &app, watch);
         if (!launcher->showMainWindow())
             return 1;

@@ -1,6 +1,8 @@
+#include "engine/session/SessionActivity.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
@@ -12,6 +14,7 @@
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/reports/ReportsViews.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -91,14 +94,25 @@ protected:
     ScriptedGamesModel games;
     FakeMicrophoneAccess microphoneAccess{MicrophoneAuthorization::authorized};
     FakeWorkspace workspace;
+    SessionActivity activity{defaults, {}};
+    FakePanels panels;
 };
 
 // The whole window through every page and sheet state, rendered each time.
 TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     WarningRecorder warnings;
     MicrophoneStatus microphone = MicrophoneStatus::authorized;
-    LauncherApp app({model, shell, defaults, [&] { return microphone; }, center, games,
-                     microphoneAccess, workspace});
+    LauncherApp app({model,
+                     shell,
+                     defaults,
+                     [&] { return microphone; },
+                     center,
+                     games,
+                     microphoneAccess,
+                     workspace,
+                     activity,
+                     panels,
+                     {}});
     ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
     ASSERT_NE(window, nullptr);
@@ -142,6 +156,13 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         model, defaults, [] { return MicrophoneStatus::authorized; }, {}, center);
     ConsolePageModel console(model, window);
     GamesViews gamesViews({window, games, microphoneAccess, workspace, Bundle(QString())});
+    // A failure report to show, and the diagnostics sheet open.
+    activity.begin(GameKind::ets2);
+    activity.finish(LaunchStage::failed, QStringLiteral("steam"));
+    activity.capture(QStringLiteral("launch_failed"));
+    ReportsViews reports({window, activity, panels, workspace, {}, {}});
+    reports.activity()->openLastReport();
+    window.setShowDiagnostics(true);
     const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
     for (const QFileInfo& info : files) {
@@ -173,6 +194,16 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.consoleModel; ");
             else if (type == QLatin1String("GamesViews"))
                 bindings += name + QStringLiteral(": host.games; ");
+            else if (type == QLatin1String("ReportsViews"))
+                bindings += name + QStringLiteral(": host.reports; ");
+            else if (type == QLatin1String("ActivityPanelModel"))
+                bindings += name + QStringLiteral(": host.reports.activity; ");
+            else if (type == QLatin1String("FailureReportModel"))
+                bindings += name + QStringLiteral(": host.reports.activity.report; ");
+            else if (type == QLatin1String("SetupSupportModel"))
+                bindings += name + QStringLiteral(": host.reports.tools; ");
+            else if (type == QLatin1String("DiagnosticsSheetModel"))
+                bindings += name + QStringLiteral(": host.reports.diagnostics; ");
             else if (type == QLatin1String("Item"))
                 bindings += name + QStringLiteral(": host.contentItem; ");
             else if (type == QLatin1String("Flickable"))
@@ -193,6 +224,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                            "  required property var shell\n"
                            "  required property var consoleModel\n"
                            "  required property var games\n"
+                           "  required property var reports\n"
                            "  width: 900; height: 700; visible: true\n"
                            "  Flickable { id: hostFlickable; anchors.fill: parent;"
                            " contentHeight: 2000 }\n"
@@ -204,7 +236,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         std::unique_ptr<QObject> object(component.createWithInitialProperties(
             {{QStringLiteral("shell"), QVariant::fromValue(&window)},
              {QStringLiteral("consoleModel"), QVariant::fromValue(&console)},
-             {QStringLiteral("games"), QVariant::fromValue(&gamesViews)}}));
+             {QStringLiteral("games"), QVariant::fromValue(&gamesViews)},
+             {QStringLiteral("reports"), QVariant::fromValue(&reports)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))

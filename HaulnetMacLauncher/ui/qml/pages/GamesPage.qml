@@ -10,6 +10,7 @@ ColumnLayout {
     id: page
     required property ContentViewModel shell
     required property GamesViews games
+    required property ActivityPanelModel activity
     readonly property GamesPageModel model: games.page
     // Return presses the launch button while no sheet is in front.
     property bool acceptsReturn: true
@@ -66,10 +67,10 @@ ColumnLayout {
         onStopRequested: page.model.stop()
     }
 
-    CardPlace {
+    ActivityPanel {
+        objectName: "activityPanel"
         Layout.fillWidth: true
-        title: qsTr("place.activity")
-        symbol: "clock.arrow.circlepath"
+        activity: page.activity
     }
 
     CompatibilityBadge {
