@@ -38,10 +38,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -65,12 +63,13 @@ struct Scene {
     Answer answer = Answer::accepts;
     // The send that never answers, kept open while the picture is taken.
     std::optional<QPromise<hn::ReportDelivery::Receipt>> pending;
-    // Holds every worker thread, so a report being built stays unfinished.
-    std::optional<QSemaphore> workersHeld;
+    // The picture is taken before the event loop runs again, so work that
+    // ends by a queued call (a report being built) is seen unfinished.
+    bool grabAtOnce = false;
+    // The window's flow, once the window is up.
+    hn::ContentViewModel* window = nullptr;
 
     hn::ReportSender sender();
-    void holdWorkers();
-    void releaseWorkers();
 };
 
 struct Shot {
@@ -152,20 +151,6 @@ hn::ReportSender Scene::sender() {
                 return future;
             },
     };
-}
-
-void Scene::holdWorkers() {
-    workersHeld.emplace(0);
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for (int i = 0; i < pool->maxThreadCount(); ++i)
-        pool->start([this] { workersHeld->acquire(); });
-}
-
-void Scene::releaseWorkers() {
-    if (!workersHeld)
-        return;
-    workersHeld->release(QThreadPool::globalInstance()->maxThreadCount());
-    QThreadPool::globalInstance()->waitForDone();
 }
 
 // One finished launch of ETS2: loaded after 12 s, played for 9 min 54 s.
@@ -352,6 +337,7 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
     if (window && shot.minimumSize)
         window->resize(window->minimumSize());
+    scene.window = app.window();
     if (shot.sheets)
         shot.sheets(*app.window());
     if (shot.act)
@@ -378,13 +364,12 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         control->forceActiveFocus(Qt::TabFocusReason);
     }
     // Let bindings, deferred scrolls and popup transitions settle.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20 && !scene.grabAtOnce; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
     }
     const QString path = out.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
     const bool saved = window && window->grabWindow().save(path);
-    scene.releaseWorkers();
     if (!saved) {
         std::fprintf(stderr, "Could not render %s\n", qPrintable(path));
         return false;
@@ -577,6 +562,15 @@ int main(int argc, char* argv[]) {
                                       : scene.files.filePath(QString::fromUtf8(file));
         };
     };
+    Shot building = diagnosticsShot("diagnostics-building", {}, [](hn::ReportsViews&, Scene& s) {
+        // Laid out with the page first, then the
+        // sheet that has just begun its report.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        s.window->setShowDiagnostics(true);
+        s.grabAtOnce = true;
+    });
+    building.sheets = {};
     const Shot supportShots[] = {
         activityShot("activity-empty", ready, {}),
         activityShot("activity-running", running, launchUnderWay),
@@ -604,7 +598,7 @@ int main(int argc, char* argv[]) {
                 s.deliveryEnabled = false;
             },
             openReport),
-        diagnosticsShot("diagnostics-building", [](Scene& s) { s.holdWorkers(); }, {}),
+        building,
         diagnosticsShot("diagnostics-ready", {},
                         [](hn::ReportsViews& v, Scene&) {
                             waitUntil([&] { return !v.diagnostics()->busy(); });
