@@ -103,7 +103,12 @@ TEST_F(DiagnosticsSheetTest, ClosingWhileASaveRunsLetsItFinishAndShowTheFile) {
     close();
     // Opened again at once: the new sheet must not end the save under way.
     DiagnosticsSheetModel& next = open();
-    ASSERT_TRUE(test::spinUntil([&] { return workspace.revealed.size() == 1; }));
+    // Deletions run as the event loop runs them: a model dropped with its
+    // sheet would take the save's outcome with it.
+    ASSERT_TRUE(test::spinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return workspace.revealed.size() == 1;
+    }));
     EXPECT_EQ(workspace.revealed.constFirst(), archive);
     EXPECT_TRUE(QFile::exists(archive));
     EXPECT_EQ(next.resultText(), QString()) << "the save's result belongs to its own sheet";
