@@ -6,6 +6,7 @@
 #include "platform/gui/FileDialogPanels.h"
 #include "platform/gui/StandardUpdaterController.h"
 #include "platform/gui/TrayAppShell.h"
+#include "services/diagnostics/DiagnosticsInputs.h"
 #include "services/updates/LauncherUpdateHost.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherGamesModel.h"
@@ -80,6 +81,9 @@ int main(int argc, char* argv[]) {
         .games = gamesModel,
         .microphoneAccess = hn::MicrophoneAccess::system(),
         .workspace = workspace,
+        .activity = model.activity(),
+        .panels = panels,
+        .diagnosticsInputs = [&model] { return hn::DiagnosticsInputs::collect(model); },
         .updates = std::move(updates),
         .updateHost = [&model] { return std::make_unique<hn::LauncherUpdateHost>(model); },
     });

@@ -21,6 +21,9 @@ class DiagnosticsModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString preview READ preview NOTIFY previewChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The outcome of the last save in the language chosen now; empty when
+    // there is none.
+    Q_PROPERTY(QString resultText READ resultText NOTIFY resultChanged)
 
 public:
     static constexpr const char* proposedFileName = "Haulnet-Diagnostics.zip";
@@ -42,6 +45,7 @@ public:
     // "diagnostics.saved" or "diagnostics.failed" after a save; none before the
     // first and while a new report is being prepared.
     const std::optional<LocalizedMessage>& result() const { return m_result; }
+    QString resultText() const { return m_result ? m_result->text() : QString(); }
 
     // Starts building a report from the launcher's state as it is now. A call
     // while a build runs supersedes it: only the newest build publishes its

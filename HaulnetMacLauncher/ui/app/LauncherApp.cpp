@@ -14,6 +14,7 @@
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
+#include "ui/viewmodels/reports/ReportsViews.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -90,6 +91,18 @@ bool LauncherApp::showMainWindow() {
         if (m_services.updateHost)
             m_updates->attach(m_services.updateHost());
     });
+    m_reports = std::make_unique<ReportsViews>(ReportsViews::Services{
+        .window = *m_window,
+        .activity = m_services.activity,
+        .panels = m_services.panels,
+        .workspace = m_services.workspace,
+        .diagnosticsInputs = m_services.diagnosticsInputs,
+        .sender = m_services.reportSender ? *m_services.reportSender : ReportSender::configured(),
+    });
+    // The tools card's setup button also waits while an update or a backup runs.
+    m_reports->tools()->setUpdatesBusy(m_updates->busy());
+    connect(m_updates.get(), &AppUpdates::busyChanged, m_reports.get(),
+            [this] { m_reports->tools()->setUpdatesBusy(m_updates->busy()); });
     // The quick menu works from the moment the window content exists.
     m_delegate->setModel(&m_services.model);
     m_engine->setInitialProperties({
@@ -99,6 +112,7 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("games"), QVariant::fromValue(m_games.get())},
         {QStringLiteral("servers"), QVariant::fromValue(m_servers.get())},
         {QStringLiteral("updates"), QVariant::fromValue(m_updateCenter.get())},
+        {QStringLiteral("reports"), QVariant::fromValue(m_reports.get())},
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
         if (auto* window = qobject_cast<QQuickWindow*>(root))

@@ -2,8 +2,10 @@
 
 #include "platform/core/Bundle.h"
 #include "services/updates/AppUpdates.h"
+#include "services/diagnostics/DiagnosticsInputs.h"
 #include "ui/viewmodels/MicrophoneStatus.h"
 #include "ui/viewmodels/PressGuard.h"
+#include "ui/viewmodels/reports/ReportSender.h"
 
 #include <QObject>
 // Complete: the views see the type of windowCreated's argument.
@@ -29,6 +31,9 @@ class NotificationCenter;
 class ServerList;
 class ServerListModel;
 class ServerViews;
+class Panels;
+class ReportsViews;
+class SessionActivity;
 class ShellModel;
 class UiRuntime;
 class UpdateCenterModel;
@@ -54,6 +59,11 @@ public:
         GamesModel& games;
         MicrophoneAccess& microphoneAccess;
         Workspace& workspace;
+        // The activity card, the failure-report and diagnostics sheets.
+        SessionActivity& activity;
+        Panels& panels;
+        // The launcher's state for a diagnostics report, read when the sheet opens.
+        std::function<DiagnosticsInputs()> diagnosticsInputs;
         // Times the window's press rules.
         UiClock clock = steadyUiClock();
         // Whose information dictionary and pictures the window shows.
@@ -68,6 +78,8 @@ public:
         std::optional<AppUpdates::Options> updates = std::nullopt;
         // The engine the driver attaches to when the window first appears.
         std::function<std::unique_ptr<UpdateHost>()> updateHost = {};
+        // Where failure reports go; the build's delivery when none.
+        std::optional<ReportSender> reportSender = std::nullopt;
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);
@@ -82,6 +94,7 @@ public:
     AppUpdates& updates() { return *m_updates; }
     UpdateCenterModel* updateCenter() const { return m_updateCenter.get(); }
     ContentViewModel* window() const { return m_window.get(); }
+    ReportsViews* reports() const { return m_reports.get(); }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
     // Command-comma: the settings page comes to the front.
@@ -108,6 +121,7 @@ private:
     std::unique_ptr<ServerList> m_ownServers;
     std::unique_ptr<ServerViews> m_servers;
     std::unique_ptr<UpdateCenterModel> m_updateCenter;
+    std::unique_ptr<ReportsViews> m_reports;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };
 

@@ -13,6 +13,10 @@ Window {
     required property GamesViews games
     required property ServerViews servers
     required property UpdateCenterModel updates
+    required property ReportsViews reports
+    // A sheet is in front: the window's, the activity card's or the beta question.
+    readonly property bool sheetShown: shell.sheetShown || reports.sheetShown
+                                       || updates.maintenance.confirmBeta
 
     width: 1120
     height: 820
@@ -37,7 +41,7 @@ Window {
             Layout.preferredWidth: 220
             Layout.fillHeight: true
             shell: window.shell
-            acceptsShortcuts: !window.shell.sheetShown
+            acceptsShortcuts: !window.sheetShown
         }
 
         Rectangle {
@@ -65,7 +69,8 @@ Window {
                         shell: window.shell
                         games: window.games
                         servers: window.servers
-                        acceptsReturn: !window.shell.sheetShown
+                        activity: window.reports.activity
+                        acceptsReturn: !window.sheetShown
                     }
                 }
             }
@@ -142,11 +147,11 @@ Window {
     }
 
     SheetPlace {
-        shown: window.shell.showDiagnostics
+        shown: window.reports.diagnosticsShown
         onDismissedByUser: window.shell.showDiagnostics = false
-        sheet: PlaceholderSheet {
-            symbol: "list.bullet.rectangle"
-            onCloseRequested: window.shell.showDiagnostics = false
+        padding: 26
+        sheet: DiagnosticsView {
+            diagnostics: window.reports.diagnostics
         }
     }
 
@@ -167,6 +172,10 @@ Window {
         sheet: BetaConfirmation {
             updates: window.updates
         }
+    }
+
+    ReportsSheets {
+        reports: window.reports
     }
 
     // qmllint enable unqualified

@@ -8,16 +8,20 @@
 #include "engine/bottle/BottleLayout.h"
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
+#include "engine/session/SessionActivity.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
 #include "platform/fakes/FakeUpdater.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
+#include "services/reports/ReportDeliveryError.h"
 #include "ui/app/IconImageProvider.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherUpdater.h"
 #include "ui/app/NotificationCenter.h"
+#include "ui/app/UiRuntime.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
@@ -27,21 +31,53 @@
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
+#include "ui/viewmodels/reports/ReportsViews.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPromise>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <QThread>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
+
+// The support views' side of a shot: the recorded launches, the save panel's
+// answer, what a diagnostics report reads, and how the report service answers.
+struct Scene {
+    enum class Answer { accepts, refuses, never };
+
+    explicit Scene(const QDateTime& now);
+
+    QTemporaryDir files;
+    hn::MemoryUserDefaults store;
+    QDateTime now;
+    hn::SessionActivity activity;
+    hn::FakePanels panels;
+    hn::DiagnosticsInputs diagnostics;
+    bool deliveryEnabled = true;
+    Answer answer = Answer::accepts;
+    // The send that never answers, kept open while the picture is taken.
+    std::optional<QPromise<hn::ReportDelivery::Receipt>> pending;
+    // The picture is taken before the event loop runs again, so work that
+    // ends by a queued call (a report being built) is seen unfinished.
+    bool grabAtOnce = false;
+    // The window's flow, once the window is up.
+    hn::ContentViewModel* window = nullptr;
+
+    hn::ReportSender sender();
+};
 
 struct Shot {
     const char* name;
@@ -56,7 +92,139 @@ struct Shot {
     const char* focus = nullptr;
     // The update driver, played through its fake updater; none: a driver
     // without an updater (self-update not configured).
-    std::function<void(hn::LauncherApp&, hn::FakeUpdater&)> updates = {};
+    std::function<void(hn::LauncherApp&, hn::FakeUpdater&)> updates = {    // The support views: the scene before the window opens, then what the
+    // user does in it.
+    std::function<void(Scene&)> scene = {};
+    std::function<void(hn::ReportsViews&, Scene&)> act = {};
+    // The object name of an item the page is scrolled to, and whether the
+    // window is at its minimum size.
+    const char* scrollTo = nullptr;
+    bool minimumSize = false;
+    // The object name of a control that is pressed before the picture.
+    const char* press = nullptr;
+};
+
+// A fixed moment, so the dates in the pictures stay the same.
+const QDateTime kShotTime = QDateTime(QDate(2026, 3, 14), QTime(18, 30), Qt::UTC);
+
+hn::SessionActivity::Environment sceneEnvironment(const QDateTime* now) {
+    hn::SessionActivity::Environment environment;
+    environment.now = [now] { return *now; };
+    environment.applicationVersion = QStringLiteral("1.4.4 (144)");
+    environment.systemVersion = QStringLiteral("macOS 14.4");
+    environment.home = QStringLiteral("/Users/player");
+    return environment;
+}
+
+Scene::Scene(const QDateTime& at) : now(at), activity(store, sceneEnvironment(&now)) {
+    diagnostics.version = QStringLiteral("1.4.4");
+    diagnostics.build = QStringLiteral("144");
+    diagnostics.systemVersion = QStringLiteral("Version 14.4 (Build 23E214)");
+    diagnostics.crossOverVersion = QStringLiteral("24.0.0");
+    diagnostics.game = QStringLiteral("Euro Truck Simulator 2");
+    diagnostics.microphoneStatus = 3;
+    diagnostics.checks = hn::ScriptedGamesModel::checksOf({true, true, true, true, true});
+    diagnostics.home = QStringLiteral("/Users/player");
+    for (int i = 1; i <= 40; ++i)
+        diagnostics.console +=
+            QStringLiteral("** INFO **  Checking mod file %1 of 40 (core/package_%1.scs)\n").arg(i);
+    const QString gameLog = files.filePath(QStringLiteral("game.log.txt"));
+    QFile log(gameLog);
+    if (log.open(QIODevice::WriteOnly))
+        log.write("00:00:00.000 : Prism3D initialised\n00:00:02.114 : Map loaded\n");
+    diagnostics.gameLog = gameLog;
+    diagnostics.clientLogFolder = files.filePath(QStringLiteral("client"));
+}
+
+hn::ReportSender Scene::sender() {
+    return {
+        .enabled = deliveryEnabled,
+        .recipient = QStringLiteral("reports@haulnet.example"),
+        .send =
+            [this](const QUuid& id, const QString&) {
+                QPromise<hn::ReportDelivery::Receipt> promise;
+                QFuture<hn::ReportDelivery::Receipt> future = promise.future();
+                promise.start();
+                if (answer == Answer::never) {
+                    pending.emplace(std::move(promise));
+                    return future;
+                }
+                if (answer == Answer::accepts) {
+                    promise.addResult(hn::ReportDelivery::Receipt{QStringLiteral("accepted"), id});
+                } else {
+                    promise.setException(std::make_exception_ptr(
+                        hn::ReportDeliveryError(hn::ReportDeliveryError::Kind::badServerResponse,
+                                                QStringLiteral("the service answered 503"))));
+                }
+                promise.finish();
+                return future;
+            },
+    };
+}
+
+// One finished launch of ETS2: loaded after 12 s, played for 9 min 54 s.
+void finishedLaunch(Scene& scene, const QDateTime& start, hn::LaunchStage end) {
+    hn::SessionActivity& activity = scene.activity;
+    activity.begin(hn::GameKind::ets2, start);
+    activity.transition(hn::LaunchStage::steam);
+    activity.transition(hn::LaunchStage::playing);
+    activity.loaded(start.addSecs(12));
+    activity.finish(end, std::nullopt, start.addSecs(12 + 594));
+}
+
+// Two earlier launches in the history, the last one finished, and a
+// captured failure.
+void recordedLaunches(Scene& scene) {
+    scene.activity.setKeepHistory(true);
+    finishedLaunch(scene, kShotTime.addDays(-2), hn::LaunchStage::finished);
+    scene.activity.begin(hn::GameKind::ats, kShotTime.addDays(-1));
+    scene.activity.retry();
+    scene.activity.finish(hn::LaunchStage::failed, QStringLiteral("freeze"),
+                          kShotTime.addDays(-1).addSecs(250));
+    scene.activity.capture(QStringLiteral("launch_failed"));
+    finishedLaunch(scene, kShotTime.addSecs(-3600), hn::LaunchStage::finished);
+}
+
+// A launch under way, updating the mod files.
+void launchUnderWay(Scene& scene) {
+    scene.activity.begin(hn::GameKind::ets2, QDateTime::currentDateTimeUtc().addSecs(-83));
+    scene.activity.transition(hn::LaunchStage::steam);
+    scene.activity.transition(hn::LaunchStage::updating);
+}
+
+// A failure report to open: the last launch failed and was captured.
+void failedLaunch(Scene& scene) {
+    scene.activity.begin(hn::GameKind::ets2, kShotTime.addSecs(-300));
+    scene.activity.append(QStringLiteral(
+        "** INFO **  Checking mod files\n** ERROR **  Steam is not running in the bottle\n"));
+    scene.activity.finish(hn::LaunchStage::failed, QStringLiteral("steam"),
+                          kShotTime.addSecs(-280));
+    scene.activity.capture(QStringLiteral("launch_failed"));
+}
+
+void openReport(hn::ReportsViews& views, Scene&) {
+    views.activity()->openLastReport();
+}
+
+void sendReport(hn::ReportsViews& views, Scene& scene) {
+    openReport(views, scene);
+    views.activity()->report()->setConsent(true);
+    views.activity()->report()->send();
+}
+
+void waitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+// The diagnostics sheet after its report was built and saved where the panel says.
+void saveDiagnostics(hn::ReportsViews& views, Scene&) {
+    waitUntil([&] { return !views.diagnostics()->busy(); });
+    views.diagnostics()->save();
+    waitUntil([&] { return !views.diagnostics()->busy(); });
+}
     // The server list's state; a shot that sets one is taken at the window's
     // minimum size, scrolled to the item named `showItem` when it names one.
     std::function<void(hn::ScriptedServerList::State&)> servers = {};
@@ -182,9 +350,12 @@ bool imageLoading(QQuickItem* root) {
     return false;
 }
 
-// Scrolls the page that holds the item named `name` so that the item's
-// bottom edge is in view.
-bool scrollTo(QQuickWindow* window, const char* name) {
+// Where a scrolled-to item ends up: its top near the page's top, or its
+// bottom edge just inside the page's bottom.
+enum class Edge { top, bottom };
+
+// Scrolls the page that holds the item named `name` so that it shows at `edge`.
+bool scrollTo(QQuickWindow* window, const char* name, Edge edge) {
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QQuickItem* item = findItem(window->contentItem(), QLatin1String(name));
@@ -194,12 +365,12 @@ bool scrollTo(QQuickWindow* window, const char* name) {
         if (!each->inherits("QQuickFlickable"))
             continue;
         const QRectF place = item->mapRectToItem(each, item->boundingRect());
-        const qreal contentY = each->property("contentY").toReal();
+        const qreal offset =
+            edge == Edge::top ? place.top() - 24 : place.bottom() - each->height() + 30;
         const qreal last =
             std::max<qreal>(0, each->property("contentHeight").toReal() - each->height());
-        each->setProperty(
-            "contentY",
-            std::clamp<qreal>(contentY + place.bottom() - each->height() + 30, 0, last));
+        each->setProperty("contentY",
+                          std::clamp<qreal>(each->property("contentY").toReal() + offset, 0, last));
         return true;
     }
     return true;
@@ -230,6 +401,9 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     hn::FakeUpdaterFactory updaters;
     auto engine = std::make_shared<hn::ScriptedEngineState>();
     engine->running = model.state.running;
+    Scene scene(kShotTime);
+    if (shot.scene)
+        shot.scene(scene);
     hn::LauncherApp app({
         .model = model,
         .shell = shell,
@@ -239,19 +413,41 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         .games = games,
         .microphoneAccess = microphone,
         .workspace = workspace,
+        .activity = scene.activity,
+        .panels = scene.panels,
+        .diagnosticsInputs = [&scene] { return scene.diagnostics; },
         .bundle = bundle,
         .servers = &servers,
         .updates = updateOptions(shot, updaters),
         .updateHost = [engine] { return std::make_unique<hn::ScriptedUpdateHost>(engine); },
+        .reportSender = scene.sender(),
     });
     if (!app.showMainWindow())
         return false;
     if (shot.updates && updaters.last())
         shot.updates(app, updaters.last()->fake);
     app.window()->setPage(shot.page);
+    auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
+    if (window && shot.minimumSize)
+        window->resize(window->minimumSize());
+    scene.window = app.window();
     if (shot.sheets)
         shot.sheets(*app.window());
-    auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
+    if (shot.act)
+        shot.act(*app.reports(), scene);
+    if (window && shot.press) {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QQuickItem* control = findItem(window->contentItem(), QLatin1String(shot.press));
+        if (!control || !QMetaObject::invokeMethod(control, "clicked")) {
+            std::fprintf(stderr, "%s: no control named %s to press\n", shot.name, shot.press);
+            return false;
+        }
+    }
+    if (window && shot.scrollTo && !scrollTo(window, shot.scrollTo, Edge::top)) {
+        std::fprintf(stderr, "%s: nothing named %s to scroll to\n", shot.name, shot.scrollTo);
+        return false;
+    }
     if (window && shot.focus) {
         QQuickItem* control = findItem(window->contentItem(), QLatin1String(shot.focus));
         if (!control) {
@@ -262,12 +458,12 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     }
     if (window && shot.servers)
         window->resize(window->minimumSize());
-    if (window && shot.showItem && !scrollTo(window, shot.showItem)) {
+    if (window && shot.showItem && !scrollTo(window, shot.showItem, Edge::bottom)) {
         std::fprintf(stderr, "%s: no item named %s\n", shot.name, shot.showItem);
         return false;
     }
     // Let bindings, deferred scrolls and popup transitions settle.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20 && !scene.grabAtOnce; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
     }
@@ -276,7 +472,46 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     while (window && imageLoading(window->contentItem()) && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const QString path = out.filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
-    if (!window || !window->grabWindow().save(path)) {
+    const bool saved = window && window->grabWindow().save(path);
+    if (!saved) {
+        std::fprintf(stderr, "Could not render %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The tools card alone, as wide as the settings page's column at the
+// window's minimum size (the settings page itself is not built yet); its
+// setup button waits while an update is busy.
+bool renderToolsCard(bool updatesBusy, const QDir& out) {
+    hn::UiRuntime runtime;
+    QQmlEngine engine;
+    runtime.prepare(engine);
+    hn::ScriptedShellModel model;
+    hn::SetupSupportModel tools(model, {});
+    tools.setUpdatesBusy(updatesBusy);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Haulnet\n"
+                      "Window {\n  id: host\n  required property SetupSupportModel tools\n"
+                      "  width: 825; height: card.height + 60; visible: true\n"
+                      "  color: LauncherStyle.background\n"
+                      "  SetupSupportView { id: card; x: 30; y: 30; width: parent.width - 60;"
+                      " tools: host.tools }\n}\n",
+                      hn::UiRuntime::view(QStringLiteral("ToolsCardShot.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(
+        {{QStringLiteral("tools"), QVariant::fromValue(&tools)}}));
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (!window) {
+        std::fprintf(stderr, "The tools card did not load: %s\n",
+                     qPrintable(component.errorString()));
+        return false;
+    }
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    const QString path = out.filePath(updatesBusy ? QStringLiteral("tools-card-disabled.png")
+                                                  : QStringLiteral("tools-card.png"));
+    if (!window->grabWindow().save(path)) {
         std::fprintf(stderr, "Could not render %s\n", qPrintable(path));
         return false;
     }
@@ -549,8 +784,96 @@ int main(int argc, char* argv[]) {
          },
          {}},
     };
+    const auto showDiagnostics = [](hn::ContentViewModel& w) { w.setShowDiagnostics(true); };
+    const auto diagnosticsShot = [&](const char* name, std::function<void(Scene&)> scene,
+                                     std::function<void(hn::ReportsViews&, Scene&)> act) {
+        Shot shot{name, LauncherPage::settings, authorized, ready, showDiagnostics};
+        shot.scene = std::move(scene);
+        shot.act = std::move(act);
+        shot.minimumSize = true;
+        return shot;
+    };
+    const auto activityShot =
+        [&](const char* name, std::function<void(hn::ScriptedShellModel::State&)> state,
+            std::function<void(Scene&)> scene,
+            std::function<void(hn::ReportsViews&, Scene&)> act = {}, const char* press = nullptr) {
+            Shot shot{name, LauncherPage::games, authorized, std::move(state), {}};
+            shot.scene = std::move(scene);
+            shot.act = std::move(act);
+            shot.scrollTo = "activityPanel";
+            shot.minimumSize = true;
+            shot.press = press;
+            return shot;
+        };
+    const auto running = [](hn::ScriptedShellModel::State& s) {
+        ready(s);
+        s.running = true;
+        s.statusText = hn::L(QStringLiteral("Haulnet fut"));
+    };
+    const auto answering = [](Scene::Answer answer) {
+        return [answer](Scene& scene) {
+            failedLaunch(scene);
+            scene.answer = answer;
+        };
+    };
+    const auto savingTo = [](const char* file) {
+        return [file](Scene& scene) {
+            scene.panels.answer = QString::fromUtf8(file).startsWith(QLatin1Char('/'))
+                                      ? QString::fromUtf8(file)
+                                      : scene.files.filePath(QString::fromUtf8(file));
+        };
+    };
+    Shot building = diagnosticsShot("diagnostics-building", {}, [](hn::ReportsViews&, Scene& s) {
+        // Laid out with the page first, then the
+        // sheet that has just begun its report.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        s.window->setShowDiagnostics(true);
+        s.grabAtOnce = true;
+    });
+    building.sheets = {};
+    const Shot supportShots[] = {
+        activityShot("activity-empty", ready, {}),
+        activityShot("activity-running", running, launchUnderWay),
+        activityShot("activity-latest", ready,
+                     [](Scene& s) {
+                         finishedLaunch(s, kShotTime.addSecs(-3600), hn::LaunchStage::finished);
+                     }),
+        activityShot("activity-history", ready, recordedLaunches, {}, "historyGroup"),
+        activityShot("activity-clear", ready, recordedLaunches,
+                     [](hn::ReportsViews& v, Scene&) { v.activity()->requestClear(); }),
+        activityShot("report-ready", ready, failedLaunch, openReport),
+        activityShot("report-confirm", ready, failedLaunch,
+                     [](hn::ReportsViews& v, Scene& s) {
+                         openReport(v, s);
+                         v.activity()->report()->setConsent(true);
+                         v.activity()->report()->requestSend();
+                     }),
+        activityShot("report-sending", ready, answering(Scene::Answer::never), sendReport),
+        activityShot("report-sent", ready, answering(Scene::Answer::accepts), sendReport),
+        activityShot("report-failed", ready, answering(Scene::Answer::refuses), sendReport),
+        activityShot(
+            "report-delivery-off", ready,
+            [](Scene& s) {
+                failedLaunch(s);
+                s.deliveryEnabled = false;
+            },
+            openReport),
+        building,
+        diagnosticsShot("diagnostics-ready", {},
+                        [](hn::ReportsViews& v, Scene&) {
+                            waitUntil([&] { return !v.diagnostics()->busy(); });
+                        }),
+        diagnosticsShot("diagnostics-saved", savingTo("Haulnet-Diagnostics.zip"), saveDiagnostics),
+        diagnosticsShot("diagnostics-failed", savingTo("/nonexistent/Haulnet-Diagnostics.zip"),
+                        saveDiagnostics),
+    };
     bool all = renderIcons(out) && renderUpdaterWindow(out);
     for (const Shot& shot : shots)
         all = render(shot, bundle, out) && all;
+    for (const Shot& shot : supportShots)
+        all = render(shot, bundle, out) && all;
+    all = renderToolsCard(false, out) && all;
+    all = renderToolsCard(true, out) && all;
     return all ? 0 : 1;
 }

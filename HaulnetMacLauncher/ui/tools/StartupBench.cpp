@@ -13,10 +13,12 @@
 // The goal is a main window within 1.5 times the same-text window.
 
 #include "engine/l10n/L10n.h"
+#include "engine/session/SessionActivity.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
@@ -118,6 +120,8 @@ int runVariant(const QString& variant, const QString& page, int argc, char* argv
     hn::ScriptedGamesModel games;
     hn::FakeMicrophoneAccess microphone(hn::MicrophoneAuthorization::authorized);
     hn::FakeWorkspace workspace;
+    hn::SessionActivity activity(defaults, {});
+    hn::FakePanels panels;
     std::unique_ptr<hn::LauncherApp> launcher;
     std::unique_ptr<QQmlApplicationEngine> plain;
     int status = 0;
@@ -146,6 +150,9 @@ int runVariant(const QString& variant, const QString& page, int argc, char* argv
             .games = games,
             .microphoneAccess = microphone,
             .workspace = workspace,
+            .activity = activity,
+            .panels = panels,
+            .diagnosticsInputs = {},
             .bundle = bundle,
         });
         QObject::connect(launcher.get(), &hn::LauncherApp::windowCreated, &app, watch);

@@ -7,7 +7,9 @@
 #include "engine/model/LauncherModel.h"
 #include "engine/session/SessionActivity.h"
 #include "platform/fakes/FakeAppShell.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
+#include "services/diagnostics/DiagnosticsInputs.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherGamesModel.h"
 #include "ui/app/LauncherModelShell.h"
@@ -63,6 +65,7 @@ TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
     LauncherGamesModel gamesModel(model);
     FakeAppShell appShell;
     FakeWorkspace workspace;
+    FakePanels panels;
     NotificationCenter center;
     LauncherApp app({
         .model = shellModel,
@@ -73,6 +76,9 @@ TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
         .games = gamesModel,
         .microphoneAccess = microphone,
         .workspace = workspace,
+        .activity = model.activity(),
+        .panels = panels,
+        .diagnosticsInputs = [&model] { return DiagnosticsInputs::collect(model); },
     });
     ASSERT_TRUE(app.showMainWindow());
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());

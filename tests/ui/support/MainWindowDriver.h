@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/session/SessionActivity.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
@@ -11,6 +13,7 @@
 #include "ui/fixtures/servers/ScriptedServerList.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/reports/ReportsViews.h"
 
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -45,6 +48,9 @@ public:
 
     QQuickWindow& window() const { return *m_window; }
     ContentViewModel& shell() const { return *m_app->window(); }
+    ReportsViews& reports() const { return *m_app->reports(); }
+    // What the window asked of the desktop (reveals, opened URLs).
+    const FakeWorkspace& workspace() const { return m_workspace; }
 
     // Every item of the window, in tree order, that `matches`.
     QList<QQuickItem*> items(const std::function<bool(QQuickItem*)>& matches) const;
@@ -76,6 +82,13 @@ public:
                                  {QStringLiteral("microphoneOnboardingShown"), true}}};
     FakeMicrophoneAccess microphone{MicrophoneAuthorization::authorized};
     ScriptedServerList servers;
+    SessionActivity activity{defaults, {}};
+    // The save panels answer with `panels.answer`.
+    FakePanels panels;
+    // What a diagnostics report reads of the launcher and the machine.
+    DiagnosticsInputs diagnostics;
+    // Where failure reports go; none is sent unless a test scripts it.
+    ReportSender reportSender;
     LaunchOutcome nextLaunch = LaunchOutcome::fails;
 
 private:
@@ -157,8 +170,12 @@ inline bool MainWindowDriver::open() {
         .games = games,
         .microphoneAccess = microphone,
         .workspace = m_workspace,
+        .activity = activity,
+        .panels = panels,
+        .diagnosticsInputs = [this] { return diagnostics; },
         .clock = [this] { return m_now; },
         .servers = &servers,
+        .reportSender = reportSender,
     });
     if (!m_app->showMainWindow())
         return false;

@@ -1,6 +1,8 @@
+#include "engine/session/SessionActivity.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
@@ -15,6 +17,7 @@
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
+#include "ui/viewmodels/reports/ReportsViews.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -95,14 +98,26 @@ protected:
     FakeMicrophoneAccess microphoneAccess{MicrophoneAuthorization::authorized};
     FakeWorkspace workspace;
     ScriptedServerList servers;
+    SessionActivity activity{defaults, {}};
+    FakePanels panels;
 };
 
 // The whole window through every page and sheet state, rendered each time.
 TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     WarningRecorder warnings;
     MicrophoneStatus microphone = MicrophoneStatus::authorized;
-    LauncherApp app({model, shell, defaults, [&] { return microphone; }, center, games,
-                     microphoneAccess, workspace, steadyUiClock(), std::nullopt, &servers});
+    LauncherApp app({.model = model,
+                     .shell = shell,
+                     .defaults = defaults,
+                     .microphone = [&] { return microphone; },
+                     .center = center,
+                     .games = games,
+                     .microphoneAccess = microphoneAccess,
+                     .workspace = workspace,
+                     .activity = activity,
+                     .panels = panels,
+                     .diagnosticsInputs = {},
+                     .servers = &servers});
     ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
     ASSERT_NE(window, nullptr);
@@ -151,6 +166,13 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
     updateOptions.defaults = &defaults;
     AppUpdates appUpdates(updateOptions);
     UpdateCenterModel updateCenter(appUpdates, model, {}, Bundle(QString()));
+    // A failure report to show, and the diagnostics sheet open.
+    activity.begin(GameKind::ets2);
+    activity.finish(LaunchStage::failed, QStringLiteral("steam"));
+    activity.capture(QStringLiteral("launch_failed"));
+    ReportsViews reports({window, activity, panels, workspace, {}, {}});
+    reports.activity()->openLastReport();
+    window.setShowDiagnostics(true);
     const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
     for (const QFileInfo& info : files) {
@@ -186,6 +208,16 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.servers; ");
             else if (type == QLatin1String("UpdateCenterModel"))
                 bindings += name + QStringLiteral(": host.updates; ");
+            else if (type == QLatin1String("ReportsViews"))
+                bindings += name + QStringLiteral(": host.reports; ");
+            else if (type == QLatin1String("ActivityPanelModel"))
+                bindings += name + QStringLiteral(": host.reports.activity; ");
+            else if (type == QLatin1String("FailureReportModel"))
+                bindings += name + QStringLiteral(": host.reports.activity.report; ");
+            else if (type == QLatin1String("SetupSupportModel"))
+                bindings += name + QStringLiteral(": host.reports.tools; ");
+            else if (type == QLatin1String("DiagnosticsSheetModel"))
+                bindings += name + QStringLiteral(": host.reports.diagnostics; ");
             else if (type == QLatin1String("Item"))
                 bindings += name + QStringLiteral(": host.contentItem; ");
             else if (type == QLatin1String("Flickable"))
@@ -208,6 +240,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                            "  required property var games\n"
                            "  required property var servers\n"
                            "  required property var updates\n"
+                           "  required property var reports\n"
                            "  width: 900; height: 700; visible: true\n"
                            "  Flickable { id: hostFlickable; anchors.fill: parent;"
                            " contentHeight: 2000 }\n"
@@ -221,7 +254,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
              {QStringLiteral("consoleModel"), QVariant::fromValue(&console)},
              {QStringLiteral("games"), QVariant::fromValue(&gamesViews)},
              {QStringLiteral("servers"), QVariant::fromValue(&serverViews)},
-             {QStringLiteral("updates"), QVariant::fromValue(&updateCenter)}}));
+             {QStringLiteral("updates"), QVariant::fromValue(&updateCenter)},
+             {QStringLiteral("reports"), QVariant::fromValue(&reports)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))

@@ -99,7 +99,7 @@ TEST_F(MainWindowInteractionTest, EachSheetComesAndGoes) {
         if (byEscape)
             driver.press(Qt::Key_Escape);
         else
-            clickButton("shell.close");
+            clickButton("tools.close");
         EXPECT_FALSE(shell.showDiagnostics());
     }
     clickButton("help.dismiss");

@@ -11,6 +11,7 @@ ColumnLayout {
     required property ContentViewModel shell
     required property GamesViews games
     required property ServerViews servers
+    required property ActivityPanelModel activity
     readonly property GamesPageModel model: games.page
     // Return presses the launch button while no sheet is in front.
     property bool acceptsReturn: true
@@ -67,10 +68,10 @@ ColumnLayout {
         onStopRequested: page.model.stop()
     }
 
-    CardPlace {
+    ActivityPanel {
+        objectName: "activityPanel"
         Layout.fillWidth: true
-        title: qsTr("place.activity")
-        symbol: "clock.arrow.circlepath"
+        activity: page.activity
     }
 
     CompatibilityBadge {

@@ -1,0 +1,172 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Haulnet
+
+// The activity card: the attempt under way with its stage chips, else the
+// last attempt; the history switch and the earlier attempts; the last
+// failure report and the clear button. Its sheet and its clear question are
+// shown by the window (ReportsSheets).
+Panel {
+    id: card
+    required property ActivityPanelModel activity
+    // The group of earlier attempts starts collapsed each time the card is made.
+    property bool historyExpanded: false
+
+    spacing: 12
+
+    Row {
+        spacing: 8
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "clock.arrow.circlepath"
+            size: 14
+            color: LauncherStyle.text
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: card.activity.title
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: LauncherStyle.text
+        }
+    }
+
+    // The attempt under way.
+    Column {
+        width: parent.width
+        visible: card.activity.hasCurrent
+        spacing: 12
+        Text {
+            text: card.activity.currentGame
+            font.pixelSize: 11
+            color: LauncherStyle.muted
+        }
+        Row {
+            objectName: "stageChips"
+            spacing: 8
+            Repeater {
+                model: card.activity.chips
+                delegate: Rectangle {
+                    id: chipItem
+                    required property var modelData
+                    readonly property bool current: modelData.current === true
+                    width: chip.implicitWidth + 14
+                    height: chip.implicitHeight + 14
+                    radius: 6
+                    color: current ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
+                    Text {
+                        id: chip
+                        anchors.centerIn: parent
+                        text: chipItem.modelData.text
+                        font.pixelSize: 11
+                        color: chipItem.current ? LauncherStyle.amber : LauncherStyle.muted
+                    }
+                }
+            }
+        }
+        Text {
+            text: card.activity.elapsedText
+            font.pixelSize: 13
+            color: LauncherStyle.text
+        }
+        QuietButton {
+            text: card.activity.captureText
+            onClicked: card.activity.capture()
+        }
+    }
+
+    SessionRowView {
+        width: parent.width
+        visible: card.activity.hasLatest
+        row: card.activity.latest
+    }
+
+    Text {
+        visible: !card.activity.hasCurrent && !card.activity.hasLatest
+        text: card.activity.emptyText
+        font.pixelSize: 11
+        color: LauncherStyle.muted
+    }
+
+    CheckOption {
+        text: card.activity.historyText
+        checked: card.activity.keepHistory
+        onToggled: checked => card.activity.keepHistory = checked
+    }
+
+    Text {
+        width: parent.width
+        text: card.activity.privacyText
+        font.pixelSize: 11
+        color: LauncherStyle.muted
+        wrapMode: Text.WordWrap
+    }
+
+    // The earlier attempts, behind a header that opens and closes them.
+    Column {
+        width: parent.width
+        visible: card.activity.showsHistory
+        spacing: 5
+        Pressable {
+            objectName: "historyGroup"
+            text: card.activity.previousText
+            focusRadius: 4
+            implicitWidth: header.implicitWidth
+            implicitHeight: header.implicitHeight
+            onClicked: card.historyExpanded = !card.historyExpanded
+            Row {
+                id: header
+                spacing: 6
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "chevron.down"
+                    size: 10
+                    rotation: card.historyExpanded ? 0 : -90
+                    color: LauncherStyle.muted
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.activity.previousText
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: LauncherStyle.text
+                }
+            }
+        }
+        Column {
+            id: earlier
+            width: parent.width
+            visible: card.historyExpanded
+            leftPadding: 16
+            Repeater {
+                model: card.historyExpanded ? card.activity.history : []
+                delegate: SessionRowView {
+                    required property var modelData
+                    width: earlier.width - 16
+                    topPadding: 5
+                    bottomPadding: 5
+                    row: modelData
+                }
+            }
+        }
+    }
+
+    Item {
+        width: parent.width
+        implicitHeight: Math.max(last.implicitHeight, clear.implicitHeight)
+        QuietButton {
+            id: last
+            visible: card.activity.hasFailure
+            text: card.activity.lastReportText
+            onClicked: card.activity.openLastReport()
+        }
+        QuietButton {
+            id: clear
+            anchors.right: parent.right
+            text: card.activity.clearText
+            enabled: card.activity.clearEnabled
+            onClicked: card.activity.requestClear()
+        }
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "services/reports/ReportDelivery.h"
+
+#include <QFuture>
+#include <QString>
+#include <QUuid>
+#include <functional>
+
+namespace hn {
+
+// What the failure-report sheet takes of the report service: whether this
+// build delivers at all, whom the reports reach, and the send itself. The
+// program uses the build's delivery; tests and the screenshots script one.
+struct ReportSender {
+    bool enabled = false;
+    QString recipient;
+    std::function<QFuture<ReportDelivery::Receipt>(const QUuid& id, const QString& text)> send;
+
+    // ReportDelivery as this build configures it.
+    static ReportSender configured();
+};
+
+} // namespace hn
