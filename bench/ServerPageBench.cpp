@@ -7,10 +7,12 @@
 // beyond any refresh. The two take turns every iteration. The parse of the
 // large answer alone is given beside them.
 
+#include "engine/session/SessionActivity.h"
 #include "kit/HttpsServer.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "services/servers/ServerListModel.h"
 #include "services/servers/ServerResponse.h"
@@ -95,6 +97,9 @@ public:
             .games = m_games,
             .microphoneAccess = m_microphone,
             .workspace = m_workspace,
+            .activity = m_activity,
+            .panels = m_panels,
+            .diagnosticsInputs = {},
             .servers = &m_adapter,
         });
     }
@@ -171,6 +176,8 @@ private:
     hn::NotificationCenter m_center;
     hn::FakeMicrophoneAccess m_microphone{hn::MicrophoneAuthorization::authorized};
     hn::FakeWorkspace m_workspace;
+    hn::SessionActivity m_activity{m_defaults, {}};
+    hn::FakePanels m_panels;
     std::unique_ptr<hn::LauncherApp> m_app;
     QQuickWindow* m_window = nullptr;
 };

@@ -92,7 +92,12 @@ struct Shot {
     const char* focus = nullptr;
     // The update driver, played through its fake updater; none: a driver
     // without an updater (self-update not configured).
-    std::function<void(hn::LauncherApp&, hn::FakeUpdater&)> updates = {    // The support views: the scene before the window opens, then what the
+    std::function<void(hn::LauncherApp&, hn::FakeUpdater&)> updates = {};
+    // The server list's state; a shot that sets one is taken at the window's
+    // minimum size, scrolled to the item named `showItem` when it names one.
+    std::function<void(hn::ScriptedServerList::State&)> servers = {};
+    const char* showItem = nullptr;
+    // The support views: the scene before the window opens, then what the
     // user does in it.
     std::function<void(Scene&)> scene = {};
     std::function<void(hn::ReportsViews&, Scene&)> act = {};
@@ -225,11 +230,6 @@ void saveDiagnostics(hn::ReportsViews& views, Scene&) {
     views.diagnostics()->save();
     waitUntil([&] { return !views.diagnostics()->busy(); });
 }
-    // The server list's state; a shot that sets one is taken at the window's
-    // minimum size, scrolled to the item named `showItem` when it names one.
-    std::function<void(hn::ScriptedServerList::State&)> servers = {};
-    const char* showItem = nullptr;
-};
 
 // The update driver of a shot: configured with a fake updater when the shot
 // plays one, else without an updater. Backups are shown under a fixed place.

@@ -1,7 +1,9 @@
+#include "engine/session/SessionActivity.h"
 #include "kit/TemporaryDirectory.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
+#include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeUpdater.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "services/updates/UpdateConfiguration.h"
@@ -30,6 +32,8 @@ TEST(UpdateWiringTest, TheDriverAttachesWhenTheWindowFirstAppearsAndStartsTheUpd
     ScriptedGamesModel games;
     FakeMicrophoneAccess microphone{MicrophoneAuthorization::authorized};
     FakeWorkspace workspace;
+    SessionActivity activity{defaults, {}};
+    FakePanels panels;
     FakeUpdaterFactory factory;
     testkit::TemporaryDirectory backups{"hn-update-wiring"};
     auto engine = std::make_shared<ScriptedEngineState>();
@@ -50,6 +54,9 @@ TEST(UpdateWiringTest, TheDriverAttachesWhenTheWindowFirstAppearsAndStartsTheUpd
         .games = games,
         .microphoneAccess = microphone,
         .workspace = workspace,
+        .activity = activity,
+        .panels = panels,
+        .diagnosticsInputs = {},
         .updates = updates,
         .updateHost =
             [&] {
