@@ -103,6 +103,10 @@ TEST(DiagnosticArchive, IsPrivateWhateverTheUmaskAndReplacesAnOlderFile) {
     folder.writeFile("report.zip", "an older archive");
     ::chmod(QFile::encodeName(archive).constData(), 0644);
     const ino_t older = inodeOf(archive);
+    // Held open, the older file keeps its inode number, which a new file could
+    // otherwise be given once the older one is gone.
+    QFile held(archive);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
 
     for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)}) {
         const UmaskScope scope(mask);
