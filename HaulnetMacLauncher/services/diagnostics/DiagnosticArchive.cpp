@@ -1,5 +1,7 @@
 #include "services/diagnostics/DiagnosticArchive.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,12 +10,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
+#include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 
 namespace hn {
 namespace {
@@ -60,37 +61,6 @@ private:
     QString m_path;
     bool m_created = false;
 };
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now so that a late write error is seen.
-    int close() { return ::close(std::exchange(m_fd, -1)); }
-
-private:
-    int m_fd;
-};
-
-// A new file that is private from its first byte: the mode is set on the open
-// descriptor, before anything is written and long before the rename.
-Descriptor createPrivateFile(const QString& path) {
-    Descriptor file(::open(QFile::encodeName(path).constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           S_IRUSR | S_IWUSR));
-    if (file.get() < 0)
-        fail(QStringLiteral("Cannot create %1: %2").arg(path, systemError(errno)));
-    if (::fchmod(file.get(), S_IRUSR | S_IWUSR) != 0)
-        fail(QStringLiteral("Cannot protect %1: %2").arg(path, systemError(errno)));
-    return file;
-}
 
 struct ArchiveFree {
     void operator()(archive* zip) const { archive_write_free(zip); }
@@ -160,27 +130,17 @@ QByteArray zipBytes(const QByteArray& report) {
     return bytes;
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& path) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail(QStringLiteral("Cannot write %1: %2").arg(path, systemError(errno)));
-        done += written;
-    }
-}
-
 } // namespace
 
 void DiagnosticArchive::save(const QString& report, const QString& destination) {
     const WorkFolder work(destination);
     const QString staged = work.filePath(QStringLiteral("report.zip"));
-    Descriptor file = createPrivateFile(staged);
-    writeAll(file.get(), zipBytes(report.toUtf8()), staged);
-    if (::fsync(file.get()) != 0 || file.close() != 0)
-        fail(QStringLiteral("Cannot write %1: %2").arg(staged, systemError(errno)));
+    const QByteArray zip = zipBytes(report.toUtf8());
+    try {
+        AtomicFile::write(staged, zip, S_IRUSR | S_IWUSR);
+    } catch (const std::runtime_error& error) {
+        fail(QString::fromStdString(error.what()));
+    }
     if (::rename(QFile::encodeName(staged).constData(),
                  QFile::encodeName(destination).constData()) != 0) {
         fail(QStringLiteral("Cannot put the archive at %1: %2")
