@@ -1,7 +1,7 @@
 // Unpacking a SteamCMD archive with every member checked first, against `tar -xzf` of the same
 // archive, interleaved in one run: a generated tar.gz of 5000 files, 200 MB unpacked. The goal
 // is at most 1.2 times tar's time (the median of the per-pair ratios).
-#include "Interleaved.h"
+#include "InterleavedRounds.h"
 #include "archive/SafeArchive.h"
 #include "kit/TemporaryDirectory.h"
 #include "process/Process.h"
@@ -20,14 +20,12 @@
 
 namespace {
 
-using hn::bench::median;
-using hn::bench::seconds;
 
 namespace fs = std::filesystem;
 
 constexpr int fileCount = 5000;
 constexpr std::size_t fileSize = 40000; // 5000 x 40 kB = 200 MB
-constexpr int rounds = 7;
+constexpr int roundCount = 7;
 
 // Word-like text, so the archive compresses about as well as programs and libraries do.
 std::string fileContent(std::mt19937& random, const std::vector<std::string>& words) {
@@ -102,39 +100,12 @@ int main() {
             std::exit(1);
         }
     };
-    // A warm-up of each fills the page cache.
-    freshFolder(folder);
-    tar();
-    freshFolder(folder);
-    ours();
-
-    std::vector<double> oursTimes;
-    std::vector<double> tarTimes;
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        // Alternate which goes first, so a drifting machine favours neither.
-        double a = 0;
-        double b = 0;
-        if (round % 2 == 0) {
-            freshFolder(folder);
-            a = seconds(ours);
-            freshFolder(folder);
-            b = seconds(tar);
-        } else {
-            freshFolder(folder);
-            b = seconds(tar);
-            freshFolder(folder);
-            a = seconds(ours);
-        }
-        oursTimes.push_back(a);
-        tarTimes.push_back(b);
-        ratios.push_back(a / b);
-        std::printf("round %d: haulnet-cli %.3f s, tar -xzf %.3f s, ratio %.2f\n", round + 1, a, b,
-                    a / b);
-    }
-    const double ratio = median(ratios);
-    std::printf("median: haulnet-cli %.3f s, tar -xzf %.3f s, median ratio %.2f (goal: at most "
-                "1.2) %s\n",
-                median(oursTimes), median(tarTimes), ratio, ratio <= 1.2 ? "met" : "NOT MET");
+    // The warm-up run of each side fills the page cache.
+    hn::bench::InterleavedRounds rounds;
+    const auto fresh = [&] { freshFolder(folder); };
+    rounds.add("haulnet-cli", ours, fresh);
+    rounds.add("tar -xzf", tar, fresh);
+    rounds.run(roundCount);
+    rounds.printRatio("haulnet-cli", "tar -xzf", 1.2);
     return 0;
 }

@@ -2,6 +2,7 @@
 // check of the whole archive, then the unpack with every member checked), against
 // `openssl pkeyutl -verify` followed by `bsdtar -x` of the same archive, interleaved in one
 // run. The goal is at most 1.3 times their time (the median of the per-pair ratios).
+#include "InterleavedRounds.h"
 #include "kit/Ed25519KeyPair.h"
 #include "kit/TemporaryDirectory.h"
 #include "platform/update/UpdateArchive.h"
@@ -31,7 +32,7 @@ constexpr int binaryCount = 800;
 constexpr std::size_t binarySize = 50'000;
 constexpr int textCount = 2500;
 constexpr std::size_t textSize = 40'000;
-constexpr int rounds = 5;
+constexpr int roundCount = 5;
 
 void addFile(archive* writer, const std::string& name, const std::string& content, int mode) {
     archive_entry* entry = archive_entry_new();
@@ -81,17 +82,6 @@ std::string readAll(const fs::path& path) {
     return out.str();
 }
 
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void freshFolder(const fs::path& folder) {
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -133,38 +123,11 @@ int main() {
              (root.path() / "update.sig").string()});
         run({"bsdtar", "-xf", archivePath.string(), "-C", folder.string()});
     };
-    freshFolder(folder);
-    tools();
-    freshFolder(folder);
-    ours();
-
-    std::vector<double> oursTimes;
-    std::vector<double> toolTimes;
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-        // Alternate which goes first, so a drifting machine favours neither.
-        double a = 0;
-        double b = 0;
-        if (round % 2 == 0) {
-            freshFolder(folder);
-            a = seconds(ours);
-            freshFolder(folder);
-            b = seconds(tools);
-        } else {
-            freshFolder(folder);
-            b = seconds(tools);
-            freshFolder(folder);
-            a = seconds(ours);
-        }
-        oursTimes.push_back(a);
-        toolTimes.push_back(b);
-        ratios.push_back(a / b);
-        std::printf("round %d: updater %.3f s, openssl + bsdtar %.3f s, ratio %.2f\n", round + 1, a,
-                    b, a / b);
-    }
-    const double ratio = median(ratios);
-    std::printf("median: updater %.3f s, openssl + bsdtar %.3f s, median ratio %.2f (goal: at "
-                "most 1.3) %s\n",
-                median(oursTimes), median(toolTimes), ratio, ratio <= 1.3 ? "met" : "NOT MET");
+    hn::bench::InterleavedRounds rounds;
+    const auto fresh = [&] { freshFolder(folder); };
+    rounds.add("updater", ours, fresh);
+    rounds.add("openssl + bsdtar", tools, fresh);
+    rounds.run(roundCount);
+    rounds.printRatio("updater", "openssl + bsdtar", 1.3);
     return 0;
 }
