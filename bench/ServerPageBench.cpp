@@ -19,6 +19,7 @@
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherServerList.h"
 #include "ui/app/NotificationCenter.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
@@ -99,6 +100,7 @@ public:
             .workspace = m_workspace,
             .activity = m_activity,
             .panels = m_panels,
+            .settings = hn::ScriptedSettingsModel::factory(),
             .diagnosticsInputs = {},
             .servers = &m_adapter,
         });

@@ -11,6 +11,7 @@
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherGamesModel.h"
 #include "ui/app/LauncherModelShell.h"
+#include "ui/app/LauncherSettingsModel.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherStyle.h"
@@ -83,6 +84,10 @@ int main(int argc, char* argv[]) {
         .workspace = workspace,
         .activity = model.activity(),
         .panels = panels,
+        .settings =
+            [&model](hn::LanguageSettings& language, hn::ServerList& servers) {
+                return std::make_unique<hn::LauncherSettingsModel>(model, language, servers);
+            },
         .diagnosticsInputs = [&model] { return hn::DiagnosticsInputs::collect(model); },
         .updates = std::move(updates),
         .updateHost = [&model] { return std::make_unique<hn::LauncherUpdateHost>(model); },

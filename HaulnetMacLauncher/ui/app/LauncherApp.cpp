@@ -12,9 +12,10 @@
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
-#include "ui/viewmodels/servers/ServerViews.h"
-#include "ui/viewmodels/updates/UpdateCenterModel.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
+#include "ui/viewmodels/servers/ServerViews.h"
+#include "ui/viewmodels/settings/SettingsViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -38,6 +39,7 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
         m_ownServers = std::make_unique<LauncherServerList>(*m_serverModel);
         m_services.servers = m_ownServers.get();
     }
+    m_settingsModel = m_services.settings(*m_language, *m_services.servers);
 }
 
 LauncherApp::~LauncherApp() = default;
@@ -99,6 +101,15 @@ bool LauncherApp::showMainWindow() {
         .diagnosticsInputs = m_services.diagnosticsInputs,
         .sender = m_services.reportSender ? *m_services.reportSender : ReportSender::configured(),
     });
+    m_settings = std::make_unique<SettingsViews>(SettingsViews::Services{
+        .window = *m_window,
+        .settings = *m_settingsModel,
+        .details = m_services.games,
+        .panels = m_services.panels,
+        .microphone = m_services.microphoneAccess,
+        .workspace = m_services.workspace,
+        .defaults = m_services.defaults,
+    });
     // The tools card's setup button also waits while an update or a backup runs.
     m_reports->tools()->setUpdatesBusy(m_updates->busy());
     connect(m_updates.get(), &AppUpdates::busyChanged, m_reports.get(),
@@ -113,6 +124,7 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("servers"), QVariant::fromValue(m_servers.get())},
         {QStringLiteral("updates"), QVariant::fromValue(m_updateCenter.get())},
         {QStringLiteral("reports"), QVariant::fromValue(m_reports.get())},
+        {QStringLiteral("settings"), QVariant::fromValue(m_settings.get())},
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
         if (auto* window = qobject_cast<QQuickWindow*>(root))

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/core/Bundle.h"
-#include "services/updates/AppUpdates.h"
 #include "services/diagnostics/DiagnosticsInputs.h"
+#include "services/updates/AppUpdates.h"
 #include "ui/viewmodels/MicrophoneStatus.h"
 #include "ui/viewmodels/PressGuard.h"
 #include "ui/viewmodels/reports/ReportSender.h"
+#include "ui/viewmodels/settings/SettingsModel.h"
 
 #include <QObject>
 // Complete: the views see the type of windowCreated's argument.
@@ -33,6 +34,7 @@ class ServerListModel;
 class ServerViews;
 class Panels;
 class ReportsViews;
+class SettingsViews;
 class SessionActivity;
 class ShellModel;
 class UiRuntime;
@@ -62,6 +64,8 @@ public:
         // The activity card, the failure-report and diagnostics sheets.
         SessionActivity& activity;
         Panels& panels;
+        // The settings page's and the setup's face of the model.
+        SettingsModelFactory settings;
         // The launcher's state for a diagnostics report, read when the sheet opens.
         std::function<DiagnosticsInputs()> diagnosticsInputs;
         // Times the window's press rules.
@@ -95,6 +99,8 @@ public:
     UpdateCenterModel* updateCenter() const { return m_updateCenter.get(); }
     ContentViewModel* window() const { return m_window.get(); }
     ReportsViews* reports() const { return m_reports.get(); }
+    SettingsModel& settingsModel() const { return *m_settingsModel; }
+    SettingsViews* settings() const { return m_settings.get(); }
     QQmlApplicationEngine* engine() const { return m_engine.get(); }
 
     // Command-comma: the settings page comes to the front.
@@ -120,6 +126,8 @@ private:
     std::unique_ptr<ServerListModel> m_serverModel;
     std::unique_ptr<ServerList> m_ownServers;
     std::unique_ptr<ServerViews> m_servers;
+    std::unique_ptr<SettingsModel> m_settingsModel;
+    std::unique_ptr<SettingsViews> m_settings;
     std::unique_ptr<UpdateCenterModel> m_updateCenter;
     std::unique_ptr<ReportsViews> m_reports;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -36,12 +36,31 @@ QString LauncherGamesModel::selectedBottlePath() const {
     return m_model.selectedBottlePath();
 }
 
+void LauncherGamesModel::setSelectedBottlePath(const QString& path) {
+    m_model.setSelectedBottlePath(path);
+}
+
+QStringList LauncherGamesModel::bottlePaths() const {
+    QStringList paths;
+    for (const Bottle& bottle : m_model.bottles())
+        paths << bottle.path();
+    return paths;
+}
+
 QString LauncherGamesModel::gameDirectory() const {
     return m_model.gameDirectory();
 }
 
+QString LauncherGamesModel::steamPath() const {
+    return m_model.steamPath();
+}
+
 void LauncherGamesModel::confirmCompatibilityLaunch() {
     m_model.confirmCompatibilityLaunch();
+}
+
+void LauncherGamesModel::discoverBottles() {
+    m_model.discoverBottles();
 }
 
 } // namespace hn

@@ -18,8 +18,12 @@ public:
     std::optional<LaunchIssue> issue() const override;
     std::optional<GameProfile> storedProfile(GameKind game) const override;
     QString selectedBottlePath() const override;
+    void setSelectedBottlePath(const QString& path) override;
+    QStringList bottlePaths() const override;
     QString gameDirectory() const override;
+    QString steamPath() const override;
     void confirmCompatibilityLaunch() override;
+    void discoverBottles() override;
 
 private:
     LauncherModel& m_model;

@@ -46,4 +46,8 @@ void LauncherServerList::toggleFavorite(qint64 id) {
     m_model.toggleFavorite(id);
 }
 
+void LauncherServerList::replaceFavorites(const QList<qint64>& ids) {
+    m_model.replaceFavorites(ids);
+}
+
 } // namespace hn

@@ -20,6 +20,7 @@ public:
     bool isStale() const override;
     QFuture<void> refresh() override;
     void toggleFavorite(qint64 id) override;
+    void replaceFavorites(const QList<qint64>& ids) override;
 
 private:
     ServerListModel& m_model;

@@ -3,19 +3,19 @@
 #include "engine/l10n/LanguageSettings.h"
 #include "engine/model/LauncherModel.h"
 #include "engine/profile/WindowPreferences.h"
-#include "services/servers/ServerListModel.h"
+#include "ui/viewmodels/servers/ServerList.h"
 
 namespace hn {
 
 LauncherSettingsModel::LauncherSettingsModel(LauncherModel& model, LanguageSettings& language,
-                                             ServerListModel& servers, QObject* parent)
+                                             ServerList& servers, QObject* parent)
     : SettingsModel(parent), m_model(model), m_language(language), m_servers(servers) {
     WindowPreferences& windows = m_model.windowPreferences();
     for (auto signal : {&LauncherModel::skipIntroChanged, &LauncherModel::desktopSizeChanged,
                         &LauncherModel::gameChanged})
         connect(&m_model, signal, this, &SettingsModel::changed);
     connect(&m_language, &LanguageSettings::languageChanged, this, &SettingsModel::changed);
-    connect(&m_servers, &ServerListModel::favoritesChanged, this, &SettingsModel::changed);
+    connect(&m_servers, &ServerList::favoritesChanged, this, &SettingsModel::changed);
     connect(&windows, &WindowPreferences::hideOnLaunchChanged, this,
             &SettingsModel::windowOptionsChanged);
     connect(&windows, &WindowPreferences::restoreOnExitChanged, this,

@@ -6,7 +6,7 @@ namespace hn {
 
 class LanguageSettings;
 class LauncherModel;
-class ServerListModel;
+class ServerList;
 
 // The settings cards' face of the launcher model, its window preferences,
 // the interface language and the favourite servers.
@@ -14,7 +14,7 @@ class LauncherSettingsModel final : public SettingsModel {
     Q_OBJECT
 public:
     LauncherSettingsModel(LauncherModel& model, LanguageSettings& language,
-                          ServerListModel& servers, QObject* parent = nullptr);
+                          ServerList& servers, QObject* parent = nullptr);
 
     bool skipIntro() const override;
     void setSkipIntro(bool skip) override;
@@ -38,7 +38,7 @@ public:
 private:
     LauncherModel& m_model;
     LanguageSettings& m_language;
-    ServerListModel& m_servers;
+    ServerList& m_servers;
 };
 
 } // namespace hn

@@ -14,6 +14,7 @@ Window {
     required property ServerViews servers
     required property UpdateCenterModel updates
     required property ReportsViews reports
+    required property SettingsViews settings
     // A sheet is in front: the window's, the activity card's or the beta question.
     readonly property bool sheetShown: shell.sheetShown || reports.sheetShown
                                        || updates.maintenance.confirmBeta

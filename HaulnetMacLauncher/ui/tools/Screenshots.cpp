@@ -22,6 +22,7 @@
 #include "ui/app/LauncherUpdater.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
@@ -65,6 +66,8 @@ struct Scene {
     QDateTime now;
     hn::SessionActivity activity;
     hn::FakePanels panels;
+    // Made by the application; null before it exists.
+    hn::ScriptedSettingsModel* settings = nullptr;
     hn::DiagnosticsInputs diagnostics;
     bool deliveryEnabled = true;
     Answer answer = Answer::accepts;
@@ -415,6 +418,7 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         .workspace = workspace,
         .activity = scene.activity,
         .panels = scene.panels,
+        .settings = hn::ScriptedSettingsModel::factory(&scene.settings),
         .diagnosticsInputs = [&scene] { return scene.diagnostics; },
         .bundle = bundle,
         .servers = &servers,

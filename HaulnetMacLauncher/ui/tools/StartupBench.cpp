@@ -23,6 +23,7 @@
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
@@ -152,6 +153,7 @@ int runVariant(const QString& variant, const QString& page, int argc, char* argv
             .workspace = workspace,
             .activity = activity,
             .panels = panels,
+            .settings = hn::ScriptedSettingsModel::factory(),
             .diagnosticsInputs = {},
             .bundle = bundle,
         });

@@ -13,6 +13,7 @@
 #include "ui/app/LauncherApp.h"
 #include "ui/app/LauncherGamesModel.h"
 #include "ui/app/LauncherModelShell.h"
+#include "ui/app/LauncherSettingsModel.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
@@ -78,6 +79,10 @@ TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
         .workspace = workspace,
         .activity = model.activity(),
         .panels = panels,
+        .settings =
+            [&model](LanguageSettings& language, ServerList& servers) {
+                return std::make_unique<LauncherSettingsModel>(model, language, servers);
+            },
         .diagnosticsInputs = [&model] { return DiagnosticsInputs::collect(model); },
     });
     ASSERT_TRUE(app.showMainWindow());

@@ -7,6 +7,7 @@
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakePanels.h"
 #include "services/servers/ServerListModel.h"
+#include "ui/app/LauncherServerList.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/settings/GameProfileView.h"
@@ -39,7 +40,8 @@ protected:
         model = std::make_unique<LauncherModel>(setup);
         language = std::make_unique<LanguageSettings>();
         servers = std::make_unique<ServerListModel>(defaults);
-        settings = std::make_unique<LauncherSettingsModel>(*model, *language, *servers);
+        serverList = std::make_unique<LauncherServerList>(*servers);
+        settings = std::make_unique<LauncherSettingsModel>(*model, *language, *serverList);
     }
     void TearDown() override { UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>()); }
 
@@ -48,6 +50,7 @@ protected:
     std::unique_ptr<LauncherModel> model;
     std::unique_ptr<LanguageSettings> language;
     std::unique_ptr<ServerListModel> servers;
+    std::unique_ptr<LauncherServerList> serverList;
     std::unique_ptr<LauncherSettingsModel> settings;
     ScriptedShellModel shell;
 };

@@ -8,6 +8,7 @@
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
@@ -85,6 +86,8 @@ public:
     SessionActivity activity{defaults, {}};
     // The save panels answer with `panels.answer`.
     FakePanels panels;
+    // The settings face the application made; null before open().
+    ScriptedSettingsModel* settings = nullptr;
     // What a diagnostics report reads of the launcher and the machine.
     DiagnosticsInputs diagnostics;
     // Where failure reports go; none is sent unless a test scripts it.
@@ -172,6 +175,7 @@ inline bool MainWindowDriver::open() {
         .workspace = m_workspace,
         .activity = activity,
         .panels = panels,
+        .settings = ScriptedSettingsModel::factory(&settings),
         .diagnosticsInputs = [this] { return diagnostics; },
         .clock = [this] { return m_now; },
         .servers = &servers,

@@ -9,6 +9,7 @@
 #include "services/updates/UpdateConfiguration.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/updates/ScriptedUpdateHost.h"
@@ -56,6 +57,7 @@ TEST(UpdateWiringTest, TheDriverAttachesWhenTheWindowFirstAppearsAndStartsTheUpd
         .workspace = workspace,
         .activity = activity,
         .panels = panels,
+        .settings = ScriptedSettingsModel::factory(),
         .diagnosticsInputs = {},
         .updates = updates,
         .updateHost =

@@ -7,6 +7,7 @@
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
@@ -116,6 +117,7 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
                      .workspace = workspace,
                      .activity = activity,
                      .panels = panels,
+                     .settings = ScriptedSettingsModel::factory(),
                      .diagnosticsInputs = {},
                      .servers = &servers});
     ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();

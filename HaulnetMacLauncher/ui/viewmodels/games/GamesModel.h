@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace hn {
@@ -32,9 +33,17 @@ public:
     virtual std::optional<LaunchIssue> issue() const = 0;
     virtual std::optional<GameProfile> storedProfile(GameKind game) const = 0;
     virtual QString selectedBottlePath() const = 0;
+    // Through the model's own setter: the choice is stored and the automatic
+    // game folder follows it.
+    virtual void setSelectedBottlePath(const QString& path) = 0;
+    // The bottles found, by path, in the model's order.
+    virtual QStringList bottlePaths() const = 0;
     virtual QString gameDirectory() const = 0;
+    // Where Windows Steam's program is expected in the selected bottle.
+    virtual QString steamPath() const = 0;
 
     virtual void confirmCompatibilityLaunch() = 0;
+    virtual void discoverBottles() = 0;
 
 signals:
     void changed();

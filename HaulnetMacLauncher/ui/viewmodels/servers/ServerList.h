@@ -31,6 +31,8 @@ public:
     // nothing); cancelling it cancels the request it sent.
     virtual QFuture<void> refresh() = 0;
     virtual void toggleFavorite(qint64 id) = 0;
+    // The favourites become exactly `ids` (an imported settings record).
+    virtual void replaceFavorites(const QList<qint64>& ids) = 0;
 
     bool isFavorite(qint64 id) const { return favorites().contains(id); }
 

@@ -7,8 +7,13 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
 
 namespace hn {
+
+class LanguageSettings;
+class ServerList;
 
 // What the settings cards read and change beyond the window's ShellModel: the
 // current game's launch options, the window options, the interface language,
@@ -50,5 +55,10 @@ signals:
     void changed();
     void windowOptionsChanged();
 };
+
+// Makes the settings face over the application's own language settings and
+// server list, which exist only once the application does.
+using SettingsModelFactory =
+    std::function<std::unique_ptr<SettingsModel>(LanguageSettings& language, ServerList& servers)>;
 
 } // namespace hn

@@ -1,0 +1,17 @@
+#include "ui/viewmodels/settings/SettingsViews.h"
+
+#include "ui/viewmodels/ContentViewModel.h"
+
+namespace hn {
+
+SettingsViews::SettingsViews(Services services, QObject* parent)
+    : QObject(parent), m_profile(services.window.model(), services.settings),
+      m_transfer(services.window.model(), services.settings, services.panels) {
+    // The result lines are stored as keys and follow a change of language.
+    connect(&services.window, &ContentViewModel::textsChanged, &m_transfer,
+            &SettingsTransferView::changed);
+    connect(&services.window, &ContentViewModel::textsChanged, &m_profile,
+            &GameProfileView::changed);
+}
+
+} // namespace hn

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/viewmodels/settings/GameProfileView.h"
+#include "ui/viewmodels/settings/SettingsTransferView.h"
+
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+namespace hn {
+
+class ContentViewModel;
+class GamesModel;
+class MicrophoneAccess;
+class Panels;
+class SettingsModel;
+class UserDefaults;
+class Workspace;
+
+// The view models of the settings page and its cards and of the setup
+// wizard, made once per window over the settings face of the model. QML sees
+// it as the required property `settings`.
+class SettingsViews : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(hn::GameProfileView* profile READ profile CONSTANT)
+    Q_PROPERTY(hn::SettingsTransferView* transfer READ transfer CONSTANT)
+
+public:
+    struct Services {
+        ContentViewModel& window;
+        SettingsModel& settings;
+        GamesModel& details;
+        Panels& panels;
+        // The setup's microphone step and its completion marker.
+        MicrophoneAccess& microphone;
+        Workspace& workspace;
+        UserDefaults& defaults;
+    };
+
+    explicit SettingsViews(Services services, QObject* parent = nullptr);
+
+    GameProfileView* profile() { return &m_profile; }
+    SettingsTransferView* transfer() { return &m_transfer; }
+
+private:
+    GameProfileView m_profile;
+    SettingsTransferView m_transfer;
+};
+
+} // namespace hn
