@@ -8,10 +8,11 @@
 #include "platform/fakes/FakeWorkspace.h"
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
-#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
+#include "ui/support/WindowDriver.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
@@ -32,7 +33,7 @@ namespace hn::test {
 // models that answer like the launcher would; the test drives it with mouse
 // clicks at the controls' places and key presses, as a user does. The
 // window's clock stands still unless the test moves it.
-class MainWindowDriver {
+class MainWindowDriver : public WindowDriver {
 public:
     // What the next launch request does.
     enum class LaunchOutcome {
@@ -47,30 +48,10 @@ public:
     // Builds and shows the window; false when it did not load.
     bool open();
 
-    QQuickWindow& window() const { return *m_window; }
     ContentViewModel& shell() const { return *m_app->window(); }
     ReportsViews& reports() const { return *m_app->reports(); }
     // What the window asked of the desktop (reveals, opened URLs).
     const FakeWorkspace& workspace() const { return m_workspace; }
-
-    // Every item of the window, in tree order, that `matches`.
-    QList<QQuickItem*> items(const std::function<bool(QQuickItem*)>& matches) const;
-    // The one visible item named `objectName`, or null.
-    QQuickItem* named(const QString& objectName) const;
-    // The one visible control (it has a clicked signal) whose `property`
-    // reads `value`, below `within` (the whole window by default); null when
-    // there is none or more than one.
-    QQuickItem* control(const QString& value, const char* property = "text",
-                        QQuickItem* within = nullptr) const;
-
-    // The item's rectangle in the window, after its page was scrolled to it.
-    QRect placeOf(QQuickItem* item);
-    void click(QQuickItem* item);
-    void doubleClick(QQuickItem* item);
-    void clickAt(QPoint point);
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // What the window shows now.
-    QImage picture() const;
 
     void advanceClock(std::chrono::milliseconds span) { m_now += span; }
     // The model reports something, as it does all the time (the status
@@ -99,54 +80,13 @@ private:
     void setIssue(std::optional<LaunchIssue> issue);
     void setPending(bool pending);
     void setRunning(bool running);
-    void settle() const;
 
     FakeAppShell m_appShell;
     FakeWorkspace m_workspace;
     NotificationCenter m_center;
     std::chrono::steady_clock::time_point m_now{};
     std::unique_ptr<LauncherApp> m_app;
-    QQuickWindow* m_window = nullptr;
 };
-
-// What the driver needs to find and reach items.
-namespace driver_detail {
-
-inline void collect(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches,
-                    QList<QQuickItem*>& found) {
-    for (QQuickItem* child : root->childItems()) {
-        if (matches(child))
-            found << child;
-        collect(child, matches, found);
-    }
-}
-
-// Shown on screen: the item and every item above it are visible.
-inline bool shown(QQuickItem* item) {
-    for (QQuickItem* each = item; each; each = each->parentItem()) {
-        if (!each->isVisible())
-            return false;
-    }
-    return true;
-}
-
-inline bool isControl(QQuickItem* item) {
-    return item->metaObject()->indexOfSignal("clicked()") >= 0;
-}
-
-inline QQuickItem* scrollingParent(QQuickItem* item) {
-    for (QQuickItem* each = item->parentItem(); each; each = each->parentItem()) {
-        if (each->inherits("QQuickFlickable"))
-            return each;
-    }
-    return nullptr;
-}
-
-inline QPoint centreOf(const QRect& rect) {
-    return rect.center();
-}
-
-} // namespace driver_detail
 
 inline MainWindowDriver::MainWindowDriver() {
     ScriptedShellModel::State ready;
@@ -183,12 +123,7 @@ inline bool MainWindowDriver::open() {
     });
     if (!m_app->showMainWindow())
         return false;
-    m_window = qobject_cast<QQuickWindow*>(m_app->engine()->rootObjects().constFirst());
-    if (!m_window || !QTest::qWaitForWindowExposed(m_window))
-        return false;
-    m_window->requestActivate();
-    settle();
-    return true;
+    return attach(qobject_cast<QQuickWindow*>(m_app->engine()->rootObjects().constFirst()));
 }
 
 // The launcher's side of each call, as far as the window can tell it.
@@ -249,88 +184,6 @@ inline void MainWindowDriver::setRunning(bool running) {
 
 inline void MainWindowDriver::modelReports() {
     model.apply(model.state);
-}
-
-inline void MainWindowDriver::settle() const {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-inline QList<QQuickItem*>
-MainWindowDriver::items(const std::function<bool(QQuickItem*)>& matches) const {
-    QList<QQuickItem*> found;
-    driver_detail::collect(m_window->contentItem(), matches, found);
-    return found;
-}
-
-inline QQuickItem* MainWindowDriver::named(const QString& objectName) const {
-    const QList<QQuickItem*> found = items([&](QQuickItem* item) {
-        return item->objectName() == objectName && driver_detail::shown(item);
-    });
-    return found.size() == 1 ? found.constFirst() : nullptr;
-}
-
-inline QQuickItem* MainWindowDriver::control(const QString& value, const char* property,
-                                             QQuickItem* within) const {
-    QList<QQuickItem*> found;
-    driver_detail::collect(
-        within ? within : m_window->contentItem(),
-        [&](QQuickItem* item) {
-            return driver_detail::isControl(item) && driver_detail::shown(item) &&
-                   item->property(property) == value;
-        },
-        found);
-    return found.size() == 1 ? found.constFirst() : nullptr;
-}
-
-inline QRect MainWindowDriver::placeOf(QQuickItem* item) {
-    // A page that scrolls brings the item into view first, as the user would.
-    if (QQuickItem* scroller = driver_detail::scrollingParent(item)) {
-        const QRectF inView = item->mapRectToItem(scroller, item->boundingRect());
-        const qreal contentY = scroller->property("contentY").toReal();
-        if (inView.top() < 0 || inView.bottom() > scroller->height()) {
-            // Within the bounds: beyond them the page would move back on
-            // its own, over time.
-            const qreal last = std::max<qreal>(0, scroller->property("contentHeight").toReal() -
-                                                      scroller->height());
-            scroller->setProperty("contentY",
-                                  std::clamp<qreal>(contentY + inView.top() - 30, 0, last));
-            settle();
-        }
-    }
-    return item->mapRectToScene(item->boundingRect()).toAlignedRect();
-}
-
-inline void MainWindowDriver::click(QQuickItem* item) {
-    clickAt(driver_detail::centreOf(placeOf(item)));
-}
-
-inline void MainWindowDriver::doubleClick(QQuickItem* item) {
-    const QPoint at = driver_detail::centreOf(placeOf(item));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
-    // Between a user's two clicks the window lays itself out and draws
-    // (what the first click brought up is in its place by then); the second
-    // press still comes within the double-click interval.
-    settle();
-    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
-    settle();
-}
-
-inline void MainWindowDriver::clickAt(QPoint point) {
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, point);
-    settle();
-}
-
-inline void MainWindowDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(m_window, key, modifiers);
-    settle();
-}
-
-inline QImage MainWindowDriver::picture() const {
-    return m_window->grabWindow();
 }
 
 } // namespace hn::test

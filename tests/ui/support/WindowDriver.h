@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+
+namespace hn::test {
+
+// Reaches the items of a shown window as a user does: finds them by name or
+// by what they read, scrolls their page to them, clicks them and presses
+// keys, and lets the window settle after each step.
+class WindowDriver {
+public:
+    QQuickWindow& window() const { return *m_window; }
+
+    // Every item of the window, in tree order, that `matches`.
+    QList<QQuickItem*> items(const std::function<bool(QQuickItem*)>& matches) const;
+    // The one visible item named `objectName`, or null.
+    QQuickItem* named(const QString& objectName) const;
+    // The one visible control (it has a clicked signal) whose `property`
+    // reads `value`, below `within` (the whole window by default); null when
+    // there is none or more than one.
+    QQuickItem* control(const QString& value, const char* property = "text",
+                        QQuickItem* within = nullptr) const;
+
+    // The item's rectangle in the window, after its page was scrolled to it.
+    QRect placeOf(QQuickItem* item);
+    void click(QQuickItem* item);
+    void doubleClick(QQuickItem* item);
+    void clickAt(QPoint point);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // What the window shows now.
+    QImage picture() const;
+
+protected:
+    // Waits until `window` is on screen and active; false when it never is.
+    bool attach(QQuickWindow* window);
+    void settle() const;
+
+private:
+    QQuickWindow* m_window = nullptr;
+};
+
+// What the driver needs to find and reach items.
+namespace driver_detail {
+
+inline void collect(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches,
+                    QList<QQuickItem*>& found) {
+    for (QQuickItem* child : root->childItems()) {
+        if (matches(child))
+            found << child;
+        collect(child, matches, found);
+    }
+}
+
+// Shown on screen: the item and every item above it are visible.
+inline bool shown(QQuickItem* item) {
+    for (QQuickItem* each = item; each; each = each->parentItem()) {
+        if (!each->isVisible())
+            return false;
+    }
+    return true;
+}
+
+inline bool isControl(QQuickItem* item) {
+    return item->metaObject()->indexOfSignal("clicked()") >= 0;
+}
+
+inline QQuickItem* scrollingParent(QQuickItem* item) {
+    for (QQuickItem* each = item->parentItem(); each; each = each->parentItem()) {
+        if (each->inherits("QQuickFlickable"))
+            return each;
+    }
+    return nullptr;
+}
+
+inline QPoint centreOf(const QRect& rect) {
+    return rect.center();
+}
+
+} // namespace driver_detail
+
+inline bool WindowDriver::attach(QQuickWindow* window) {
+    m_window = window;
+    if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+        return false;
+    m_window->requestActivate();
+    settle();
+    return true;
+}
+
+inline void WindowDriver::settle() const {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+inline QList<QQuickItem*>
+WindowDriver::items(const std::function<bool(QQuickItem*)>& matches) const {
+    QList<QQuickItem*> found;
+    driver_detail::collect(m_window->contentItem(), matches, found);
+    return found;
+}
+
+inline QQuickItem* WindowDriver::named(const QString& objectName) const {
+    const QList<QQuickItem*> found = items([&](QQuickItem* item) {
+        return item->objectName() == objectName && driver_detail::shown(item);
+    });
+    return found.size() == 1 ? found.constFirst() : nullptr;
+}
+
+inline QQuickItem* WindowDriver::control(const QString& value, const char* property,
+                                         QQuickItem* within) const {
+    QList<QQuickItem*> found;
+    driver_detail::collect(
+        within ? within : m_window->contentItem(),
+        [&](QQuickItem* item) {
+            return driver_detail::isControl(item) && driver_detail::shown(item) &&
+                   item->property(property) == value;
+        },
+        found);
+    return found.size() == 1 ? found.constFirst() : nullptr;
+}
+
+inline QRect WindowDriver::placeOf(QQuickItem* item) {
+    // A page that scrolls brings the item into view first, as the user would.
+    if (QQuickItem* scroller = driver_detail::scrollingParent(item)) {
+        const QRectF inView = item->mapRectToItem(scroller, item->boundingRect());
+        const qreal contentY = scroller->property("contentY").toReal();
+        if (inView.top() < 0 || inView.bottom() > scroller->height()) {
+            // Within the bounds: beyond them the page would move back on
+            // its own, over time.
+            const qreal last = std::max<qreal>(0, scroller->property("contentHeight").toReal() -
+                                                      scroller->height());
+            scroller->setProperty("contentY",
+                                  std::clamp<qreal>(contentY + inView.top() - 30, 0, last));
+            settle();
+        }
+    }
+    return item->mapRectToScene(item->boundingRect()).toAlignedRect();
+}
+
+inline void WindowDriver::click(QQuickItem* item) {
+    clickAt(driver_detail::centreOf(placeOf(item)));
+}
+
+inline void WindowDriver::doubleClick(QQuickItem* item) {
+    const QPoint at = driver_detail::centreOf(placeOf(item));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+    // Between a user's two clicks the window lays itself out and draws
+    // (what the first click brought up is in its place by then); the second
+    // press still comes within the double-click interval.
+    settle();
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, at);
+    settle();
+}
+
+inline void WindowDriver::clickAt(QPoint point) {
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, point);
+    settle();
+}
+
+inline void WindowDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(m_window, key, modifiers);
+    settle();
+}
+
+inline QImage WindowDriver::picture() const {
+    return m_window->grabWindow();
+}
+
+} // namespace hn::test
