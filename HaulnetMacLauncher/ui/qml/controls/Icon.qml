@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Haulnet
 
 // One of our monochrome symbols, tinted with `color`.
