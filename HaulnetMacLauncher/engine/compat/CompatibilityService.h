@@ -1,15 +1,16 @@
 #pragma once
 
-#include "engine/net/ApiRequest.h"
 #include "engine/compat/CompatibilityResult.h"
-#include "engine/net/WebApiHost.h"
 #include "engine/core/GameKind.h"
+#include "engine/net/ApiRequest.h"
+#include "engine/net/WebApiHost.h"
 
 #include <QFuture>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QString>
+#include <optional>
 
 namespace hn {
 
@@ -36,7 +37,9 @@ public:
 
 private:
     Options m_options;
-    QSslConfiguration m_ssl = QSslConfiguration::defaultConfiguration();
+    // Empty: the system's, read at the first check. Reading it loads and sets
+    // up the TLS library, which a start need not wait for.
+    std::optional<QSslConfiguration> m_ssl;
     QNetworkAccessManager m_network;
 };
 

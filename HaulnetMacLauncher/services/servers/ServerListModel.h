@@ -120,7 +120,9 @@ private:
 
     UserDefaults& m_defaults;
     Options m_options;
-    QSslConfiguration m_ssl = QSslConfiguration::defaultConfiguration();
+    // Empty: the system's, read at the first request. Reading it loads and
+    // sets up the TLS library, which the window's first frame need not wait for.
+    std::optional<QSslConfiguration> m_ssl;
     QNetworkAccessManager m_network;
 
     QList<TruckServer> m_servers;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Window
 import Haulnet
 
 // The launcher's one window: the sidebar beside the page area, and the four

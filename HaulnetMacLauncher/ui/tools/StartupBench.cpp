@@ -115,7 +115,10 @@ int runVariant(const QString& variant, const QString& page, int argc, char* argv
     hn::L10n::setDefaultBundle(bundle);
 
     hn::ScriptedShellModel model;
-    hn::MemoryUserDefaults defaults({{QStringLiteral("setupCompletedVersion"), 1}});
+    // A returning user's start: the setup and the microphone introduction are behind them,
+    // so the first frame is the games page and no sheet.
+    hn::MemoryUserDefaults defaults({{QStringLiteral("setupCompletedVersion"), 1},
+                                     {QStringLiteral("microphoneOnboardingShown"), true}});
     hn::FakeAppShell shell;
     hn::NotificationCenter center;
     hn::ScriptedGamesModel games;
@@ -127,7 +130,12 @@ int runVariant(const QString& variant, const QString& page, int argc, char* argv
     std::unique_ptr<QQmlApplicationEngine> plain;
     int status = 0;
     auto report = [&](QQuickWindow* window) {
-        if (variant == QLatin1String("page")) {
+        if (window->property("sheetShown").toBool()) {
+            std::fprintf(stderr, "The main window opened with a sheet in front; the benchmark "
+                                 "measures a returning user's start: give its user defaults "
+                                 "what that sheet asks for.\n");
+            status = 1;
+        } else if (variant == QLatin1String("page")) {
             status = writePage(window, page) ? 0 : 1;
         } else {
             std::printf("%s %.3f %ld\n", qPrintable(variant), monotonicMilliseconds(),

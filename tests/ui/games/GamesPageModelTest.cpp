@@ -3,8 +3,13 @@
 #include "ui/viewmodels/games/GameCard.h"
 #include "ui/viewmodels/games/LaunchButton.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace hn {
 namespace {
@@ -181,6 +186,45 @@ TEST_F(GamesPageModelTest, ShippedArtworkIsFoundInTheBuiltBundleAndShownOnItsCar
         ASSERT_FALSE(artwork.isEmpty()) << GameKinds::rawValue(game).toStdString();
         EXPECT_TRUE(QImage(artwork.toLocalFile()).width() > 0);
         EXPECT_EQ(cards[i].toMap().value(QStringLiteral("artwork")).toUrl(), artwork);
+    }
+}
+
+// The card shows the bundle's file when an image reader can read it, whatever its content's
+// format; anything else gets the symbol.
+TEST_F(GamesPageModelTest, ArtworkIsShownWhenItsFileIsAPictureOfAnyFormat) {
+    QImage drawn(8, 8, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    const auto encoded = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        drawn.save(&buffer, format);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"PNG", encoded("PNG"), true},
+        {"JPEG under the PNG name", encoded("JPEG"), true},
+        {"BMP under the PNG name", encoded("BMP"), true},
+        {"text", QByteArray("not a picture\n"), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const Bundle bundle{folder.path()};
+        const QString path = bundle.resourcePath(QStringLiteral("artwork/ETS2.png"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        EXPECT_EQ(GameCard::artwork(GameKind::ets2, bundle),
+                  c.shown ? QUrl::fromLocalFile(path) : QUrl());
     }
 }
 

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Window
 import Haulnet
 
 // The games page's favourites card: the favourite servers of the selected

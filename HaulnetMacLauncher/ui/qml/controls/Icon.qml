@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Haulnet
 
 // One of our monochrome symbols, tinted with `color`.
@@ -17,5 +16,7 @@ Image {
     fillMode: Image.PreserveAspectFit
     sourceSize.width: pixels
     sourceSize.height: pixels
-    source: symbol.length > 0 ? Icons.source(symbol, color) : ""
+    // Drawn only once it shows (`visible` is false inside a hidden parent too):
+    // the start draws no symbol for a hidden button, card or page.
+    source: visible && symbol.length > 0 ? Icons.source(symbol, color) : ""
 }

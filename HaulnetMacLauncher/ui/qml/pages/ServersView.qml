@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 import Haulnet
 
 // The servers page: the list's state above one card per server of the

@@ -8,6 +8,18 @@
 #include <QImageReader>
 
 namespace hn {
+namespace {
+
+// A PNG, as the pictures are named, is recognised by the built-in reader alone; only a file
+// that is not one gets the full check, which loads every image plugin to ask it (1.5 % of
+// the main window's start, on the main thread, when it ran for each card).
+bool isPicture(const QString& path) {
+    QImageReader png(path, "png");
+    png.setAutoDetectImageFormat(false);
+    return png.canRead() || QImageReader(path).canRead();
+}
+
+} // namespace
 
 QColor GameCard::tint(GameKind game) {
     return game == GameKind::ats ? LauncherStyle::amber() : QColor::fromRgbF(0.55f, 0.70f, 0.88f);
@@ -18,7 +30,7 @@ QUrl GameCard::artwork(GameKind game, const Bundle& bundle) {
     const QString path =
         bundle.resourcePath(QStringLiteral("artwork/") + name + QStringLiteral(".png"));
     // A file that is there but is no picture gets the symbol too.
-    if (!QFileInfo(path).isFile() || !QImageReader(path).canRead())
+    if (!QFileInfo(path).isFile() || !isPicture(path))
         return {};
     return QUrl::fromLocalFile(path);
 }
