@@ -176,6 +176,9 @@ Window {
         padding: 24
         sheet: AlertCard {
             objectName: "importConfirmation"
+            // Fixed: the missing-path lines would otherwise widen it to their
+            // unwrapped length.
+            width: 440
             title: qsTr("transfer.confirm")
             message: window.settings.transfer.confirmationMessage
             cancelText: qsTr("common.cancel")
