@@ -14,9 +14,11 @@ Window {
     required property UpdateCenterModel updates
     required property ReportsViews reports
     required property SettingsViews settings
-    // A sheet is in front: the window's, the activity card's or the beta question.
+    // A sheet is in front: the window's, the activity card's, the beta
+    // question or the settings import's confirmation.
     readonly property bool sheetShown: shell.sheetShown || reports.sheetShown
                                        || updates.maintenance.confirmBeta
+                                       || settings.transfer.showConfirmation
 
     width: 1120
     height: 820
@@ -78,7 +80,15 @@ Window {
                 anchors.fill: parent
                 page: 1
                 currentPage: window.shell.page
-                sourceComponent: placeholderPage
+                sourceComponent: ScrollingPage {
+                    SettingsPage {
+                        width: parent.width
+                        shell: window.shell
+                        settings: window.settings
+                        games: window.games
+                        reports: window.reports
+                    }
+                }
             }
             PageSlot {
                 anchors.fill: parent
@@ -108,21 +118,6 @@ Window {
                 sourceComponent: UpdateCenterPage {
                     updates: window.updates
                 }
-            }
-        }
-    }
-
-    // A page this build does not have yet; the slot it is made in (its
-    // Loader parent) says which.
-    Component {
-        id: placeholderPage
-        ScrollingPage {
-            id: scrolling
-            readonly property int page: (parent as PageSlot)?.page ?? 0
-            PlaceholderPage {
-                width: parent.width
-                shell: window.shell
-                title: window.shell.pages[scrolling.page].title
             }
         }
     }
@@ -171,6 +166,24 @@ Window {
         padding: 28
         sheet: BetaConfirmation {
             updates: window.updates
+        }
+    }
+
+    SheetPlace {
+        shown: window.settings.transfer.showConfirmation
+        onDismissedByUser: window.settings.transfer.cancelImport()
+        padding: 24
+        sheet: AlertCard {
+            objectName: "importConfirmation"
+            // Fixed: the missing-path lines would otherwise widen it to their
+            // unwrapped length.
+            width: 440
+            title: qsTr("transfer.confirm")
+            message: window.settings.transfer.confirmationMessage
+            cancelText: qsTr("common.cancel")
+            confirmText: qsTr("transfer.apply")
+            onCancelled: window.settings.transfer.cancelImport()
+            onConfirmed: window.settings.transfer.apply()
         }
     }
 

@@ -8,13 +8,14 @@
 #include "engine/bottle/BottleLayout.h"
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
+#include "engine/profile/GameProfile.h"
 #include "engine/session/SessionActivity.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
-#include "platform/fakes/FakeUpdater.h"
 #include "platform/fakes/FakePanels.h"
+#include "platform/fakes/FakeUpdater.h"
 #include "platform/fakes/FakeWorkspace.h"
 #include "services/reports/ReportDeliveryError.h"
 #include "ui/app/IconImageProvider.h"
@@ -22,17 +23,19 @@
 #include "ui/app/LauncherUpdater.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
-#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/updates/ScriptedUpdateHost.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/GamesViews.h"
-#include "ui/viewmodels/updates/UpdateCenterModel.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
+#include "ui/viewmodels/settings/SettingsTransferView.h"
+#include "ui/viewmodels/settings/SettingsViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,8 +49,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -78,6 +81,8 @@ struct Scene {
     bool grabAtOnce = false;
     // The window's flow, once the window is up.
     hn::ContentViewModel* window = nullptr;
+    // The settings page's views, once the window is up.
+    hn::SettingsViews* settingsViews = nullptr;
 
     hn::ReportSender sender();
 };
@@ -110,6 +115,8 @@ struct Shot {
     bool minimumSize = false;
     // The object name of a control that is pressed before the picture.
     const char* press = nullptr;
+    // The interface language's raw value; English when none.
+    const char* language = nullptr;
 };
 
 // A fixed moment, so the dates in the pictures stay the same.
@@ -243,7 +250,8 @@ hn::AppUpdates::Options updateOptions(const Shot& shot, hn::FakeUpdaterFactory& 
     options.info = QVariantMap();
     if (shot.updates) {
         options.info = QVariantMap{
-            {QStringLiteral("SUFeedURL"), QStringLiteral("https://updates.example.org/appcast.xml")},
+            {QStringLiteral("SUFeedURL"),
+             QStringLiteral("https://updates.example.org/appcast.xml")},
             {QStringLiteral("SUPublicEDKey"), QString::fromLatin1(QByteArray(32, 'k').toBase64())}};
         options.controllers = factory.function();
     }
@@ -380,6 +388,11 @@ bool scrollTo(QQuickWindow* window, const char* name, Edge edge) {
 }
 
 bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
+    // The texts are looked up in the language of the standard store: one of
+    // the shot's own, never the user's.
+    hn::UserDefaults::setStandard(std::make_shared<hn::MemoryUserDefaults>(
+        QVariantMap{{hn::AppLanguages::defaultsKey,
+                     QString::fromLatin1(shot.language ? shot.language : "en")}}));
     hn::ScriptedShellModel model;
     model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
     model.state.logText = hn::L(QStringLiteral("Az indító készen áll.\n"));
@@ -435,6 +448,7 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
     if (window && shot.minimumSize)
         window->resize(window->minimumSize());
     scene.window = app.window();
+    scene.settingsViews = app.settings();
     if (shot.sheets)
         shot.sheets(*app.window());
     if (shot.act)
@@ -651,7 +665,15 @@ int main(int argc, char* argv[]) {
          nullptr,
          {},
          [](auto& l) { l.loading = true; }},
-        {"servers-list", LauncherPage::servers, authorized, ready, {}, {}, nullptr, {}, serversListed},
+        {"servers-list",
+         LauncherPage::servers,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         {},
+         serversListed},
         {"servers-empty",
          LauncherPage::servers,
          authorized,
@@ -739,9 +761,21 @@ int main(int argc, char* argv[]) {
          },
          "favoriteServers"},
         {"updates", LauncherPage::updates, authorized, ready, {}},
-        {"updates-idle", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+        {"updates-idle",
+         LauncherPage::updates,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
          [](hn::LauncherApp&, hn::FakeUpdater& updater) { updater.setCanCheck(true); }},
-        {"updates-found", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+        {"updates-found",
+         LauncherPage::updates,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
          [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
              hn::AppUpdates& updates = app.updates();
              updater.setSessionInProgress(true);
@@ -751,25 +785,40 @@ int main(int argc, char* argv[]) {
              updates.updateFound(item);
              updates.downloadStarting();
          }},
-        {"updates-running", LauncherPage::updates, authorized,
+        {"updates-running",
+         LauncherPage::updates,
+         authorized,
          [](auto& s) {
              ready(s);
              s.running = true;
              s.statusText = hn::L(QStringLiteral("Haulnet fut"));
          },
-         {}, {}, nullptr,
+         {},
+         {},
+         nullptr,
          [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
              updater.setCanCheck(true);
-             app.updates().updateCycleFinished(
-                 hn::UpdaterError{QStringLiteral("x"), 2, QString()});
+             app.updates().updateCycleFinished(hn::UpdaterError{QStringLiteral("x"), 2, QString()});
          }},
-        {"updates-beta-chosen", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+        {"updates-beta-chosen",
+         LauncherPage::updates,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
          [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
              updater.setCanCheck(true);
              app.updates().setChannel(hn::UpdateChannel::beta);
              app.updates().updateCycleFinished(std::nullopt);
          }},
-        {"sheet-beta", LauncherPage::updates, authorized, ready, {}, {}, nullptr,
+        {"sheet-beta",
+         LauncherPage::updates,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
          [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
              updater.setCanCheck(true);
              app.updateCenter()->maintenance()->chooseChannel(1);
@@ -872,7 +921,66 @@ int main(int argc, char* argv[]) {
         diagnosticsShot("diagnostics-failed", savingTo("/nonexistent/Haulnet-Diagnostics.zip"),
                         saveDiagnostics),
     };
+    // The settings page at the window's minimum size in each language, at
+    // its top and scrolled to its end, and the import's confirmation.
+    const auto settingsShot = [](const char* name, const char* language, const char* showItem) {
+        Shot shot{name, LauncherPage::settings, MicrophoneAuthorization::authorized, ready, {}};
+        shot.games = [](hn::ScriptedGamesModel::State& g) {
+            g.bottlePaths = {QStringLiteral("/Users/player/Library/Application Support/"
+                                            "CrossOver/Bottles/Steam"),
+                             QStringLiteral("/Volumes/Games/Bottles/Steam")};
+            g.selectedBottlePath = g.bottlePaths.constFirst();
+            g.gameDirectory = g.selectedBottlePath +
+                              QStringLiteral("/drive_c/Program Files (x86)/Steam/steamapps/"
+                                             "common/Euro Truck Simulator 2");
+            g.checks = {
+                hn::EnvironmentCheck(QStringLiteral("CrossOver"), QStringLiteral("24.0.0"), true),
+                hn::EnvironmentCheck(QStringLiteral("CrossOver bottle"), QStringLiteral("Steam"),
+                                     true),
+                hn::EnvironmentCheck(QStringLiteral("Windows Steam"), QStringLiteral("steam.exe"),
+                                     true),
+                hn::EnvironmentCheck(QStringLiteral("Euro Truck Simulator 2"),
+                                     QStringLiteral("eurotrucks2.exe"), true),
+                hn::EnvironmentCheck(QStringLiteral("haulnet-cli"), QStringLiteral("not found"),
+                                     false)};
+            g.issue = hn::LaunchIssue::cli;
+        };
+        shot.minimumSize = true;
+        shot.showItem = showItem;
+        shot.language = language;
+        return shot;
+    };
+    Shot importShot = settingsShot("settings-import-confirm", "en", nullptr);
+    importShot.scene = [](Scene& s) {
+        hn::SettingsTransfer record;
+        record.language = QStringLiteral("de");
+        record.game = QStringLiteral("Euro Truck Simulator 2");
+        hn::GameProfile missing;
+        missing.bottle = QStringLiteral("/Users/friend/Bottles/Steam");
+        missing.directory = QStringLiteral("/Users/friend/Games/ETS2");
+        record.profiles = {{QStringLiteral("Euro Truck Simulator 2"), missing},
+                           {QStringLiteral("American Truck Simulator"), missing}};
+        const QString file = s.files.filePath(QStringLiteral("Haulnet-Settings.json"));
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(hn::SettingsTransferView::exportBytes(record));
+        s.panels.answer = file;
+    };
+    importShot.act = [](hn::ReportsViews&, Scene& s) {
+        s.settingsViews->transfer()->chooseImport();
+    };
+    const Shot settingsShots[] = {
+        settingsShot("settings-en", "en", nullptr),
+        settingsShot("settings-en-end", "en", "checksPanel"),
+        settingsShot("settings-de", "de", nullptr),
+        settingsShot("settings-de-end", "de", "checksPanel"),
+        settingsShot("settings-hu", "hu", nullptr),
+        settingsShot("settings-hu-end", "hu", "checksPanel"),
+        importShot,
+    };
     bool all = renderIcons(out) && renderUpdaterWindow(out);
+    for (const Shot& shot : settingsShots)
+        all = render(shot, bundle, out) && all;
     for (const Shot& shot : shots)
         all = render(shot, bundle, out) && all;
     for (const Shot& shot : supportShots)

@@ -108,6 +108,10 @@ public:
     Q_INVOKABLE void openSteam() { perform(ModelAction::openSteam); }
     Q_INVOKABLE void copyLog() { perform(ModelAction::copyLog); }
     Q_INVOKABLE void clearLog() { perform(ModelAction::clearLog); }
+    Q_INVOKABLE void openDataFolder() { perform(ModelAction::openDataFolder); }
+    Q_INVOKABLE void chooseBottle() { perform(ModelAction::chooseBottle); }
+    Q_INVOKABLE void chooseGameDirectory() { perform(ModelAction::chooseGameDirectory); }
+    Q_INVOKABLE void resetGameDirectory() { perform(ModelAction::resetGameDirectory); }
 
     // An Open Steam press is under way (steamOpeningTime since it, as last
     // announced through steamOpeningChanged).

@@ -303,6 +303,47 @@ TEST_F(SettingsCardsTest, CancellingTheConfirmationWritesNothingAndKeepsTheResul
     EXPECT_FALSE(settings.calls.contains("importSettings"));
 }
 
+// A press that reaches the card while its panel runs its modal loop (the
+// second click of a double click), or while the confirmation is in front,
+// opens no second panel and starts nothing.
+TEST_F(SettingsCardsTest, APressWhileAPanelOrTheConfirmationIsOpenOpensNoOtherPanel) {
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    const std::vector<Case> cases = {
+        {"export", [this] { transfer.exportSettings(); }},
+        {"import", [this] { transfer.chooseImport(); }},
+    };
+    for (const Case& first : cases) {
+        for (const Case& second : cases) {
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            panels.titles.clear();
+            panels.answer = importFile();
+            panels.whileOpen = [&] {
+                panels.whileOpen = nullptr;
+                second.press();
+            };
+            first.press();
+            EXPECT_EQ(panels.titles.size(), 1) << panels.titles.join(", ").toStdString();
+            transfer.cancelImport();
+        }
+    }
+
+    panels.answer = importFile();
+    transfer.chooseImport();
+    ASSERT_TRUE(transfer.showConfirmation());
+    panels.titles.clear();
+    transfer.chooseImport();
+    transfer.exportSettings();
+    EXPECT_TRUE(panels.titles.isEmpty());
+    EXPECT_TRUE(transfer.showConfirmation());
+    transfer.cancelImport();
+    // Gone with the confirmation, the card takes presses again.
+    transfer.exportSettings();
+    EXPECT_EQ(panels.titles.size(), 1);
+}
+
 // Which card each busy state locks, and that every action checks it again
 // when it runs, not only when its button was drawn.
 TEST_F(SettingsCardsTest, BusyStatesLockTheCardsAsTheirRulesSay) {

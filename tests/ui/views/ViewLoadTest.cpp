@@ -7,18 +7,19 @@
 #include "ui/app/LauncherApp.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
-#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
+#include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/support/ViewSources.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
-#include "ui/viewmodels/servers/ServerViews.h"
-#include "ui/viewmodels/updates/UpdateCenterModel.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
+#include "ui/viewmodels/servers/ServerViews.h"
+#include "ui/viewmodels/settings/SettingsViews.h"
+#include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -175,6 +176,16 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
     ReportsViews reports({window, activity, panels, workspace, {}, {}});
     reports.activity()->openLastReport();
     window.setShowDiagnostics(true);
+    ScriptedSettingsModel settingsModel;
+    SettingsViews settings({
+        .window = window,
+        .settings = settingsModel,
+        .details = games,
+        .panels = panels,
+        .microphone = microphoneAccess,
+        .workspace = workspace,
+        .defaults = defaults,
+    });
     const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
     for (const QFileInfo& info : files) {
@@ -220,6 +231,14 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.reports.tools; ");
             else if (type == QLatin1String("DiagnosticsSheetModel"))
                 bindings += name + QStringLiteral(": host.reports.diagnostics; ");
+            else if (type == QLatin1String("SettingsViews"))
+                bindings += name + QStringLiteral(": host.settings; ");
+            else if (type == QLatin1String("SettingsPageModel"))
+                bindings += name + QStringLiteral(": host.settings.page; ");
+            else if (type == QLatin1String("GameProfileView"))
+                bindings += name + QStringLiteral(": host.settings.profile; ");
+            else if (type == QLatin1String("SettingsTransferView"))
+                bindings += name + QStringLiteral(": host.settings.transfer; ");
             else if (type == QLatin1String("Item"))
                 bindings += name + QStringLiteral(": host.contentItem; ");
             else if (type == QLatin1String("Flickable"))
@@ -243,6 +262,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                            "  required property var servers\n"
                            "  required property var updates\n"
                            "  required property var reports\n"
+                           "  required property var settings\n"
                            "  width: 900; height: 700; visible: true\n"
                            "  Flickable { id: hostFlickable; anchors.fill: parent;"
                            " contentHeight: 2000 }\n"
@@ -257,7 +277,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
              {QStringLiteral("games"), QVariant::fromValue(&gamesViews)},
              {QStringLiteral("servers"), QVariant::fromValue(&serverViews)},
              {QStringLiteral("updates"), QVariant::fromValue(&updateCenter)},
-             {QStringLiteral("reports"), QVariant::fromValue(&reports)}}));
+             {QStringLiteral("reports"), QVariant::fromValue(&reports)},
+             {QStringLiteral("settings"), QVariant::fromValue(&settings)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))

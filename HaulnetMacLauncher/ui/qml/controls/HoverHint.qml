@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Haulnet
 
@@ -27,6 +25,10 @@ Loader {
         onTriggered: hint.active = hint.shown && hint.text.length > 0
     }
 
+    // The Loader of Qt 6.4 makes its item in a context of its own, where a
+    // bound component refuses to be made ("outside its creation context"),
+    // so this file's components are not bound and reach its ids unqualified.
+    // qmllint disable unqualified
     sourceComponent: Rectangle {
         readonly property Item topLayer: hint.target.Window.contentItem
         readonly property point anchorPoint: hint.target.mapToItem(topLayer, hint.target.width / 2, 0)
@@ -50,4 +52,5 @@ Loader {
             color: LauncherStyle.text
         }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Haulnet
 
@@ -66,6 +64,10 @@ Pressable {
         color: LauncherStyle.muted
     }
 
+    // The Loader of Qt 6.4 makes its item in a context of its own, where a
+    // bound component refuses to be made ("outside its creation context"),
+    // so this file's components are not bound and reach its ids unqualified.
+    // qmllint disable unqualified
     // The open list lies in the window's top layer; a click anywhere beside
     // it closes it without choosing.
     Loader {
@@ -125,4 +127,5 @@ Pressable {
             }
         }
     }
+    // qmllint enable unqualified
 }

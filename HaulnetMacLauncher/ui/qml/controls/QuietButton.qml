@@ -36,6 +36,8 @@ Pressable {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
+            // An icon-only button is as wide as its icon and padding.
+            visible: button.text.length > 0
             text: button.text
             font.pixelSize: 12
             font.weight: Font.Medium

@@ -1,6 +1,7 @@
 #include "ui/viewmodels/settings/GameProfileView.h"
 
 #include "engine/profile/GameProfile.h"
+#include "ui/viewmodels/PickerRows.h"
 #include "ui/viewmodels/ShellModel.h"
 #include "ui/viewmodels/settings/SettingsModel.h"
 
@@ -34,6 +35,23 @@ QStringList GameProfileView::sizes() const {
 
 bool GameProfileView::skipIntro() const {
     return m_settings.skipIntro();
+}
+
+QVariantList GameProfileView::sizeOptions() const {
+    QVariantList rows;
+    for (const QString& size : sizes())
+        rows << PickerRows::pickerItemRow(size, size);
+    return rows;
+}
+
+int GameProfileView::sizeIndex() const {
+    return int(sizes().indexOf(desktopSize()));
+}
+
+void GameProfileView::chooseSize(int index) {
+    const QStringList all = sizes();
+    if (index >= 0 && index < all.size())
+        setDesktopSize(all[index]);
 }
 
 QString GameProfileView::desktopSize() const {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
@@ -20,6 +21,9 @@ class GameProfileView : public QObject {
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     Q_PROPERTY(QString gameName READ gameName NOTIFY changed)
     Q_PROPERTY(QStringList sizes READ sizes CONSTANT)
+    // The sizes as picker rows, each shown as it stands and carrying itself.
+    Q_PROPERTY(QVariantList sizeOptions READ sizeOptions CONSTANT)
+    Q_PROPERTY(int sizeIndex READ sizeIndex NOTIFY changed)
     Q_PROPERTY(bool skipIntro READ skipIntro WRITE setSkipIntro NOTIFY changed)
     Q_PROPERTY(QString desktopSize READ desktopSize WRITE setDesktopSize NOTIFY changed)
     Q_PROPERTY(bool hideOnLaunch READ hideOnLaunch WRITE setHideOnLaunch NOTIFY changed)
@@ -35,6 +39,10 @@ public:
     bool enabled() const;
     QString gameName() const;
     QStringList sizes() const;
+    QVariantList sizeOptions() const;
+    int sizeIndex() const;
+    // The size at `index` of sizes(); an index outside it is ignored.
+    Q_INVOKABLE void chooseSize(int index);
     bool skipIntro() const;
     QString desktopSize() const;
     bool hideOnLaunch() const;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QScopedValueRollback>
 #include <QUuid>
 #include <stdexcept>
 
@@ -45,11 +46,23 @@ QByteArray SettingsTransferView::exportBytes(const SettingsTransfer& record) {
     return QJsonDocument(record.toJson()).toJson(QJsonDocument::Indented);
 }
 
+bool SettingsTransferView::mayOpenPanel() const {
+    return !busy() && !m_panelOpen && !m_showConfirmation;
+}
+
+std::optional<QString>
+SettingsTransferView::runPanel(const std::function<std::optional<QString>()>& panel) {
+    const QScopedValueRollback open(m_panelOpen, true);
+    return panel();
+}
+
 void SettingsTransferView::exportSettings() {
-    if (busy())
+    if (!mayOpenPanel())
         return;
-    const std::optional<QString> path =
-        m_panels.chooseFileToSave(L("transfer.export"), exportFileName, PanelContentType::json);
+    const std::optional<QString> path = runPanel([this] {
+        return m_panels.chooseFileToSave(L("transfer.export"), exportFileName,
+                                         PanelContentType::json);
+    });
     if (!path)
         return;
     try {
@@ -64,10 +77,10 @@ void SettingsTransferView::exportSettings() {
 }
 
 void SettingsTransferView::chooseImport() {
-    if (busy())
+    if (!mayOpenPanel())
         return;
-    const std::optional<QString> path =
-        m_panels.chooseFileToOpen(L("transfer.import"), PanelContentType::json);
+    const std::optional<QString> path = runPanel(
+        [this] { return m_panels.chooseFileToOpen(L("transfer.import"), PanelContentType::json); });
     if (!path)
         return;
     QFile file(*path);

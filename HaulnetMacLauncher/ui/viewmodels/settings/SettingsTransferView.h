@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <functional>
 #include <optional>
 
 namespace hn {
@@ -48,6 +49,9 @@ public:
     QString importConfirmationMessage() const;
 
     // Each action checks busy() again when it runs and then does nothing.
+    // Export and import also do nothing while a panel of either is open (a
+    // press that reaches the window during the panel's modal loop) and while
+    // the confirmation is in front.
     Q_INVOKABLE void exportSettings();
     Q_INVOKABLE void chooseImport();
     Q_INVOKABLE void apply();
@@ -63,12 +67,15 @@ private:
     void writeBackup();
     void setResult(const char* key);
     void closeConfirmation();
+    bool mayOpenPanel() const;
+    std::optional<QString> runPanel(const std::function<std::optional<QString>()>& panel);
 
     ShellModel& m_shell;
     SettingsModel& m_settings;
     Panels& m_panels;
     std::optional<SettingsTransfer> m_candidate;
     bool m_showConfirmation = false;
+    bool m_panelOpen = false;
     QStringList m_missing;
     std::optional<LocalizedMessage> m_result;
 };

@@ -5,7 +5,12 @@
 namespace hn {
 
 SettingsViews::SettingsViews(Services services, QObject* parent)
-    : QObject(parent), m_profile(services.window.model(), services.settings),
+    : QObject(parent), m_page({
+                           .window = services.window,
+                           .settings = services.settings,
+                           .details = services.details,
+                       }),
+      m_profile(services.window.model(), services.settings),
       m_transfer(services.window.model(), services.settings, services.panels) {
     // The result lines are stored as keys and follow a change of language.
     connect(&services.window, &ContentViewModel::textsChanged, &m_transfer,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/viewmodels/settings/GameProfileView.h"
+#include "ui/viewmodels/settings/SettingsPageModel.h"
 #include "ui/viewmodels/settings/SettingsTransferView.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@ class SettingsViews : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(hn::SettingsPageModel* page READ page CONSTANT)
     Q_PROPERTY(hn::GameProfileView* profile READ profile CONSTANT)
     Q_PROPERTY(hn::SettingsTransferView* transfer READ transfer CONSTANT)
 
@@ -40,10 +42,12 @@ public:
 
     explicit SettingsViews(Services services, QObject* parent = nullptr);
 
+    SettingsPageModel* page() { return &m_page; }
     GameProfileView* profile() { return &m_profile; }
     SettingsTransferView* transfer() { return &m_transfer; }
 
 private:
+    SettingsPageModel m_page;
     GameProfileView m_profile;
     SettingsTransferView m_transfer;
 };

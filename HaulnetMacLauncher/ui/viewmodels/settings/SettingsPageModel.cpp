@@ -1,0 +1,236 @@
+#include "ui/viewmodels/settings/SettingsPageModel.h"
+
+#include "engine/core/GameKind.h"
+#include "engine/graphics/CompatibilityProfile.h"
+#include "engine/l10n/AppLanguage.h"
+#include "engine/l10n/L.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/LauncherStyle.h"
+#include "ui/viewmodels/PickerRows.h"
+#include "ui/viewmodels/games/GamesModel.h"
+#include "ui/viewmodels/settings/SettingsModel.h"
+
+#include <optional>
+
+namespace hn {
+namespace {
+
+int indexOfValue(const QVariantList& rows, const QVariant& value) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].toMap().value(QStringLiteral("value")) == value)
+            return int(i);
+    }
+    return -1;
+}
+
+// The value of the row at `index`, or nothing when there is no such row.
+std::optional<QVariant> valueAt(const QVariantList& rows, int index) {
+    if (index < 0 || index >= rows.size())
+        return std::nullopt;
+    return rows[index].toMap().value(QStringLiteral("value"));
+}
+
+} // namespace
+
+SettingsPageModel::SettingsPageModel(Services services, QObject* parent)
+    : QObject(parent), m_window(services.window), m_settings(services.settings),
+      m_details(services.details) {
+    // The window forwards the model's state and the language changes.
+    connect(&m_window, &ContentViewModel::stateChanged, this, &SettingsPageModel::refresh);
+    connect(&m_window, &ContentViewModel::textsChanged, this, &SettingsPageModel::refresh);
+    connect(&m_window.model(), &ShellModel::gameChanged, this, &SettingsPageModel::refresh);
+    connect(&m_window.model(), &ShellModel::gameDirectoryChanged, this,
+            &SettingsPageModel::refresh);
+    connect(&m_details, &GamesModel::changed, this, &SettingsPageModel::refresh);
+    connect(&m_settings, &SettingsModel::changed, this, &SettingsPageModel::refresh);
+    m_shown = snapshot();
+}
+
+QVariantMap SettingsPageModel::snapshot() const {
+    return {
+        {QStringLiteral("texts"), texts()},
+        {QStringLiteral("languageIndex"), languageIndex()},
+        {QStringLiteral("gameIndex"), gameIndex()},
+        {QStringLiteral("bottleOptions"), bottleOptions()},
+        {QStringLiteral("bottleIndex"), bottleIndex()},
+        {QStringLiteral("folderText"), folderText()},
+        {QStringLiteral("folderHint"), folderHint()},
+        {QStringLiteral("desktopText"), desktopText()},
+        {QStringLiteral("checks"), checks()},
+        {QStringLiteral("locationEnabled"), locationEnabled()},
+        {QStringLiteral("recheckEnabled"), recheckEnabled()},
+    };
+}
+
+void SettingsPageModel::refresh() {
+    QVariantMap now = snapshot();
+    if (now == m_shown)
+        return;
+    m_shown = std::move(now);
+    emit changed();
+}
+
+QVariantMap SettingsPageModel::texts() const {
+    return {
+        {QStringLiteral("title"), L(QStringLiteral("Beállítások"))},
+        {QStringLiteral("subtitle"), L(QStringLiteral("Nyelv, játék és CrossOver-beállítások."))},
+        {QStringLiteral("language"), L(QStringLiteral("Alkalmazás nyelve"))},
+        {QStringLiteral("languagePicker"), L(QStringLiteral("Nyelv"))},
+        {QStringLiteral("languageHelp"),
+         L(QStringLiteral("A nyelvváltás azonnali; a választást megjegyezzük."))},
+        {QStringLiteral("languageNote"),
+         L(QStringLiteral("A macOS saját párbeszédablakai a rendszer nyelvét követhetik."))},
+        {QStringLiteral("location"), L(QStringLiteral("Játék és telepítési hely"))},
+        {QStringLiteral("game"), L(QStringLiteral("Kiválasztott játék"))},
+        {QStringLiteral("gamePicker"), L(QStringLiteral("Játék"))},
+        {QStringLiteral("bottle"), L(QStringLiteral("CrossOver-palack"))},
+        {QStringLiteral("bottleHelp"),
+         L(QStringLiteral("A Windowsos Steamet tartalmazó környezet."))},
+        {QStringLiteral("bottlePicker"), L(QStringLiteral("CrossOver-palack"))},
+        {QStringLiteral("browse"), L(QStringLiteral("Tallózás…"))},
+        {QStringLiteral("folder"), L(QStringLiteral("Játék mappája"))},
+        {QStringLiteral("reset"), L(QStringLiteral("Automatikus játékmappa visszaállítása"))},
+        {QStringLiteral("msync"), L(QStringLiteral("MSync: be"))},
+        {QStringLiteral("valuesNote"),
+         L(QStringLiteral(
+             "A launcher ezeket a kompatibilitási értékeket automatikusan alkalmazza."))},
+        {QStringLiteral("checks"), L(QStringLiteral("Rendszerellenőrzés"))},
+        {QStringLiteral("recheck"), L(QStringLiteral("Újraellenőrzés"))},
+        {QStringLiteral("dataFolder"), L(QStringLiteral("Alkalmazásadatok"))},
+        {QStringLiteral("microphone"), L(QStringLiteral("Mikrofonengedély"))},
+    };
+}
+
+QVariantList SettingsPageModel::languageOptions() {
+    return PickerRows::languagePickerItems();
+}
+
+int SettingsPageModel::languageIndex() const {
+    return indexOfValue(languageOptions(), AppLanguages::rawValue(m_settings.language()));
+}
+
+QVariantList SettingsPageModel::gameOptions() {
+    return PickerRows::gamePickerItems();
+}
+
+int SettingsPageModel::gameIndex() const {
+    return indexOfValue(gameOptions(), GameKinds::rawValue(m_window.model().game()));
+}
+
+QVariantList SettingsPageModel::bottleOptions() const {
+    const QStringList paths = m_details.bottlePaths();
+    if (paths.isEmpty())
+        return {PickerRows::pickerItemRow(QString(), L(QStringLiteral("Nincs palack")))};
+    return PickerRows::bottlePickerItems(paths);
+}
+
+int SettingsPageModel::bottleIndex() const {
+    return indexOfValue(bottleOptions(), m_details.selectedBottlePath());
+}
+
+QString SettingsPageModel::folderText() const {
+    const QString folder = m_details.gameDirectory();
+    return folder.isEmpty() ? L(QStringLiteral("Nincs kiválasztva")) : folder;
+}
+
+QString SettingsPageModel::folderHint() const {
+    return m_details.gameDirectory();
+}
+
+QString SettingsPageModel::folderTextWithin(int characters) const {
+    return elideMiddle(folderText(), characters);
+}
+
+QString SettingsPageModel::elideMiddle(const QString& text, int characters) {
+    if (characters <= 0 || text.size() <= characters)
+        return text;
+    // The beginning keeps the extra character: it says where the path starts.
+    const int kept = characters - 1;
+    const int tail = kept / 2;
+    return text.left(kept - tail) + QStringLiteral("…") + text.right(tail);
+}
+
+QString SettingsPageModel::graphicsText() {
+    return QStringLiteral("DX11 / ") + CompatibilityProfile::graphicsName;
+}
+
+QString SettingsPageModel::desktopText() const {
+    return QStringLiteral("Wine Desktop: ") + m_settings.desktopSize();
+}
+
+QVariantList SettingsPageModel::checks() const {
+    QVariantList rows;
+    for (const EnvironmentCheck& check : m_details.checks()) {
+        rows << QVariantMap{
+            {QStringLiteral("id"), check.id().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("icon"), check.ok() ? QStringLiteral("checkmark.circle.fill")
+                                                : QStringLiteral("exclamationmark.circle.fill")},
+            {QStringLiteral("color"), check.ok() ? LauncherStyle::green() : LauncherStyle::amber()},
+            {QStringLiteral("title"), check.title()},
+            {QStringLiteral("detail"), check.detail()},
+        };
+    }
+    return rows;
+}
+
+bool SettingsPageModel::locationEnabled() const {
+    return !m_window.model().isRunning();
+}
+
+bool SettingsPageModel::recheckEnabled() const {
+    return !m_window.model().isRunning();
+}
+
+void SettingsPageModel::chooseLanguage(int index) {
+    const auto& languages = AppLanguages::allCases();
+    if (index < 0 || index >= int(languages.size()))
+        return;
+    m_settings.setLanguage(languages[size_t(index)]);
+}
+
+void SettingsPageModel::chooseGame(int index) {
+    const auto& games = GameKinds::allCases();
+    if (!locationEnabled() || index < 0 || index >= int(games.size()))
+        return;
+    m_window.model().setGame(games[size_t(index)]);
+}
+
+void SettingsPageModel::chooseBottleOption(int index) {
+    const std::optional<QVariant> path = valueAt(bottleOptions(), index);
+    if (!locationEnabled() || !path || path->toString() == m_details.selectedBottlePath())
+        return;
+    m_details.setSelectedBottlePath(path->toString());
+}
+
+void SettingsPageModel::chooseBottle() {
+    if (locationEnabled())
+        m_window.chooseBottle();
+}
+
+void SettingsPageModel::chooseGameDirectory() {
+    if (locationEnabled())
+        m_window.chooseGameDirectory();
+}
+
+void SettingsPageModel::resetGameDirectory() {
+    if (locationEnabled())
+        m_window.resetGameDirectory();
+}
+
+void SettingsPageModel::recheck() {
+    if (!recheckEnabled())
+        return;
+    // The bottles first: the checks read the selected bottle.
+    m_details.discoverBottles();
+    m_window.model().refreshStatus();
+}
+
+void SettingsPageModel::openDataFolder() {
+    m_window.openDataFolder();
+}
+
+void SettingsPageModel::openMicrophone() {
+    m_window.setShowMicrophoneIntro(true);
+}
+
+} // namespace hn

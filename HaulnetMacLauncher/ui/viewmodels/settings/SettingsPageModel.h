@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+namespace hn {
+
+class ContentViewModel;
+class GamesModel;
+class SettingsModel;
+
+// The settings page: the interface language, the game and where it lives
+// (game, bottle, game folder, the fixed graphics values) and the readiness
+// list with its re-check, data-folder and microphone buttons. Its cards
+// (tools, assistance, profile, transfer) have view models of their own.
+// Every text, option list and enable rule of the page lives here.
+class SettingsPageModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(QVariantList languageOptions READ languageOptions CONSTANT)
+    Q_PROPERTY(int languageIndex READ languageIndex NOTIFY changed)
+    Q_PROPERTY(QVariantList gameOptions READ gameOptions CONSTANT)
+    Q_PROPERTY(int gameIndex READ gameIndex NOTIFY changed)
+    Q_PROPERTY(QVariantList bottleOptions READ bottleOptions NOTIFY changed)
+    Q_PROPERTY(int bottleIndex READ bottleIndex NOTIFY changed)
+    Q_PROPERTY(QString folderText READ folderText NOTIFY changed)
+    Q_PROPERTY(QString folderHint READ folderHint NOTIFY changed)
+    Q_PROPERTY(QString graphicsText READ graphicsText CONSTANT)
+    Q_PROPERTY(QString desktopText READ desktopText NOTIFY changed)
+    // One {"id", "icon", "color", "title", "detail"} map per readiness row.
+    Q_PROPERTY(QVariantList checks READ checks NOTIFY changed)
+    Q_PROPERTY(bool locationEnabled READ locationEnabled NOTIFY changed)
+    Q_PROPERTY(bool recheckEnabled READ recheckEnabled NOTIFY changed)
+
+public:
+    struct Services {
+        ContentViewModel& window;
+        SettingsModel& settings;
+        GamesModel& details;
+    };
+
+    explicit SettingsPageModel(Services services, QObject* parent = nullptr);
+
+    // Every fixed text of the page by its place: "title", "subtitle",
+    // "language", "languagePicker", "languageHelp", "languageNote",
+    // "location", "game", "gamePicker", "bottle", "bottleHelp",
+    // "bottlePicker", "browse", "folder", "reset", "msync", "valuesNote",
+    // "checks", "recheck", "dataFolder", "microphone".
+    QVariantMap texts() const;
+
+    static QVariantList languageOptions();
+    int languageIndex() const;
+    static QVariantList gameOptions();
+    int gameIndex() const;
+    // "Nincs palack" with the empty path while no bottle is listed, else one
+    // row per bottle, by path.
+    QVariantList bottleOptions() const;
+    int bottleIndex() const;
+    QString folderText() const;
+    // The whole folder, for the help tag; empty while none is set.
+    QString folderHint() const;
+    // The folder text cut in its middle so that it takes at most
+    // `characters` characters (the monospaced box fits that many in two lines).
+    Q_INVOKABLE QString folderTextWithin(int characters) const;
+    static QString elideMiddle(const QString& text, int characters);
+    static QString graphicsText();
+    QString desktopText() const;
+    QVariantList checks() const;
+
+    // Off while a launch runs.
+    bool locationEnabled() const;
+    bool recheckEnabled() const;
+
+    // Each action tests its rule again when it runs and then does nothing.
+    // The language, the data folder and the microphone work in every state.
+    Q_INVOKABLE void chooseLanguage(int index);
+    Q_INVOKABLE void chooseGame(int index);
+    Q_INVOKABLE void chooseBottleOption(int index);
+    Q_INVOKABLE void chooseBottle();
+    Q_INVOKABLE void chooseGameDirectory();
+    Q_INVOKABLE void resetGameDirectory();
+    Q_INVOKABLE void recheck();
+    Q_INVOKABLE void openDataFolder();
+    // Opens the onboarding sheet with no launch waiting behind it.
+    Q_INVOKABLE void openMicrophone();
+
+signals:
+    // Sent only when something the page shows has changed.
+    void changed();
+
+private:
+    QVariantMap snapshot() const;
+    void refresh();
+
+    ContentViewModel& m_window;
+    SettingsModel& m_settings;
+    GamesModel& m_details;
+    QVariantMap m_shown;
+};
+
+} // namespace hn

@@ -1,0 +1,338 @@
+// The settings page in the whole window, driven with clicks as a user does:
+// what a running launch holds and what still works, the assistance card, the
+// bottle picker, a language change that re-renders the whole window, the
+// microphone button and the settings import's confirmation.
+#include "engine/l10n/L.h"
+#include "engine/l10n/L10n.h"
+#include "engine/profile/GameProfile.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/MemoryUserDefaults.h"
+#include "ui/support/MainWindowDriver.h"
+#include "ui/support/UiTestApp.h"
+#include "ui/viewmodels/settings/SettingsTransferView.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+using test::MainWindowDriver;
+
+class SettingsPageWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::uiTestApp();
+        // The chosen language lives in the standard store; each test starts in English.
+        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
+        // The texts of the tables this build made.
+        L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+    }
+    void TearDown() override {
+        L10n::setDefaultBundle(std::nullopt);
+        UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
+    }
+
+    void open() {
+        ASSERT_TRUE(driver.open());
+        driver.shell().setPage(LauncherPage::settings);
+        driver.modelReports();
+        // A frame lays the new page out, as the screen would before the user clicks.
+        driver.picture();
+    }
+    QQuickItem* named(const char* name) { return driver.named(QString::fromLatin1(name)); }
+    void clickNamed(const char* name) {
+        QQuickItem* item = named(name);
+        ASSERT_NE(item, nullptr) << "nothing named " << name;
+        driver.click(item);
+    }
+    void clickText(const QString& text) {
+        QQuickItem* item = driver.control(text);
+        ASSERT_NE(item, nullptr) << "no control shows " << text.toStdString();
+        driver.click(item);
+    }
+    // Opens the picker named `picker` and picks the row at `row` of its options.
+    void pick(const char* picker, int row) {
+        clickNamed(picker);
+        const QQuickItem* item = named(picker);
+        ASSERT_NE(item, nullptr);
+        if (!item->property("opened").toBool())
+            return; // a held picker does not open
+        const QVariantList options = item->property("model").toList();
+        ASSERT_LT(row, options.size());
+        QList<QQuickItem*> rows = driver.items([&](QQuickItem* each) {
+            return test::driver_detail::isControl(each) && test::driver_detail::shown(each) &&
+                   each->property("text") == options[row].toMap().value("text") &&
+                   each->parentItem() && each->parentItem()->inherits("QQuickColumn");
+        });
+        // Rows of the same text are told apart by their place in the list.
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+        const qsizetype sameBefore =
+            std::count_if(options.cbegin(), options.cbegin() + row, [&](const QVariant& o) {
+                return o.toMap().value("text") == options[row].toMap().value("text");
+            });
+        ASSERT_GT(rows.size(), sameBefore) << "the open list lacks row " << row;
+        driver.click(rows[sameBefore]);
+    }
+    void setRunning(bool running) {
+        ScriptedShellModel::State next = driver.model.state;
+        next.running = running;
+        driver.model.apply(next);
+    }
+    void setBottles(const QStringList& paths, const QString& selected) {
+        ScriptedGamesModel::State next = driver.games.state;
+        next.bottlePaths = paths;
+        next.selectedBottlePath = selected;
+        driver.games.apply(next);
+    }
+    QStringList allCalls() const { return driver.model.calls + driver.games.calls; }
+    void clearCalls() {
+        driver.model.calls.clear();
+        driver.games.calls.clear();
+        driver.settings->calls.clear();
+    }
+    // A valid settings file for this machine (no folders named).
+    QString importFile() {
+        SettingsTransfer record;
+        record.language = QStringLiteral("en");
+        record.game = QStringLiteral("Euro Truck Simulator 2");
+        GameProfile missing;
+        missing.bottle = files.filePath(QStringLiteral("nowhere"));
+        record.profiles = {{QStringLiteral("Euro Truck Simulator 2"), missing},
+                           {QStringLiteral("American Truck Simulator"), GameProfile()}};
+        const QString path = files.filePath(QStringLiteral("import.json"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(SettingsTransferView::exportBytes(record));
+        return path;
+    }
+    void prepareTransfer() {
+        driver.settings->dataDirectory = files.filePath(QStringLiteral("data"));
+        driver.settings->record.game = QStringLiteral("Euro Truck Simulator 2");
+        driver.settings->record.profiles = {
+            {QStringLiteral("Euro Truck Simulator 2"), GameProfile()},
+            {QStringLiteral("American Truck Simulator"), GameProfile()}};
+    }
+
+    MainWindowDriver driver;
+    QTemporaryDir files;
+};
+
+// Every control of the page pressed with the mouse, idle and while a launch
+// runs: the game and location controls and the re-check are held then, the
+// language picker and the data-folder and microphone buttons still work.
+TEST_F(SettingsPageWindowTest, ARunningLaunchHoldsTheLocationControlsAndTheRecheckOnly) {
+    open();
+    setBottles({"/b/One", "/b/Two"}, "/b/One");
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+        QStringList calls;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"game picker",
+         [&] { pick("gamePicker", 1); },
+         {"setGame(American Truck Simulator)"},
+         true},
+        {"bottle picker", [&] { pick("bottlePicker", 1); }, {"setSelectedBottlePath"}, true},
+        {"browse for a bottle", [&] { clickNamed("chooseBottle"); }, {"chooseBottle"}, true},
+        {"browse for the folder",
+         [&] { clickNamed("chooseGameDirectory"); },
+         {"chooseGameDirectory"},
+         true},
+        {"reset the folder",
+         [&] { clickNamed("resetGameDirectory"); },
+         {"resetGameDirectory"},
+         true},
+        {"recheck", [&] { clickNamed("recheck"); }, {"refreshStatus", "discoverBottles"}, true},
+        {"data folder", [&] { clickNamed("openDataFolder"); }, {"openDataFolder"}, false},
+    };
+    for (bool running : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (running ? " while running" : " while idle"));
+            ScriptedShellModel::State start = driver.model.state;
+            start.game = GameKind::ets2;
+            driver.model.apply(start);
+            setBottles({"/b/One", "/b/Two"}, "/b/One");
+            setRunning(running);
+            clearCalls();
+            c.press();
+            QStringList seen = allCalls();
+            seen.removeAll(QStringLiteral("clearCompatibility"));
+            seen.removeAll(QStringLiteral("clearIssue"));
+            EXPECT_EQ(seen, running && c.held ? QStringList() : c.calls)
+                << seen.join(", ").toStdString();
+        }
+    }
+
+    // Still running: the language picker works, the whole window follows.
+    pick("appLanguagePicker", 1);
+    EXPECT_EQ(driver.settings->appLanguage, AppLanguage::german);
+    EXPECT_NE(driver.control(QStringLiteral("Spiele"), "title"), nullptr);
+    // And the microphone button opens its sheet.
+    clickNamed("openMicrophone");
+    EXPECT_TRUE(driver.shell().showMicrophoneIntro());
+}
+
+TEST_F(SettingsPageWindowTest, TheRecheckScansForBottlesBeforeItReadsTheStatusAgain) {
+    open();
+    QStringList order;
+    driver.games.answer = [&](const QString& call) { order << call; };
+    driver.model.answer = [&](const QString& call) { order << call; };
+    clickNamed("recheck");
+    EXPECT_EQ(order, (QStringList{"discoverBottles", "refreshStatus"}));
+}
+
+// A language chosen on the page re-renders every text of the window at
+// once: the page, its cards, the sidebar and the heading's pill.
+TEST_F(SettingsPageWindowTest, ALanguageChangeReRendersTheWholeWindowAtOnce) {
+    open();
+    ASSERT_NE(driver.control(QStringLiteral("Games"), "title"), nullptr);
+    ASSERT_NE(driver.control(QStringLiteral("Export…")), nullptr);
+    pick("appLanguagePicker", 2);
+
+    EXPECT_EQ(AppLanguages::saved(), AppLanguage::hungarian);
+    // The sidebar and the status card.
+    EXPECT_NE(driver.control(QStringLiteral("Játékok"), "title"), nullptr);
+    EXPECT_EQ(driver.control(QStringLiteral("Games"), "title"), nullptr);
+    EXPECT_EQ(driver.shell().sidebarStatusText(), QStringLiteral("Beépített konzol"));
+    // The page's own texts, its cards' model texts and their view texts.
+    EXPECT_NE(driver.control(QStringLiteral("Újraellenőrzés")), nullptr);
+    EXPECT_NE(driver.control(QStringLiteral("Alkalmazásadatok")), nullptr);
+    EXPECT_NE(driver.control(L(QStringLiteral("setup.open"))), nullptr);
+    EXPECT_NE(driver.control(L(QStringLiteral("transfer.export"))), nullptr);
+    EXPECT_EQ(driver.control(QStringLiteral("Export…")), nullptr);
+    EXPECT_EQ(named("appLanguagePicker")->property("currentIndex").toInt(), 2);
+}
+
+TEST_F(SettingsPageWindowTest, TheAssistanceCardComesAndGoesWithTheIssueAndItsSettingsButtonStays) {
+    open();
+    EXPECT_EQ(named("settingsAssistanceCard"), nullptr);
+    ScriptedGamesModel::State next = driver.games.state;
+    next.issue = LaunchIssue::steam;
+    driver.games.apply(next);
+    driver.modelReports();
+    QQuickItem* card = named("settingsAssistanceCard");
+    ASSERT_NE(card, nullptr);
+
+    QQuickItem* settings = driver.control(L(QStringLiteral("Beállítások")), "text", card);
+    ASSERT_NE(settings, nullptr);
+    driver.click(settings);
+    EXPECT_EQ(driver.shell().page(), LauncherPage::settings);
+    EXPECT_NE(named("settingsAssistanceCard"), nullptr);
+
+    next.issue = std::nullopt;
+    driver.games.apply(next);
+    driver.modelReports();
+    EXPECT_EQ(named("settingsAssistanceCard"), nullptr);
+}
+
+TEST_F(SettingsPageWindowTest, TheBottlePickerListsSameNamedBottlesApartAndOffersNoBottleAlone) {
+    open();
+    setBottles({}, QString());
+    QQuickItem* picker = named("bottlePicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->property("model").toList().size(), 1);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 0);
+
+    setBottles({"/Users/me/Steam", "/Volumes/Games/Steam"}, "/Users/me/Steam");
+    EXPECT_EQ(picker->property("model").toList().size(), 2);
+    pick("bottlePicker", 1);
+    EXPECT_EQ(driver.games.state.selectedBottlePath, "/Volumes/Games/Steam");
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
+}
+
+TEST_F(SettingsPageWindowTest, TheMicrophoneButtonOpensTheSheetAndClosingItLaunchesNothing) {
+    open();
+    clickNamed("openMicrophone");
+    ASSERT_TRUE(driver.shell().showMicrophoneIntro());
+    EXPECT_FALSE(driver.shell().launchAfterPermission());
+    driver.press(Qt::Key_Escape);
+    EXPECT_FALSE(driver.shell().showMicrophoneIntro());
+    EXPECT_FALSE(driver.model.calls.contains("launchHaulnet"));
+    EXPECT_EQ(driver.shell().page(), LauncherPage::settings);
+}
+
+// The import's confirmation is a sheet in front: the page's keys wait, and
+// it goes by its cancel button, by Escape and by the import itself.
+TEST_F(SettingsPageWindowTest, TheImportConfirmationComesInFrontAndGoesByCancelOrByTheImport) {
+    open();
+    prepareTransfer();
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        bool imported;
+    };
+    const std::vector<Case> cases = {
+        {"cancel", [&] { clickText(L(QStringLiteral("common.cancel"))); }, false},
+        {"escape", [&] { driver.press(Qt::Key_Escape); }, false},
+        {"import", [&] { clickNamed("alertConfirm"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.settings->calls.clear();
+        driver.settings->imported.reset();
+        driver.panels.answer = importFile();
+        clickNamed("importSettings");
+        ASSERT_NE(named("importConfirmation"), nullptr);
+        const QString message = named("importConfirmation")->property("message").toString();
+        EXPECT_TRUE(message.contains(L(QStringLiteral("transfer.missing"))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Euro Truck Simulator 2: ") +
+                                     L(QStringLiteral("CrossOver-palack"))));
+        // The page's keys wait for it.
+        driver.press(Qt::Key_1, Qt::ControlModifier);
+        EXPECT_EQ(driver.shell().page(), LauncherPage::settings);
+
+        c.close();
+        EXPECT_EQ(named("importConfirmation"), nullptr);
+        EXPECT_EQ(driver.settings->imported.has_value(), c.imported);
+        driver.press(Qt::Key_1, Qt::ControlModifier);
+        EXPECT_EQ(driver.shell().page(), LauncherPage::games);
+        driver.shell().setPage(LauncherPage::settings);
+    }
+    EXPECT_EQ(named("transferResult")->property("text").toString(),
+              L(QStringLiteral("transfer.applied.missing")));
+}
+
+// A double click on Export or Import: the second click comes while the
+// panel of the first is still open, and opens no second panel; after an
+// import the confirmation in front takes it.
+TEST_F(SettingsPageWindowTest, ADoubleClickOnExportOrImportOpensOnePanel) {
+    open();
+    prepareTransfer();
+    for (const char* button : {"exportSettings", "importSettings"}) {
+        SCOPED_TRACE(button);
+        driver.panels.titles.clear();
+        driver.panels.answer = std::string(button) == "exportSettings"
+                                   ? files.filePath(QStringLiteral("out.json"))
+                                   : importFile();
+        QQuickItem* item = named(button);
+        ASSERT_NE(item, nullptr);
+        const QPoint at = driver.placeOf(item).center();
+        driver.panels.whileOpen = [&] {
+            driver.panels.whileOpen = nullptr;
+            driver.clickAt(at);
+        };
+        driver.clickAt(at);
+        EXPECT_EQ(driver.panels.titles.size(), 1) << driver.panels.titles.join(", ").toStdString();
+
+        if (named("importConfirmation"))
+            clickText(L(QStringLiteral("common.cancel")));
+    }
+
+    // A panel that answers at once: the import's confirmation is in front
+    // by the second click, and takes it.
+    driver.panels.titles.clear();
+    driver.panels.answer = importFile();
+    driver.doubleClick(named("importSettings"));
+    EXPECT_EQ(driver.panels.titles.size(), 1);
+    EXPECT_NE(named("importConfirmation"), nullptr);
+}
+
+} // namespace
+} // namespace hn
