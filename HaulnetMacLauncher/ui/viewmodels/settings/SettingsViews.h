@@ -2,6 +2,7 @@
 
 #include "ui/viewmodels/settings/GameProfileView.h"
 #include "ui/viewmodels/settings/SettingsTransferView.h"
+#include "ui/viewmodels/setup/SetupWizardModel.h"
 
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -25,6 +26,7 @@ class SettingsViews : public QObject {
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(hn::GameProfileView* profile READ profile CONSTANT)
     Q_PROPERTY(hn::SettingsTransferView* transfer READ transfer CONSTANT)
+    Q_PROPERTY(hn::SetupWizardModel* setup READ setup CONSTANT)
 
 public:
     struct Services {
@@ -36,16 +38,20 @@ public:
         MicrophoneAccess& microphone;
         Workspace& workspace;
         UserDefaults& defaults;
+        // The setup hears here when the user comes back to the launcher.
+        SetupWizardModel::ActiveStateWatch activeState = SetupWizardModel::applicationState();
     };
 
     explicit SettingsViews(Services services, QObject* parent = nullptr);
 
     GameProfileView* profile() { return &m_profile; }
     SettingsTransferView* transfer() { return &m_transfer; }
+    SetupWizardModel* setup() { return &m_setup; }
 
 private:
     GameProfileView m_profile;
     SettingsTransferView m_transfer;
+    SetupWizardModel m_setup;
 };
 
 } // namespace hn
