@@ -6,6 +6,7 @@
 // beside it (../HaulnetMacLauncher.app).
 
 #include "engine/bottle/BottleLayout.h"
+#include "engine/bottle/ReadinessChecks.h"
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
 #include "engine/session/SessionActivity.h"
@@ -31,6 +32,8 @@
 #include "ui/viewmodels/IconSet.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/settings/SettingsViews.h"
+#include "ui/viewmodels/setup/SetupWizardModel.h"
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
 
@@ -50,7 +53,10 @@
 #include <QThread>
 #include <cstdio>
 #include <functional>
+#include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -110,7 +116,20 @@ struct Shot {
     bool minimumSize = false;
     // The object name of a control that is pressed before the picture.
     const char* press = nullptr;
+    // The interface language's raw value; English by default.
+    const char* language = nullptr;
+    // What the user did in the setup wizard before the picture. Its presses
+    // come a second apart, as a user's do.
+    std::function<void(hn::SetupWizardModel&)> setup = {};
 };
+
+// A clock that moves a second each time it is read.
+hn::UiClock tickingClock() {
+    return [tick = std::chrono::steady_clock::time_point{}]() mutable {
+        return tick += std::chrono::seconds(1);
+    };
+}
+
 
 // A fixed moment, so the dates in the pictures stay the same.
 const QDateTime kShotTime = QDateTime(QDate(2026, 3, 14), QTime(18, 30), Qt::UTC);
@@ -379,7 +398,21 @@ bool scrollTo(QQuickWindow* window, const char* name, Edge edge) {
     return true;
 }
 
+// Sets the interface language for as long as it lives.
+class ShotLanguage {
+public:
+    explicit ShotLanguage(const char* language) {
+        if (language)
+            hn::UserDefaults::standard().setValue(hn::AppLanguages::defaultsKey,
+                                                  QString::fromLatin1(language));
+    }
+    ~ShotLanguage() { hn::UserDefaults::standard().remove(hn::AppLanguages::defaultsKey); }
+    ShotLanguage(const ShotLanguage&) = delete;
+    ShotLanguage& operator=(const ShotLanguage&) = delete;
+};
+
 bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
+    const ShotLanguage language(shot.language);
     hn::ScriptedShellModel model;
     model.state.statusText = hn::L(QStringLiteral("Beállítás szükséges"));
     model.state.logText = hn::L(QStringLiteral("Az indító készen áll.\n"));
@@ -420,6 +453,7 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         .panels = scene.panels,
         .settings = hn::ScriptedSettingsModel::factory(&scene.settings),
         .diagnosticsInputs = [&scene] { return scene.diagnostics; },
+        .clock = shot.setup ? tickingClock() : hn::steadyUiClock(),
         .bundle = bundle,
         .servers = &servers,
         .updates = updateOptions(shot, updaters),
@@ -439,6 +473,8 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         shot.sheets(*app.window());
     if (shot.act)
         shot.act(*app.reports(), scene);
+    if (shot.setup)
+        shot.setup(*app.settings()->setup());
     if (window && shot.press) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -587,6 +623,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     hn::L10n::setDefaultBundle(bundle);
+    // The tool neither reads nor writes the user's own settings; each shot
+    // sets its language.
+    hn::UserDefaults::setStandard(std::make_shared<hn::MemoryUserDefaults>());
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "Cannot create the folder %s\n", qPrintable(out.path()));
@@ -774,7 +813,6 @@ int main(int argc, char* argv[]) {
              updater.setCanCheck(true);
              app.updateCenter()->maintenance()->chooseChannel(1);
          }},
-        {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},
         {"sheet-microphone", LauncherPage::games, MicrophoneAuthorization::notDetermined, ready,
          [](auto& w) { w.requestLaunch(); }},
         {"sheet-diagnostics", LauncherPage::settings, authorized, ready,
@@ -872,7 +910,57 @@ int main(int argc, char* argv[]) {
         diagnosticsShot("diagnostics-failed", savingTo("/nonexistent/Haulnet-Diagnostics.zip"),
                         saveDiagnostics),
     };
+    // The setup wizard: each step in each language at the window's minimum
+    // size, the final step ready and not ready (the microphone refused).
+    const auto setupShot = [&](std::string name, const char* language, int step,
+                               MicrophoneAuthorization microphone) {
+        Shot shot{nullptr, LauncherPage::games, microphone, ready, [](hn::ContentViewModel& w) {
+                      w.model().setSetupActive(true);
+                      w.setShowSetup(true);
+                  }};
+        shot.language = language;
+        shot.minimumSize = true;
+        // Real readiness rows over the sample bottle: CrossOver itself is
+        // not on this machine.
+        shot.games = [](hn::ScriptedGamesModel::State& g) {
+            g.bottlePaths = {g.selectedBottlePath};
+            g.checks = hn::ReadinessChecks::evaluate({
+                .winePath = QString(),
+                .bottlePath = g.selectedBottlePath,
+                .steamPath = hn::BottleLayout::steamExecutable(g.selectedBottlePath),
+                .game = hn::GameKind::ets2,
+                .gameExecutablePath =
+                    hn::BottleLayout::gameExecutable(hn::BottleLayout::automaticGameDirectory(
+                                                         g.selectedBottlePath, hn::GameKind::ets2),
+                                                     hn::GameKind::ets2),
+                .cliPath = QString(),
+                .injectorPath = QString(),
+            });
+        };
+        shot.setup = [step](hn::SetupWizardModel& wizard) {
+            for (int at = 0; at < std::min(step, 2); ++at)
+                wizard.nextSetupStep();
+            if (step == 3)
+                wizard.microphoneStepDone();
+        };
+        static std::list<std::string> names;
+        shot.name = names.emplace_back(std::move(name)).c_str();
+        return shot;
+    };
+    std::vector<Shot> setupShots;
+    for (const char* language : {"en", "de", "hu"}) {
+        const std::string suffix = std::string("-") + language;
+        setupShots.push_back(setupShot("setup-welcome" + suffix, language, 0, authorized));
+        setupShots.push_back(setupShot("setup-requirements" + suffix, language, 1, authorized));
+        setupShots.push_back(setupShot("setup-microphone" + suffix, language, 2,
+                                       MicrophoneAuthorization::notDetermined));
+        setupShots.push_back(setupShot("setup-ready" + suffix, language, 3, authorized));
+        setupShots.push_back(
+            setupShot("setup-incomplete" + suffix, language, 3, MicrophoneAuthorization::denied));
+    }
     bool all = renderIcons(out) && renderUpdaterWindow(out);
+    for (const Shot& shot : setupShots)
+        all = render(shot, bundle, out) && all;
     for (const Shot& shot : shots)
         all = render(shot, bundle, out) && all;
     for (const Shot& shot : supportShots)
