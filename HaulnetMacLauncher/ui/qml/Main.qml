@@ -132,12 +132,17 @@ Window {
         }
     }
 
+    // However the wizard goes (its own buttons, Escape), the window's flag
+    // falls, which ends the model's setup phase.
     SheetPlace {
         shown: window.shell.showSetup
         onDismissedByUser: window.shell.showSetup = false
-        sheet: PlaceholderSheet {
-            symbol: "wrench.and.screwdriver"
-            onCloseRequested: window.shell.showSetup = false
+        // No dismissal while the system's microphone question is open.
+        dismissable: !window.settings.setup.onboarding.requesting
+        padding: 28
+        cardColor: LauncherStyle.background
+        sheet: SetupWizard {
+            model: window.settings.setup
         }
     }
 
@@ -156,7 +161,7 @@ Window {
         // No dismissal while the system's question is open.
         dismissable: !window.games.onboarding.requesting
         sheet: MicrophoneOnboarding {
-            games: window.games
+            model: window.games.onboarding
         }
     }
 

@@ -6,6 +6,7 @@
 // beside it (../HaulnetMacLauncher.app).
 
 #include "engine/bottle/BottleLayout.h"
+#include "engine/bottle/ReadinessChecks.h"
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
 #include "engine/profile/GameProfile.h"
@@ -35,6 +36,7 @@
 #include "ui/viewmodels/reports/ReportsViews.h"
 #include "ui/viewmodels/settings/SettingsTransferView.h"
 #include "ui/viewmodels/settings/SettingsViews.h"
+#include "ui/viewmodels/setup/SetupWizardModel.h"
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QApplication>
@@ -53,7 +55,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,9 +120,19 @@ struct Shot {
     bool minimumSize = false;
     // The object name of a control that is pressed before the picture.
     const char* press = nullptr;
-    // The interface language's raw value; English when none.
+    // The interface language's raw value; English by default.
     const char* language = nullptr;
+    // What the user did in the setup wizard before the picture. Its presses
+    // come a second apart, as a user's do.
+    std::function<void(hn::SetupWizardModel&)> setup = {};
 };
+
+// A clock that moves a second each time it is read.
+hn::UiClock tickingClock() {
+    return [tick = std::chrono::steady_clock::time_point{}]() mutable {
+        return tick += std::chrono::seconds(1);
+    };
+}
 
 // A fixed moment, so the dates in the pictures stay the same.
 const QDateTime kShotTime = QDateTime(QDate(2026, 3, 14), QTime(18, 30), Qt::UTC);
@@ -433,6 +448,7 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         .panels = scene.panels,
         .settings = hn::ScriptedSettingsModel::factory(&scene.settings),
         .diagnosticsInputs = [&scene] { return scene.diagnostics; },
+        .clock = shot.setup ? tickingClock() : hn::steadyUiClock(),
         .bundle = bundle,
         .servers = &servers,
         .updates = updateOptions(shot, updaters),
@@ -453,6 +469,8 @@ bool render(const Shot& shot, const hn::Bundle& bundle, const QDir& out) {
         shot.sheets(*app.window());
     if (shot.act)
         shot.act(*app.reports(), scene);
+    if (shot.setup)
+        shot.setup(*app.settings()->setup());
     if (window && shot.press) {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -601,6 +619,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     hn::L10n::setDefaultBundle(bundle);
+    // The tool neither reads nor writes the user's own settings; each shot
+    // sets its language.
+    hn::UserDefaults::setStandard(std::make_shared<hn::MemoryUserDefaults>());
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     if (!QDir().mkpath(out.path())) {
         std::fprintf(stderr, "Cannot create the folder %s\n", qPrintable(out.path()));
@@ -823,7 +844,6 @@ int main(int argc, char* argv[]) {
              updater.setCanCheck(true);
              app.updateCenter()->maintenance()->chooseChannel(1);
          }},
-        {"sheet-setup", LauncherPage::games, authorized, {}, [](auto& w) { w.setShowSetup(true); }},
         {"sheet-microphone", LauncherPage::games, MicrophoneAuthorization::notDetermined, ready,
          [](auto& w) { w.requestLaunch(); }},
         {"sheet-diagnostics", LauncherPage::settings, authorized, ready,
@@ -978,8 +998,58 @@ int main(int argc, char* argv[]) {
         settingsShot("settings-hu-end", "hu", "checksPanel"),
         importShot,
     };
+    // The setup wizard: each step in each language at the window's minimum
+    // size, the final step ready and not ready (the microphone refused).
+    const auto setupShot = [&](std::string name, const char* language, int step,
+                               MicrophoneAuthorization microphone) {
+        Shot shot{nullptr, LauncherPage::games, microphone, ready, [](hn::ContentViewModel& w) {
+                      w.model().setSetupActive(true);
+                      w.setShowSetup(true);
+                  }};
+        shot.language = language;
+        shot.minimumSize = true;
+        // Real readiness rows over the sample bottle: CrossOver itself is
+        // not on this machine.
+        shot.games = [](hn::ScriptedGamesModel::State& g) {
+            g.bottlePaths = {g.selectedBottlePath};
+            g.checks = hn::ReadinessChecks::evaluate({
+                .winePath = QString(),
+                .bottlePath = g.selectedBottlePath,
+                .steamPath = hn::BottleLayout::steamExecutable(g.selectedBottlePath),
+                .game = hn::GameKind::ets2,
+                .gameExecutablePath =
+                    hn::BottleLayout::gameExecutable(hn::BottleLayout::automaticGameDirectory(
+                                                         g.selectedBottlePath, hn::GameKind::ets2),
+                                                     hn::GameKind::ets2),
+                .cliPath = QString(),
+                .injectorPath = QString(),
+            });
+        };
+        shot.setup = [step](hn::SetupWizardModel& wizard) {
+            for (int at = 0; at < std::min(step, 2); ++at)
+                wizard.nextSetupStep();
+            if (step == 3)
+                wizard.microphoneStepDone();
+        };
+        static std::list<std::string> names;
+        shot.name = names.emplace_back(std::move(name)).c_str();
+        return shot;
+    };
+    std::vector<Shot> setupShots;
+    for (const char* language : {"en", "de", "hu"}) {
+        const std::string suffix = std::string("-") + language;
+        setupShots.push_back(setupShot("setup-welcome" + suffix, language, 0, authorized));
+        setupShots.push_back(setupShot("setup-requirements" + suffix, language, 1, authorized));
+        setupShots.push_back(setupShot("setup-microphone" + suffix, language, 2,
+                                       MicrophoneAuthorization::notDetermined));
+        setupShots.push_back(setupShot("setup-ready" + suffix, language, 3, authorized));
+        setupShots.push_back(
+            setupShot("setup-incomplete" + suffix, language, 3, MicrophoneAuthorization::denied));
+    }
     bool all = renderIcons(out) && renderUpdaterWindow(out);
     for (const Shot& shot : settingsShots)
+        all = render(shot, bundle, out) && all;
+    for (const Shot& shot : setupShots)
         all = render(shot, bundle, out) && all;
     for (const Shot& shot : shots)
         all = render(shot, bundle, out) && all;

@@ -12,7 +12,6 @@ namespace hn {
 namespace {
 
 const QString kMicrophoneOnboardingShown = QStringLiteral("microphoneOnboardingShown");
-const QString kSetupCompletedVersion = QStringLiteral("setupCompletedVersion");
 
 } // namespace
 
@@ -20,7 +19,7 @@ ContentViewModel::ContentViewModel(ShellModel& model, UserDefaults& defaults,
                                    MicrophoneStatusReader microphone, QVariantMap info,
                                    NotificationCenter& center, UiClock clock, QObject* parent)
     : QObject(parent), m_model(model), m_defaults(defaults), m_microphone(std::move(microphone)),
-      m_versionText(versionText(info)), m_stopGuard(clock), m_steamGuard(clock) {
+      m_clock(clock), m_versionText(versionText(info)), m_stopGuard(clock), m_steamGuard(clock) {
     // The guard hears of a new launch before any view shows its stop button.
     m_stopGuard.setShown(m_model.isRunning());
     connect(&m_model, &ShellModel::stateChanged, this, [this] {
@@ -114,7 +113,7 @@ bool ContentViewModel::microphoneOnboardingShown() const {
 }
 
 qint64 ContentViewModel::setupCompletedVersion() const {
-    return m_defaults.integerValue(kSetupCompletedVersion);
+    return m_defaults.integerValue(setupCompletedVersionKey);
 }
 
 bool ContentViewModel::microphoneAuthorized() const {
@@ -161,7 +160,7 @@ void ContentViewModel::requestLaunch() {
     setShowMicrophoneIntro(true);
 }
 
-void ContentViewModel::perform(ModelAction action) {
+void ContentViewModel::callModelAction(ModelAction action) {
     if (action == ModelAction::stopBottle && m_stopGuard.held())
         return;
     if (action == ModelAction::openSteam) {

@@ -51,6 +51,8 @@ public:
     // seconds to show its window, and the model starts it without hearing
     // when it is up, so the window gives it this long.
     static constexpr PressGuard::Duration steamOpeningTime{10000};
+    // The stored view setting the setup wizard writes when it is finished.
+    static inline const QString setupCompletedVersionKey = QStringLiteral("setupCompletedVersion");
 
     // `info` is the bundle's information dictionary; `defaults` keeps the
     // two stored view settings; `center` delivers the in-process
@@ -60,6 +62,8 @@ public:
                      QObject* parent = nullptr);
 
     ShellModel& model() const { return m_model; }
+    // The clock of the window's press rules, for the views' own.
+    const UiClock& clock() const { return m_clock; }
 
     LauncherPage page() const { return m_page; }
     void setPage(LauncherPage page);
@@ -104,14 +108,17 @@ public:
     // ignored for a moment after the stop buttons appear (they come up where
     // the pointer may still be clicking), and opening Steam while an opening
     // is under way does nothing.
-    Q_INVOKABLE void stopBottle() { perform(ModelAction::stopBottle); }
-    Q_INVOKABLE void openSteam() { perform(ModelAction::openSteam); }
-    Q_INVOKABLE void copyLog() { perform(ModelAction::copyLog); }
-    Q_INVOKABLE void clearLog() { perform(ModelAction::clearLog); }
-    Q_INVOKABLE void openDataFolder() { perform(ModelAction::openDataFolder); }
-    Q_INVOKABLE void chooseBottle() { perform(ModelAction::chooseBottle); }
-    Q_INVOKABLE void chooseGameDirectory() { perform(ModelAction::chooseGameDirectory); }
-    Q_INVOKABLE void resetGameDirectory() { perform(ModelAction::resetGameDirectory); }
+    Q_INVOKABLE void stopBottle() { callModelAction(ModelAction::stopBottle); }
+    Q_INVOKABLE void openSteam() { callModelAction(ModelAction::openSteam); }
+    Q_INVOKABLE void copyLog() { callModelAction(ModelAction::copyLog); }
+    Q_INVOKABLE void clearLog() { callModelAction(ModelAction::clearLog); }
+    Q_INVOKABLE void openDataFolder() { callModelAction(ModelAction::openDataFolder); }
+    Q_INVOKABLE void chooseBottle() { callModelAction(ModelAction::chooseBottle); }
+    Q_INVOKABLE void chooseGameDirectory() { callModelAction(ModelAction::chooseGameDirectory); }
+    Q_INVOKABLE void resetGameDirectory() { callModelAction(ModelAction::resetGameDirectory); }
+    // Every model action of the window and its sheets passes here, so the
+    // press rules cannot be bypassed.
+    void callModelAction(ModelAction action);
 
     // An Open Steam press is under way (steamOpeningTime since it, as last
     // announced through steamOpeningChanged).
@@ -143,9 +150,6 @@ signals:
     void steamOpeningChanged();
 
 private:
-    // Every model action of the window passes here, so the press rules
-    // cannot be bypassed.
-    void perform(ModelAction action);
     bool microphoneAuthorized() const;
     void handleNotification(const QString& name, const QVariant& object);
     void handleMicrophoneSheetDismiss();
@@ -155,6 +159,7 @@ private:
     ShellModel& m_model;
     UserDefaults& m_defaults;
     MicrophoneStatusReader m_microphone;
+    UiClock m_clock;
     QString m_versionText;
 
     LauncherPage m_page = LauncherPage::games;

@@ -19,6 +19,7 @@
 #include "ui/viewmodels/reports/ReportsViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
 #include "ui/viewmodels/settings/SettingsViews.h"
+#include "ui/viewmodels/setup/SetupWizardModel.h"
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -107,6 +110,7 @@ protected:
 // The whole window through every page and sheet state, rendered each time.
 TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     WarningRecorder warnings;
+    std::chrono::steady_clock::time_point now{};
     MicrophoneStatus microphone = MicrophoneStatus::authorized;
     LauncherApp app({.model = model,
                      .shell = shell,
@@ -120,6 +124,7 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
                      .panels = panels,
                      .settings = ScriptedSettingsModel::factory(),
                      .diagnosticsInputs = {},
+                     .clock = [&] { return now; },
                      .servers = &servers});
     ASSERT_TRUE(app.showMainWindow()) << warnings.messages().join(QLatin1Char('\n')).toStdString();
     auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
@@ -143,6 +148,20 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     shellModel.setShowDiagnostics(false);
     shellModel.setShowSetup(true);
     settle();
+    // Every step of the setup, each drawn.
+    SetupWizardModel& setup = *app.settings()->setup();
+    const std::function<void()> steps[] = {
+        [&] { setup.nextSetupStep(); },
+        [&] { setup.nextSetupStep(); },
+        [&] { setup.microphoneStepDone(); },
+        [&] { setup.previousSetupStep(); },
+    };
+    for (const auto& step : steps) {
+        now += std::chrono::seconds(1);
+        step();
+        settle();
+        window->grabWindow();
+    }
     shellModel.setShowSetup(false);
     microphone = MicrophoneStatus::denied;
     shellModel.requestLaunch();
@@ -174,10 +193,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
     activity.finish(LaunchStage::failed, QStringLiteral("steam"));
     activity.capture(QStringLiteral("launch_failed"));
     ReportsViews reports({window, activity, panels, workspace, {}, {}});
-    reports.activity()->openLastReport();
-    window.setShowDiagnostics(true);
     ScriptedSettingsModel settingsModel;
-    SettingsViews settings({
+    SettingsViews settingsViews({
         .window = window,
         .settings = settingsModel,
         .details = games,
@@ -186,6 +203,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         .workspace = workspace,
         .defaults = defaults,
     });
+    reports.activity()->openLastReport();
+    window.setShowDiagnostics(true);
     const QList<QFileInfo> files = test::viewSources();
     ASSERT_GT(files.size(), 5);
     for (const QFileInfo& info : files) {
@@ -229,6 +248,12 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.reports.activity.report; ");
             else if (type == QLatin1String("SetupSupportModel"))
                 bindings += name + QStringLiteral(": host.reports.tools; ");
+            else if (type == QLatin1String("MicrophoneOnboardingModel"))
+                bindings += name + QStringLiteral(": host.games.onboarding; ");
+            else if (type == QLatin1String("SettingsViews"))
+                bindings += name + QStringLiteral(": host.settings; ");
+            else if (type == QLatin1String("SetupWizardModel"))
+                bindings += name + QStringLiteral(": host.settings.setup; ");
             else if (type == QLatin1String("DiagnosticsSheetModel"))
                 bindings += name + QStringLiteral(": host.reports.diagnostics; ");
             else if (type == QLatin1String("SettingsViews"))
@@ -278,7 +303,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
              {QStringLiteral("servers"), QVariant::fromValue(&serverViews)},
              {QStringLiteral("updates"), QVariant::fromValue(&updateCenter)},
              {QStringLiteral("reports"), QVariant::fromValue(&reports)},
-             {QStringLiteral("settings"), QVariant::fromValue(&settings)}}));
+             {QStringLiteral("settings"), QVariant::fromValue(&settingsViews)}}));
         ASSERT_NE(object, nullptr) << component.errorString().toStdString();
         settle();
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))

@@ -141,7 +141,7 @@ TEST_F(MainWindowInteractionTest, FirstRunSetupSheetComesAtAppearanceAndGoesByIt
     driver.defaults.setValue(QStringLiteral("setupCompletedVersion"), 0);
     open();
     ASSERT_TRUE(driver.shell().showSetup());
-    clickButton("shell.close");
+    clickButton("setup.later");
     EXPECT_FALSE(driver.shell().showSetup());
     EXPECT_TRUE(driver.model.calls.contains(QStringLiteral("setSetupActive(false)")));
 }

@@ -4,11 +4,11 @@ import Haulnet
 
 // The sheet that gets microphone access for the CB radio before a launch.
 // Its form follows the authorization status; the owner hears `finished` and
-// `later` through the view model.
+// `later` through the view model: the window's sheet and the setup's
+// microphone step each have their own.
 Item {
     id: sheet
-    required property GamesViews games
-    readonly property MicrophoneOnboardingModel model: games.onboarding
+    required property MicrophoneOnboardingModel model
 
     // The sheet is 510 wide with 32 of padding on each side.
     implicitWidth: 510 - 64

@@ -3,6 +3,7 @@
 #include "ui/viewmodels/settings/GameProfileView.h"
 #include "ui/viewmodels/settings/SettingsPageModel.h"
 #include "ui/viewmodels/settings/SettingsTransferView.h"
+#include "ui/viewmodels/setup/SetupWizardModel.h"
 
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -27,6 +28,7 @@ class SettingsViews : public QObject {
     Q_PROPERTY(hn::SettingsPageModel* page READ page CONSTANT)
     Q_PROPERTY(hn::GameProfileView* profile READ profile CONSTANT)
     Q_PROPERTY(hn::SettingsTransferView* transfer READ transfer CONSTANT)
+    Q_PROPERTY(hn::SetupWizardModel* setup READ setup CONSTANT)
 
 public:
     struct Services {
@@ -38,6 +40,8 @@ public:
         MicrophoneAccess& microphone;
         Workspace& workspace;
         UserDefaults& defaults;
+        // The setup hears here when the user comes back to the launcher.
+        SetupWizardModel::ActiveStateWatch activeState = SetupWizardModel::applicationState();
     };
 
     explicit SettingsViews(Services services, QObject* parent = nullptr);
@@ -45,11 +49,13 @@ public:
     SettingsPageModel* page() { return &m_page; }
     GameProfileView* profile() { return &m_profile; }
     SettingsTransferView* transfer() { return &m_transfer; }
+    SetupWizardModel* setup() { return &m_setup; }
 
 private:
     SettingsPageModel m_page;
     GameProfileView m_profile;
     SettingsTransferView m_transfer;
+    SetupWizardModel m_setup;
 };
 
 } // namespace hn

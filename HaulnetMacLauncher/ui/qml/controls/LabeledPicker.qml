@@ -1,0 +1,32 @@
+import QtQuick
+import Haulnet
+
+// A picker over option rows with its label in front of it. The picker shows
+// the owner's `index` again after each choice, so the owner's value decides.
+Row {
+    id: labeled
+    property string label
+    property var options: []
+    property int index: -1
+    property real pickerWidth: 300
+    signal chosen(int index)
+
+    spacing: 12
+
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: labeled.label
+        font.pixelSize: 12
+        color: LauncherStyle.text
+    }
+    OptionPicker {
+        id: picker
+        width: labeled.pickerWidth
+        model: labeled.options
+        currentIndex: labeled.index
+        onActivated: index => {
+            labeled.chosen(index);
+            picker.currentIndex = Qt.binding(() => labeled.index);
+        }
+    }
+}
