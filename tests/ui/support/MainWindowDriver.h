@@ -53,7 +53,6 @@ public:
     // What the window asked of the desktop (reveals, opened URLs).
     const FakeWorkspace& workspace() const { return m_workspace; }
 
-    void advanceClock(std::chrono::milliseconds span) { m_now += span; }
     // The model reports something, as it does all the time (the status
     // text, a readiness row): the views read the model again.
     void modelReports();
@@ -84,7 +83,6 @@ private:
     FakeAppShell m_appShell;
     FakeWorkspace m_workspace;
     NotificationCenter m_center;
-    std::chrono::steady_clock::time_point m_now{};
     std::unique_ptr<LauncherApp> m_app;
 };
 
@@ -117,7 +115,7 @@ inline bool MainWindowDriver::open() {
         .panels = panels,
         .settings = ScriptedSettingsModel::factory(&settings),
         .diagnosticsInputs = [this] { return diagnostics; },
-        .clock = [this] { return m_now; },
+        .clock = clock(),
         .servers = &servers,
         .reportSender = reportSender,
     });

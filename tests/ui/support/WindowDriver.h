@@ -1,18 +1,22 @@
 #pragma once
 
+#include "ui/viewmodels/PressGuard.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace hn::test {
 
 // Reaches the items of a shown window as a user does: finds them by name or
-// by what they read, scrolls their page to them, clicks them and presses
-// keys, and lets the window settle after each step.
+// by what they read, scrolls their page to them, clicks them, picks from
+// pickers and presses keys, and lets the window settle after each step. The
+// window's clock (for its press rules) stands still unless the test moves it.
 class WindowDriver {
 public:
     QQuickWindow& window() const { return *m_window; }
@@ -33,8 +37,17 @@ public:
     void doubleClick(QQuickItem* item);
     void clickAt(QPoint point);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Opens `picker` with a click and clicks the option at `row` of its list;
+    // false when the picker did not open (it is held) or lacks that row.
+    bool pick(QQuickItem* picker, int row);
     // What the window shows now.
     QImage picture() const;
+
+    // The clock the window's press rules read, and a user's pause.
+    UiClock clock() {
+        return [this] { return m_now; };
+    }
+    void advanceClock(std::chrono::milliseconds span) { m_now += span; }
 
 protected:
     // Waits until `window` is on screen and active; false when it never is.
@@ -43,6 +56,7 @@ protected:
 
 private:
     QQuickWindow* m_window = nullptr;
+    std::chrono::steady_clock::time_point m_now{};
 };
 
 // What the driver needs to find and reach items.
@@ -173,6 +187,34 @@ inline void WindowDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 inline QImage WindowDriver::picture() const {
     return m_window->grabWindow();
+}
+
+inline bool WindowDriver::pick(QQuickItem* picker, int row) {
+    if (!picker)
+        return false;
+    click(picker);
+    if (!picker->property("opened").toBool())
+        return false;
+    const QVariantList options = picker->property("model").toList();
+    if (row < 0 || row >= options.size())
+        return false;
+    const QVariant text = options[row].toMap().value(QStringLiteral("text"));
+    QList<QQuickItem*> rows = items([&](QQuickItem* each) {
+        return driver_detail::isControl(each) && driver_detail::shown(each) &&
+               each->property("text") == text && each->parentItem() &&
+               each->parentItem()->inherits("QQuickColumn");
+    });
+    // Rows of the same text are told apart by their place in the list.
+    std::sort(rows.begin(), rows.end(),
+              [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    const qsizetype sameBefore =
+        std::count_if(options.cbegin(), options.cbegin() + row, [&](const QVariant& option) {
+            return option.toMap().value(QStringLiteral("text")) == text;
+        });
+    if (rows.size() <= sameBefore)
+        return false;
+    click(rows[sameBefore]);
+    return true;
 }
 
 } // namespace hn::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/bottle/BottleLayout.h"
+#include "engine/l10n/L10n.h"
 #include "engine/model/LauncherModel.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
@@ -25,7 +26,8 @@
 
 namespace hn::test {
 
-// The whole window over the real launcher model on a machine of its own: a
+// The whole window over the real launcher model, with the built bundle's
+// texts, on a machine of its own: a
 // temporary home with nothing stored and no bottle in the bottles folder,
 // CrossOver's programs, a bundle with the built-in CLI, and a bottle with
 // Windows Steam and the game somewhere the scan does not look, so the user
@@ -36,6 +38,8 @@ public:
     RealLauncherWindow() {
         // One store for everything, as in the program: the language lives in the standard one.
         UserDefaults::setStandard(store);
+        // The texts come from the built bundle's tables, as the program's do.
+        L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
         paths.home = at("home");
         paths.applicationSupport = at("home/.local/share");
         paths.documents = at("home/Documents");
@@ -83,6 +87,7 @@ public:
                     return std::make_unique<LauncherSettingsModel>(*model, language, list);
                 },
             .diagnosticsInputs = [this] { return DiagnosticsInputs::collect(*model); },
+            .clock = clock(),
             .servers = &servers,
         });
         if (!app->showMainWindow())
@@ -92,10 +97,14 @@ public:
 
     ~RealLauncherWindow() {
         app.reset();
+        L10n::setDefaultBundle(std::nullopt);
         UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
     }
 
     QString at(const QString& relative) const { return root.filePath(relative); }
+    // Lets what an outside answer started (the system's microphone
+    // question, say) reach the window.
+    using WindowDriver::settle;
 
     QTemporaryDir root;
     PlatformPaths paths;

@@ -53,29 +53,14 @@ protected:
         ASSERT_NE(item, nullptr) << "no control shows " << text.toStdString();
         driver.click(item);
     }
-    // Opens the picker named `picker` and picks the row at `row` of its options.
+    // Opens the picker named `picker` and picks the row at `row` of its
+    // options; a held picker does not open, and nothing is picked.
     void pick(const char* picker, int row) {
-        clickNamed(picker);
-        const QQuickItem* item = named(picker);
-        ASSERT_NE(item, nullptr);
-        if (!item->property("opened").toBool())
-            return; // a held picker does not open
-        const QVariantList options = item->property("model").toList();
-        ASSERT_LT(row, options.size());
-        QList<QQuickItem*> rows = driver.items([&](QQuickItem* each) {
-            return test::driver_detail::isControl(each) && test::driver_detail::shown(each) &&
-                   each->property("text") == options[row].toMap().value("text") &&
-                   each->parentItem() && each->parentItem()->inherits("QQuickColumn");
-        });
-        // Rows of the same text are told apart by their place in the list.
-        std::sort(rows.begin(), rows.end(),
-                  [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
-        const qsizetype sameBefore =
-            std::count_if(options.cbegin(), options.cbegin() + row, [&](const QVariant& o) {
-                return o.toMap().value("text") == options[row].toMap().value("text");
-            });
-        ASSERT_GT(rows.size(), sameBefore) << "the open list lacks row " << row;
-        driver.click(rows[sameBefore]);
+        QQuickItem* item = named(picker);
+        ASSERT_NE(item, nullptr) << "nothing named " << picker;
+        if (!driver.pick(item, row)) {
+            ASSERT_FALSE(item->property("opened").toBool()) << "the open list lacks row " << row;
+        }
     }
     void setRunning(bool running) {
         ScriptedShellModel::State next = driver.model.state;

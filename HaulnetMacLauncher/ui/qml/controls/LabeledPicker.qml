@@ -3,8 +3,10 @@ import Haulnet
 
 // A picker over option rows with its label in front of it. The picker shows
 // the owner's `index` again after each choice, so the owner's value decides.
+// `pickerName` names the picker itself, which is what a user opens.
 Row {
     id: labeled
+    property alias pickerName: picker.objectName
     property string label
     property var options: []
     property int index: -1

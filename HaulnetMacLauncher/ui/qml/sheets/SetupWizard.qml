@@ -83,7 +83,7 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                     LabeledPicker {
-                        objectName: "setupLanguagePicker"
+                        pickerName: "setupLanguagePicker"
                         label: wizard.model.languageLabel
                         options: wizard.model.languageOptions
                         index: wizard.model.languageIndex
@@ -128,14 +128,14 @@ Item {
                                 wrapMode: Text.WordWrap
                             }
                             LabeledPicker {
-                                objectName: "setupBottlePicker"
+                                pickerName: "setupBottlePicker"
                                 label: wizard.model.bottleLabel
                                 options: wizard.model.bottleOptions
                                 index: wizard.model.bottleIndex
                                 onChosen: index => wizard.model.selectBottle(index)
                             }
                             LabeledPicker {
-                                objectName: "setupGamePicker"
+                                pickerName: "setupGamePicker"
                                 label: wizard.model.gameLabel
                                 options: wizard.model.gameOptions
                                 index: wizard.model.gameIndex
