@@ -2,6 +2,7 @@
 
 #include "engine/core/GameKind.h"
 #include "engine/l10n/AppLanguage.h"
+#include "engine/l10n/L.h"
 
 #include <QFileInfo>
 
@@ -34,6 +35,20 @@ QVariantList PickerRows::bottlePickerItems(const QStringList& bottlePaths) {
     for (const QString& path : bottlePaths)
         rows << bottlePickerRow(path);
     return rows;
+}
+
+QVariantList PickerRows::bottlePickerOptions(const QStringList& bottlePaths) {
+    if (bottlePaths.isEmpty())
+        return {pickerItemRow(QString(), L(QStringLiteral("Nincs palack")))};
+    return bottlePickerItems(bottlePaths);
+}
+
+int PickerRows::indexOfValue(const QVariantList& rows, const QVariant& value) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].toMap().value(QStringLiteral("value")) == value)
+            return int(i);
+    }
+    return -1;
 }
 
 } // namespace hn

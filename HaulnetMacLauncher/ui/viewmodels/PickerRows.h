@@ -28,6 +28,11 @@ public:
     // same name in different places stay distinct choices.
     Q_INVOKABLE static QVariantMap bottlePickerRow(const QString& bottlePath);
     Q_INVOKABLE static QVariantList bottlePickerItems(const QStringList& bottlePaths);
+    // A bottle picker's options: one row per bottle, or, while no bottle is
+    // listed, only "Nincs palack" with the empty path as its value.
+    static QVariantList bottlePickerOptions(const QStringList& bottlePaths);
+    // The place of the row holding `value`, or -1.
+    static int indexOfValue(const QVariantList& rows, const QVariant& value);
 };
 
 } // namespace hn

@@ -249,10 +249,10 @@ TEST_F(SettingsPageModelTest, CheckRowsFollowTheModelsRowsInOrderWithTheirMarks)
     const QVariantMap second = rows[1].toMap();
     EXPECT_EQ(first.value("title").toString(), "CrossOver");
     EXPECT_EQ(first.value("detail").toString(), "24.0.0");
-    EXPECT_EQ(first.value("icon").toString(), "checkmark.circle.fill");
+    EXPECT_EQ(first.value("symbol").toString(), "checkmark.circle.fill");
     EXPECT_EQ(first.value("color").value<QColor>(), LauncherStyle::green());
     EXPECT_EQ(second.value("title").toString(), "Steam");
-    EXPECT_EQ(second.value("icon").toString(), "exclamationmark.circle.fill");
+    EXPECT_EQ(second.value("symbol").toString(), "exclamationmark.circle.fill");
     EXPECT_EQ(second.value("color").value<QColor>(), LauncherStyle::amber());
     EXPECT_EQ(first.value("id").toString(), next.checks[0].id().toString(QUuid::WithoutBraces));
 }

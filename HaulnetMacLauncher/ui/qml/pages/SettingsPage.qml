@@ -331,7 +331,7 @@ ColumnLayout {
                     width: checkRows.width
                     spacing: 12
                     Icon {
-                        symbol: row.modelData.icon
+                        symbol: row.modelData.symbol
                         size: 14
                         color: row.modelData.color
                     }

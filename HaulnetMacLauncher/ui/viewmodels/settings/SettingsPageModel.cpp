@@ -4,6 +4,7 @@
 #include "engine/graphics/CompatibilityProfile.h"
 #include "engine/l10n/AppLanguage.h"
 #include "engine/l10n/L.h"
+#include "ui/viewmodels/CheckRows.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/PickerRows.h"
@@ -14,14 +15,6 @@
 
 namespace hn {
 namespace {
-
-int indexOfValue(const QVariantList& rows, const QVariant& value) {
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows[i].toMap().value(QStringLiteral("value")) == value)
-            return int(i);
-    }
-    return -1;
-}
 
 // The value of the row at `index`, or nothing when there is no such row.
 std::optional<QVariant> valueAt(const QVariantList& rows, int index) {
@@ -106,7 +99,8 @@ QVariantList SettingsPageModel::languageOptions() {
 }
 
 int SettingsPageModel::languageIndex() const {
-    return indexOfValue(languageOptions(), AppLanguages::rawValue(m_settings.language()));
+    return PickerRows::indexOfValue(languageOptions(),
+                                    AppLanguages::rawValue(m_settings.language()));
 }
 
 QVariantList SettingsPageModel::gameOptions() {
@@ -114,18 +108,15 @@ QVariantList SettingsPageModel::gameOptions() {
 }
 
 int SettingsPageModel::gameIndex() const {
-    return indexOfValue(gameOptions(), GameKinds::rawValue(m_window.model().game()));
+    return PickerRows::indexOfValue(gameOptions(), GameKinds::rawValue(m_window.model().game()));
 }
 
 QVariantList SettingsPageModel::bottleOptions() const {
-    const QStringList paths = m_details.bottlePaths();
-    if (paths.isEmpty())
-        return {PickerRows::pickerItemRow(QString(), L(QStringLiteral("Nincs palack")))};
-    return PickerRows::bottlePickerItems(paths);
+    return PickerRows::bottlePickerOptions(m_details.bottlePaths());
 }
 
 int SettingsPageModel::bottleIndex() const {
-    return indexOfValue(bottleOptions(), m_details.selectedBottlePath());
+    return PickerRows::indexOfValue(bottleOptions(), m_details.selectedBottlePath());
 }
 
 QString SettingsPageModel::folderText() const {
@@ -159,18 +150,7 @@ QString SettingsPageModel::desktopText() const {
 }
 
 QVariantList SettingsPageModel::checks() const {
-    QVariantList rows;
-    for (const EnvironmentCheck& check : m_details.checks()) {
-        rows << QVariantMap{
-            {QStringLiteral("id"), check.id().toString(QUuid::WithoutBraces)},
-            {QStringLiteral("icon"), check.ok() ? QStringLiteral("checkmark.circle.fill")
-                                                : QStringLiteral("exclamationmark.circle.fill")},
-            {QStringLiteral("color"), check.ok() ? LauncherStyle::green() : LauncherStyle::amber()},
-            {QStringLiteral("title"), check.title()},
-            {QStringLiteral("detail"), check.detail()},
-        };
-    }
-    return rows;
+    return CheckRows::of(m_details.checks(), QStringLiteral("exclamationmark.circle.fill"));
 }
 
 bool SettingsPageModel::locationEnabled() const {

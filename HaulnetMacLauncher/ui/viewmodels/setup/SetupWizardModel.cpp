@@ -3,6 +3,7 @@
 #include "engine/l10n/AppLanguage.h"
 #include "engine/l10n/L.h"
 #include "platform/core/UserDefaults.h"
+#include "ui/viewmodels/CheckRows.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/PickerRows.h"
@@ -135,18 +136,11 @@ QString SetupWizardModel::bottleLabel() const {
 }
 
 QVariantList SetupWizardModel::bottleOptions() const {
-    const QStringList paths = m_details.bottlePaths();
-    if (paths.isEmpty())
-        return {PickerRows::pickerItemRow(QString(), L(QStringLiteral("Nincs palack")))};
-    return PickerRows::bottlePickerItems(paths);
+    return PickerRows::bottlePickerOptions(m_details.bottlePaths());
 }
 
 int SetupWizardModel::bottleIndex() const {
-    const QStringList paths = m_details.bottlePaths();
-    const QString selected = m_details.selectedBottlePath();
-    if (paths.isEmpty())
-        return selected.isEmpty() ? 0 : -1;
-    return int(paths.indexOf(selected));
+    return PickerRows::indexOfValue(bottleOptions(), m_details.selectedBottlePath());
 }
 
 QString SetupWizardModel::gameLabel() const {
@@ -174,18 +168,7 @@ QString SetupWizardModel::recheckText() const {
 }
 
 QVariantList SetupWizardModel::checks() const {
-    QVariantList rows;
-    for (const EnvironmentCheck& check : m_details.checks()) {
-        rows << QVariantMap{
-            {QStringLiteral("title"), check.title()},
-            {QStringLiteral("detail"), check.detail()},
-            {QStringLiteral("ok"), check.ok()},
-            {QStringLiteral("symbol"), check.ok() ? QStringLiteral("checkmark.circle.fill")
-                                                  : QStringLiteral("exclamationmark.circle")},
-            {QStringLiteral("color"), check.ok() ? LauncherStyle::green() : LauncherStyle::amber()},
-        };
-    }
-    return rows;
+    return CheckRows::of(m_details.checks(), QStringLiteral("exclamationmark.circle"));
 }
 
 QString SetupWizardModel::steamText() const {

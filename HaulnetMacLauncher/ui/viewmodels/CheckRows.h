@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/bottle/EnvironmentCheck.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace hn {
+
+// The readiness rows as the settings page and the setup show them: one map
+// per check, in the model's order, with its id, title and detail as they
+// stand, its ok flag, and its mark (the filled check in green when ok, else
+// `missingSymbol` in amber).
+namespace CheckRows {
+
+QVariantList of(const QList<EnvironmentCheck>& checks, const QString& missingSymbol);
+
+} // namespace CheckRows
+} // namespace hn
