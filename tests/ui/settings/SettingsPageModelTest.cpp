@@ -98,53 +98,79 @@ protected:
     }};
 };
 
-// What each control of the page asks of the models, and whether a running
-// launch holds it. The page's view disables the held ones; the model tests
-// the rule again when the action runs, so a press that comes through anyway
-// does nothing.
-TEST_F(SettingsPageModelTest, ARunningLaunchHoldsTheLocationAndTheRecheckButNotTheRest) {
-    setBottles({"/b/One", "/b/Two"}, "/b/One");
-    struct Case {
+// What each control of the page asks of the models, and which states hold
+// it: the game and its place wait while anything is under way (a launch, an
+// update, the setup, a version decision), so nothing launches or updates
+// against a choice that was checked for another; the recheck waits for a
+// launch only; the language and the data folder never wait. The page's view
+// disables the held ones; the model tests the rule again when the action
+// runs, so a press that comes through anyway does nothing.
+TEST_F(SettingsPageModelTest, BusyStatesHoldTheLocationARunningLaunchAlsoTheRecheck) {
+    enum class Held { whileBusy, whileRunning, never };
+    struct Control {
         const char* name;
         std::function<void(SettingsPageModel&)> press;
         QStringList calls;
-        bool heldWhileRunning;
+        Held held;
     };
-    const std::vector<Case> cases = {
+    const std::vector<Control> controls = {
         {"game picker",
          [](auto& p) { p.chooseGame(1); },
          {"setGame(American Truck Simulator)"},
-         true},
+         Held::whileBusy},
         {"bottle picker",
          [](auto& p) { p.chooseBottleOption(1); },
          {"setSelectedBottlePath"},
-         true},
-        {"browse for a bottle", [](auto& p) { p.chooseBottle(); }, {"chooseBottle"}, true},
+         Held::whileBusy},
+        {"browse for a bottle",
+         [](auto& p) { p.chooseBottle(); },
+         {"chooseBottle"},
+         Held::whileBusy},
         {"browse for the game folder",
          [](auto& p) { p.chooseGameDirectory(); },
          {"chooseGameDirectory"},
-         true},
+         Held::whileBusy},
         {"reset the game folder",
          [](auto& p) { p.resetGameDirectory(); },
          {"resetGameDirectory"},
-         true},
-        {"recheck", [](auto& p) { p.recheck(); }, {"refreshStatus", "discoverBottles"}, true},
-        {"language picker", [](auto& p) { p.chooseLanguage(1); }, {"setLanguage"}, false},
-        {"data folder", [](auto& p) { p.openDataFolder(); }, {"openDataFolder"}, false},
+         Held::whileBusy},
+        {"recheck",
+         [](auto& p) { p.recheck(); },
+         {"refreshStatus", "discoverBottles"},
+         Held::whileRunning},
+        {"language picker", [](auto& p) { p.chooseLanguage(1); }, {"setLanguage"}, Held::never},
+        {"data folder", [](auto& p) { p.openDataFolder(); }, {"openDataFolder"}, Held::never},
     };
-    for (bool running : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (running ? " while running" : " while idle"));
+    struct State {
+        const char* name;
+        std::function<void(ScriptedShellModel::State&)> apply;
+    };
+    const std::vector<State> states = {
+        {"idle", [](auto&) {}},
+        {"running", [](auto& s) { s.running = true; }},
+        {"update session", [](auto& s) { s.updateSessionActive = true; }},
+        {"setup", [](auto& s) { s.setupActive = true; }},
+        {"version decision", [](auto& s) { s.pendingCompatibility = true; }},
+    };
+    for (const State& state : states) {
+        for (const Control& c : controls) {
+            SCOPED_TRACE(std::string(c.name) + " while " + state.name);
             // Each press starts from the same place.
             shell.apply({});
             setBottles({"/b/One", "/b/Two"}, "/b/One");
             settings.appLanguage = AppLanguage::english;
-            setRunning(running);
-            EXPECT_EQ(page().locationEnabled(), !running);
+            ScriptedShellModel::State next;
+            state.apply(next);
+            shell.apply(next);
+            const bool busy = shell.isBusy();
+            const bool running = next.running;
+            EXPECT_EQ(page().locationEnabled(), !busy);
             EXPECT_EQ(page().recheckEnabled(), !running);
             clearCalls();
             c.press(page());
-            EXPECT_EQ(calls(), running && c.heldWhileRunning ? QStringList() : c.calls);
+            const bool held =
+                (c.held == Held::whileBusy && busy) || (c.held == Held::whileRunning && running);
+            EXPECT_EQ(calls(), held ? QStringList() : c.calls);
         }
     }
 }

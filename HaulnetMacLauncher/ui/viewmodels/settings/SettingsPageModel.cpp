@@ -154,7 +154,10 @@ QVariantList SettingsPageModel::checks() const {
 }
 
 bool SettingsPageModel::locationEnabled() const {
-    return !m_window.model().isRunning();
+    // Not only while a launch runs: a game or bottle changed under a parked
+    // version decision or an update would go on with a state checked for
+    // another.
+    return !m_window.model().isBusy();
 }
 
 bool SettingsPageModel::recheckEnabled() const {

@@ -32,7 +32,7 @@ class SettingsPageModel : public QObject {
     Q_PROPERTY(QString folderHint READ folderHint NOTIFY changed)
     Q_PROPERTY(QString graphicsText READ graphicsText CONSTANT)
     Q_PROPERTY(QString desktopText READ desktopText NOTIFY changed)
-    // One {"id", "icon", "color", "title", "detail"} map per readiness row.
+    // One {"id", "title", "detail", "ok", "symbol", "color"} map per readiness row.
     Q_PROPERTY(QVariantList checks READ checks NOTIFY changed)
     Q_PROPERTY(bool locationEnabled READ locationEnabled NOTIFY changed)
     Q_PROPERTY(bool recheckEnabled READ recheckEnabled NOTIFY changed)
@@ -72,7 +72,7 @@ public:
     QString desktopText() const;
     QVariantList checks() const;
 
-    // Off while a launch runs.
+    // Off while a launch, an update, the setup or a version decision is under way.
     bool locationEnabled() const;
     bool recheckEnabled() const;
 
