@@ -228,7 +228,7 @@ TEST_F(SettingsPageModelTest, GameFolderShowsThePathWithItsHelpTagOrSaysNoneIsCh
     EXPECT_EQ(page().folderText(), folder);
     EXPECT_EQ(page().folderHint(), folder);
     // Cut in the middle for a box of 40 characters: its beginning and its end stay.
-    const QString shown = page().folderTextWithin(40);
+    const QString shown = SettingsPageModel::elideMiddle(page().folderText(), 40);
     EXPECT_EQ(shown.size(), 40);
     EXPECT_TRUE(shown.startsWith("/Users/me/Library/Ap")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("Truck Simulator 2")) << shown.toStdString();

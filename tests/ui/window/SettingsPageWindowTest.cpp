@@ -216,6 +216,26 @@ TEST_F(SettingsPageWindowTest, TheAssistanceCardComesAndGoesWithTheIssueAndItsSe
     EXPECT_EQ(named("settingsAssistanceCard"), nullptr);
 }
 
+// The folder box shows the game folder as it is now: a folder chosen, reset
+// or gone after a game or bottle change shows at once, and so does its
+// absence.
+TEST_F(SettingsPageWindowTest, TheFolderBoxFollowsTheGameFolder) {
+    open();
+    const auto shown = [&] {
+        QQuickItem* box = named("gameFolderText");
+        return box ? box->property("text").toString() : QStringLiteral("(no box)");
+    };
+    for (const QString& folder :
+         {QStringLiteral("/Games/ETS2"), QString(), QStringLiteral("/Volumes/Other/ETS2")}) {
+        SCOPED_TRACE(folder.toStdString());
+        ScriptedGamesModel::State next = driver.games.state;
+        next.gameDirectory = folder;
+        driver.games.apply(next);
+        driver.modelReports();
+        EXPECT_EQ(shown(), folder.isEmpty() ? L(QStringLiteral("Nincs kiválasztva")) : folder);
+    }
+}
+
 TEST_F(SettingsPageWindowTest, TheBottlePickerListsSameNamedBottlesApartAndOffersNoBottleAlone) {
     open();
     setBottles({}, QString());

@@ -220,7 +220,7 @@ ColumnLayout {
                             readOnly: true
                             selectByMouse: true
                             wrapMode: TextEdit.WrapAnywhere
-                            text: page.model.folderTextWithin(folderBox.capacity)
+                            text: page.model.elideMiddle(page.model.folderText, folderBox.capacity)
                             textFormat: TextEdit.PlainText
                             font.family: LauncherStyle.monospaceFamily
                             font.pixelSize: 11

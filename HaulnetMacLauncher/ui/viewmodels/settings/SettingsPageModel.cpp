@@ -128,10 +128,6 @@ QString SettingsPageModel::folderHint() const {
     return m_details.gameDirectory();
 }
 
-QString SettingsPageModel::folderTextWithin(int characters) const {
-    return elideMiddle(folderText(), characters);
-}
-
 QString SettingsPageModel::elideMiddle(const QString& text, int characters) {
     if (characters <= 0 || text.size() <= characters)
         return text;

@@ -66,8 +66,9 @@ public:
     QString folderHint() const;
     // The folder text cut in its middle so that it takes at most
     // `characters` characters (the monospaced box fits that many in two lines).
-    Q_INVOKABLE QString folderTextWithin(int characters) const;
-    static QString elideMiddle(const QString& text, int characters);
+    // `text` cut in its middle to at most `characters`. The view passes the
+    // folder text itself, so its binding follows the folder.
+    Q_INVOKABLE static QString elideMiddle(const QString& text, int characters);
     static QString graphicsText();
     QString desktopText() const;
     QVariantList checks() const;
