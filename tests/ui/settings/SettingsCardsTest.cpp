@@ -185,6 +185,14 @@ TEST_F(SettingsCardsTest, ImportReadsAtMostTheBoundAndRefusesAnythingLonger) {
             EXPECT_EQ(transfer.result()->key(), "transfer.failed");
         }
     }
+    // A file without end (a device the user picked) is read only up to the
+    // bound: the import is refused instead of reading on forever.
+    panels.answer = QStringLiteral("/dev/zero");
+    transfer.cancelImport();
+    transfer.chooseImport();
+    EXPECT_FALSE(transfer.showConfirmation());
+    ASSERT_TRUE(transfer.result().has_value());
+    EXPECT_EQ(transfer.result()->key(), "transfer.failed");
 }
 
 TEST_F(SettingsCardsTest, ABadImportFileGivesTheFailureAndNoConfirmation) {
@@ -372,6 +380,7 @@ TEST_F(SettingsCardsTest, BusyStatesLockTheCardsAsTheirRulesSay) {
         EXPECT_EQ(profile.enabled(), c.profileEnabled);
         transfer.apply();
         EXPECT_TRUE(transfer.hasCandidate()) << "a busy apply keeps the candidate";
+        EXPECT_FALSE(transfer.showConfirmation()) << "a busy apply still closes the question";
         transfer.exportSettings();
         transfer.chooseImport();
         EXPECT_TRUE(panels.titles.isEmpty());

@@ -100,7 +100,16 @@ void SettingsTransferView::chooseImport() {
 }
 
 void SettingsTransferView::apply() {
-    if (busy() || !m_candidate)
+    if (busy()) {
+        // The press closes the question as any answer does; nothing is
+        // imported, and the file stays chosen.
+        if (m_showConfirmation) {
+            m_showConfirmation = false;
+            emit changed();
+        }
+        return;
+    }
+    if (!m_candidate)
         return;
     try {
         writeBackup();
