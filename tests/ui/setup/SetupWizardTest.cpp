@@ -1,4 +1,7 @@
+#include "engine/l10n/AppLanguage.h"
 #include "engine/l10n/L.h"
+#include "engine/l10n/L10n.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
 #include "platform/fakes/FakeWorkspace.h"
@@ -319,10 +322,25 @@ TEST_F(SetupWizardTest, LanguageAndGamePickersGoThroughTheModel) {
     EXPECT_EQ(wizard.gameCaption(), "American Truck Simulator\nD3DMetal + MSync");
     EXPECT_EQ(SetupWizardModel::rendererCaption(), "D3DMetal + MSync • DirectX 11");
 
-    // A new language reaches every text at once.
+    // A new language reaches every text at once, the bottle picker's
+    // no-bottle row too.
+    L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+    UserDefaults::standard().setValue(AppLanguages::defaultsKey, QStringLiteral("en"));
+    const QStringList english = {wizard.title(), wizard.nextText(),
+                                 wizard.bottleOptions()[0].toMap().value("text").toString()};
+    UserDefaults::standard().setValue(AppLanguages::defaultsKey, QStringLiteral("de"));
     QSignalSpy changes(&wizard, &SetupWizardModel::changed);
     window.retranslate();
     EXPECT_GE(changes.count(), 1);
+    const QStringList german = {wizard.title(), wizard.nextText(),
+                                wizard.bottleOptions()[0].toMap().value("text").toString()};
+    EXPECT_EQ(german,
+              (QStringList{L(QStringLiteral("setup.title")), L(QStringLiteral("setup.next")),
+                           L(QStringLiteral("Nincs palack"))}));
+    for (int i = 0; i < english.size(); ++i)
+        EXPECT_NE(german[i], english[i]) << english[i].toStdString();
+    UserDefaults::standard().remove(AppLanguages::defaultsKey);
+    L10n::setDefaultBundle(std::nullopt);
 }
 
 // The recheck looks for bottles first, then refreshes the readiness, and

@@ -59,6 +59,17 @@ protected:
         ASSERT_TRUE(launcher.pick(named(picker), row)) << picker << " row " << row;
         launcher.advanceClock(1s);
     }
+    // A text the item named `place` shows right now.
+    bool shownIn(const char* place, const QString& text) {
+        QQuickItem* within = named(place);
+        return within && !launcher
+                              .items([&](QQuickItem* item) {
+                                  return item->property("text").toString() == text &&
+                                         test::driver_detail::shown(item) &&
+                                         within->isAncestorOf(item);
+                              })
+                              .isEmpty();
+    }
     QString counter() {
         QQuickItem* shown = named("setupCounter");
         return shown ? shown->property("text").toString() : QString();
@@ -96,6 +107,9 @@ TEST_F(FirstStartWalkTest, TheSetupThenAnExportChangesAndItsImportBringTheFirstS
 
     // Requirements: nothing found, so the bottle is chosen by hand; the
     // checks then pass.
+    // The readiness rows speak the new language too.
+    EXPECT_TRUE(shownIn("setupWizard", L(QStringLiteral("Nem található a palackban"))))
+        << "the Steam row's detail is not in German";
     QQuickItem* bottles = named("setupBottlePicker");
     ASSERT_NE(bottles, nullptr);
     const QVariantList options = bottles->property("model").toList();
@@ -142,6 +156,8 @@ TEST_F(FirstStartWalkTest, TheSetupThenAnExportChangesAndItsImportBringTheFirstS
 
     // Changes: another language, intro, size and game, other favourites.
     pick("appLanguagePicker", 0);
+    EXPECT_TRUE(shownIn("checksPanel", L(QStringLiteral("Telepítve"))))
+        << "the readiness rows on the page did not follow the language";
     clickNamed("skipIntro");
     QQuickItem* sizes = named("desktopSizePicker");
     ASSERT_NE(sizes, nullptr);
