@@ -167,6 +167,20 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
         settle();
         EXPECT_FALSE(window->property("sheetShown").toBool());
     }
+    // So are the games page's version badge and assistance card, made when
+    // they first show.
+    ScriptedGamesModel::State troubled = games.state;
+    troubled.issue = LaunchIssue::steam;
+    troubled.compatibility = CompatibilityResult{
+        CompatibilityResult::State::mismatch, QStringLiteral("1.54.1.3"), QStringLiteral("1.53")};
+    shellModel.setPageIndex(0);
+    games.apply(troubled);
+    model.apply(model.state);
+    settle();
+    EXPECT_FALSE(window->grabWindow().isNull());
+    auto* assistance = window->findChild<QQuickItem*>(QStringLiteral("assistanceCard"));
+    ASSERT_NE(assistance, nullptr);
+    EXPECT_TRUE(assistance->isVisible());
     ScriptedShellModel::State running = model.state;
     running.running = true;
     running.pendingCompatibility = true;
