@@ -55,7 +55,9 @@ Window {
         // The pages and the sheets below are made by the loaders of PageSlot
         // and SheetPlace, in those views' contexts, so their components cannot
         // be bound to this file's; they reach the window by its id, which the
-        // linter cannot follow into a component.
+        // linter cannot follow into a component. Every view the first frame
+        // does not show is named by its file (ViewLoader), so a start neither
+        // reads nor compiles its types.
         // qmllint disable unqualified
         Item {
             Layout.fillWidth: true
@@ -81,43 +83,46 @@ Window {
                 page: 1
                 currentPage: window.shell.page
                 sourceComponent: ScrollingPage {
-                    SettingsPage {
+                    ViewLoader {
                         width: parent.width
-                        shell: window.shell
-                        settings: window.settings
-                        games: window.games
-                        reports: window.reports
+                        view: "SettingsPage.qml"
+                        properties: ({
+                                shell: window.shell,
+                                settings: window.settings,
+                                games: window.games,
+                                reports: window.reports
+                            })
                     }
                 }
             }
             PageSlot {
                 anchors.fill: parent
+                anchors.margins: 30
                 page: 2
                 currentPage: window.shell.page
-                sourceComponent: Item {
-                    ConsolePage {
-                        anchors.fill: parent
-                        anchors.margins: 30
-                        shell: window.shell
+                view: "ConsolePage.qml"
+                properties: ({
+                        shell: window.shell,
                         consoleModel: window.consolePage
-                    }
-                }
+                    })
             }
             PageSlot {
                 anchors.fill: parent
                 page: 3
                 currentPage: window.shell.page
-                sourceComponent: ServersView {
-                    servers: window.servers
-                }
+                view: "ServersView.qml"
+                properties: ({
+                        servers: window.servers
+                    })
             }
             PageSlot {
                 anchors.fill: parent
                 page: 4
                 currentPage: window.shell.page
-                sourceComponent: UpdateCenterPage {
-                    updates: window.updates
-                }
+                view: "UpdateCenterPage.qml"
+                properties: ({
+                        updates: window.updates
+                    })
             }
         }
     }
@@ -127,9 +132,10 @@ Window {
         onDismissedByUser: window.shell.dismissCompatibilityPrompt()
         padding: 28
         cardColor: LauncherStyle.background
-        sheet: CompatibilityPrompt {
-            games: window.games
-        }
+        view: "CompatibilityPrompt.qml"
+        properties: ({
+                games: window.games
+            })
     }
 
     // However the wizard goes (its own buttons, Escape), the window's flag
@@ -141,18 +147,21 @@ Window {
         dismissable: !window.settings.setup.onboarding.requesting
         padding: 28
         cardColor: LauncherStyle.background
-        sheet: SetupWizard {
-            model: window.settings.setup
-        }
+        view: "SetupWizard.qml"
+        properties: ({
+                model: window.settings.setup
+            })
     }
 
     SheetPlace {
         shown: window.reports.diagnosticsShown
         onDismissedByUser: window.shell.showDiagnostics = false
         padding: 26
-        sheet: DiagnosticsView {
-            diagnostics: window.reports.diagnostics
-        }
+        view: "DiagnosticsView.qml"
+        properties: ({
+                // Made when the sheet opens.
+                diagnostics: Qt.binding(() => window.reports.diagnostics)
+            })
     }
 
     SheetPlace {
@@ -160,18 +169,20 @@ Window {
         onDismissedByUser: window.shell.showMicrophoneIntro = false
         // No dismissal while the system's question is open.
         dismissable: !window.games.onboarding.requesting
-        sheet: MicrophoneOnboarding {
-            model: window.games.onboarding
-        }
+        view: "MicrophoneOnboarding.qml"
+        properties: ({
+                model: window.games.onboarding
+            })
     }
 
     SheetPlace {
         shown: window.updates.maintenance.confirmBeta
         onDismissedByUser: window.updates.maintenance.dismissBetaConfirmation()
         padding: 28
-        sheet: BetaConfirmation {
-            updates: window.updates
-        }
+        view: "BetaConfirmation.qml"
+        properties: ({
+                updates: window.updates
+            })
     }
 
     SheetPlace {

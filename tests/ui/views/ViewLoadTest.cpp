@@ -16,10 +16,13 @@
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
+#include "ui/viewmodels/reports/ActivityPanelModel.h"
+#include "ui/viewmodels/reports/FailureReportModel.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
 #include "ui/viewmodels/settings/SettingsViews.h"
 #include "ui/viewmodels/setup/SetupWizardModel.h"
+#include "ui/viewmodels/updates/MaintenanceModel.h"
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include <QDir>
@@ -138,6 +141,46 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
         settle();
         EXPECT_FALSE(window->grabWindow().isNull());
     }
+    // The window makes these sheets from their files when they open, so
+    // their warnings come only now; each also goes again.
+    activity.begin(GameKind::ets2);
+    activity.finish(LaunchStage::failed, QStringLiteral("steam"));
+    activity.capture(QStringLiteral("launch_failed"));
+    ActivityPanelModel& card = *app.reports()->activity();
+    MaintenanceModel& maintenance = *app.updateCenter()->maintenance();
+    const struct {
+        const char* sheet;
+        std::function<void()> open;
+        std::function<void()> close;
+    } sheets[] = {
+        {"failure report", [&] { card.openLastReport(); }, [&] { card.report()->close(); }},
+        {"beta question", [&] { maintenance.chooseChannel(1); },
+         [&] { maintenance.dismissBetaConfirmation(); }},
+    };
+    for (const auto& sheet : sheets) {
+        SCOPED_TRACE(sheet.sheet);
+        sheet.open();
+        settle();
+        EXPECT_TRUE(window->property("sheetShown").toBool());
+        EXPECT_FALSE(window->grabWindow().isNull());
+        sheet.close();
+        settle();
+        EXPECT_FALSE(window->property("sheetShown").toBool());
+    }
+    // So are the games page's version badge and assistance card, made when
+    // they first show.
+    ScriptedGamesModel::State troubled = games.state;
+    troubled.issue = LaunchIssue::steam;
+    troubled.compatibility = CompatibilityResult{
+        CompatibilityResult::State::mismatch, QStringLiteral("1.54.1.3"), QStringLiteral("1.53")};
+    shellModel.setPageIndex(0);
+    games.apply(troubled);
+    model.apply(model.state);
+    settle();
+    EXPECT_FALSE(window->grabWindow().isNull());
+    auto* assistance = window->findChild<QQuickItem*>(QStringLiteral("assistanceCard"));
+    ASSERT_NE(assistance, nullptr);
+    EXPECT_TRUE(assistance->isVisible());
     ScriptedShellModel::State running = model.state;
     running.running = true;
     running.pendingCompatibility = true;

@@ -32,48 +32,15 @@ Panel {
         }
     }
 
-    // The attempt under way.
-    Column {
+    // The attempt under way, made only while there is one.
+    ViewLoader {
         width: parent.width
-        visible: card.activity.hasCurrent
-        spacing: 12
-        Text {
-            text: card.activity.currentGame
-            font.pixelSize: 11
-            color: LauncherStyle.muted
-        }
-        Row {
-            objectName: "stageChips"
-            spacing: 8
-            Repeater {
-                model: card.activity.chips
-                delegate: Rectangle {
-                    id: chipItem
-                    required property var modelData
-                    readonly property bool current: modelData.current === true
-                    width: chip.implicitWidth + 14
-                    height: chip.implicitHeight + 14
-                    radius: 6
-                    color: current ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
-                    Text {
-                        id: chip
-                        anchors.centerIn: parent
-                        text: chipItem.modelData.text
-                        font.pixelSize: 11
-                        color: chipItem.current ? LauncherStyle.amber : LauncherStyle.muted
-                    }
-                }
-            }
-        }
-        Text {
-            text: card.activity.elapsedText
-            font.pixelSize: 13
-            color: LauncherStyle.text
-        }
-        QuietButton {
-            text: card.activity.captureText
-            onClicked: card.activity.capture()
-        }
+        active: card.activity.hasCurrent
+        visible: active
+        view: "AttemptUnderWay.qml"
+        properties: ({
+                activity: card.activity
+            })
     }
 
     SessionRowView {

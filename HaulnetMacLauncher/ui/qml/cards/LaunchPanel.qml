@@ -44,16 +44,24 @@ Panel {
             }
         }
 
-        QuietButton {
+        // Made only while a launch runs. The Loader makes it in a context of
+        // its own, from where it reaches the panel by its id, which the linter
+        // cannot follow into a component.
+        // qmllint disable unqualified
+        Loader {
             id: stop
-            visible: panel.showsStop
-            text: qsTr("Leállítás")
-            symbol: "stop.fill"
-            textColor: Qt.rgba(1, 0.27, 0.23, 0.9)
+            active: panel.showsStop
+            visible: active
             Layout.leftMargin: 8
-            hint: qsTr("Leállítja a játékot és a Steamet ebben a CrossOver-palackban")
-            onClicked: panel.stopRequested()
+            sourceComponent: QuietButton {
+                text: qsTr("Leállítás")
+                symbol: "stop.fill"
+                textColor: Qt.rgba(1, 0.27, 0.23, 0.9)
+                hint: qsTr("Leállítja a játékot és a Steamet ebben a CrossOver-palackban")
+                onClicked: panel.stopRequested()
+            }
         }
+        // qmllint enable unqualified
 
         LaunchButton {
             objectName: "launchButton"

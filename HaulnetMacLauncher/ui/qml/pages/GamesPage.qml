@@ -74,18 +74,29 @@ ColumnLayout {
         activity: page.activity
     }
 
-    CompatibilityBadge {
+    // The badge and the assistance card are made only while shown, and by
+    // file: most starts show neither.
+    ViewLoader {
         Layout.fillWidth: true
         Layout.leftMargin: 4
         Layout.rightMargin: 4
-        visible: page.model.hasCompatibility
-        badge: page.model.compatibilityBadge
+        active: page.model.hasCompatibility
+        visible: active
+        view: "CompatibilityBadge.qml"
+        properties: ({
+                badge: Qt.binding(() => page.model.compatibilityBadge)
+            })
     }
 
-    AssistanceCard {
-        objectName: "assistanceCard"
+    ViewLoader {
         Layout.fillWidth: true
-        games: page.games
+        active: page.games.assistance.visible
+        visible: active
+        view: "AssistanceCard.qml"
+        properties: ({
+                objectName: "assistanceCard",
+                games: page.games
+            })
     }
 
     ReadinessStrip {

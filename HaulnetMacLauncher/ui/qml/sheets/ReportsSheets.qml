@@ -19,9 +19,11 @@ Item {
         padding: 26
         dismissable: !(sheets.activity.report?.busy ?? false)
         onDismissedByUser: sheets.activity.report?.close()
-        sheet: FailureReportView {
-            report: sheets.activity.report
-        }
+        view: "FailureReportView.qml"
+        // The report the card holds now, whichever that is.
+        properties: ({
+                report: Qt.binding(() => sheets.activity.report)
+            })
     }
 
     SheetPlace {

@@ -2,10 +2,13 @@ import QtQuick
 import Haulnet
 
 // The place of one sheet of the main window: a modal card over the dimmed
-// window, shown while `shown` is true. Its content (`sheet`) is made when the
-// sheet appears and dropped when it goes. When the user dismisses it
-// (Escape), `dismissedByUser` tells the owner, whose rules decide what
-// follows; the sheet stays until `shown` turns false.
+// window, shown while `shown` is true. Its content is made when the sheet
+// appears and dropped when it goes: the view of this module named by `view`
+// with `properties` (see ViewLoader), or else `sheet`. The dimmed window and
+// the card are made only while shown too, so a start makes none of them.
+// When the user dismisses the sheet (Escape), `dismissedByUser` tells the
+// owner, whose rules decide what follows; the sheet stays until `shown`
+// turns false.
 FocusScope {
     id: place
     property bool shown: false
@@ -13,6 +16,8 @@ FocusScope {
     property bool dismissable: true
     property real padding: 32
     property color cardColor: LauncherStyle.surface
+    property string view
+    property var properties: ({})
     property Component sheet
     signal dismissedByUser
 
@@ -32,34 +37,53 @@ FocusScope {
             place.dismissedByUser();
     }
 
-    // The dimmed window takes every click, wheel and hover: a modal sheet.
-    Rectangle {
+    Loader {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.55)
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.AllButtons
-            onWheel: wheel => wheel.accepted = true
-        }
+        focus: true
+        active: place.shown
+        sourceComponent: frame
     }
 
-    Rectangle {
-        anchors.centerIn: parent
-        width: body.width + 2 * place.padding
-        height: body.height + 2 * place.padding
-        radius: 18
-        color: place.cardColor
-        border.color: LauncherStyle.line
-        border.width: 1
+    // The Loader of Qt 6.4 makes its item in a context of its own, where a
+    // bound component refuses to be made, so this component is not bound
+    // and reaches the place's id unqualified.
+    // qmllint disable unqualified
+    Component {
+        id: frame
 
-        Loader {
-            id: body
-            x: place.padding
-            y: place.padding
-            focus: true
-            active: place.shown
-            sourceComponent: place.sheet
+        Item {
+            // The dimmed window takes every click, wheel and hover: a modal sheet.
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.55)
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.AllButtons
+                    onWheel: wheel => wheel.accepted = true
+                }
+            }
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: body.width + 2 * place.padding
+                height: body.height + 2 * place.padding
+                radius: 18
+                color: place.cardColor
+                border.color: LauncherStyle.line
+                border.width: 1
+
+                ViewLoader {
+                    id: body
+                    x: place.padding
+                    y: place.padding
+                    focus: true
+                    view: place.view
+                    properties: place.properties
+                    sourceComponent: place.sheet
+                }
+            }
         }
     }
+    // qmllint enable unqualified
 }
