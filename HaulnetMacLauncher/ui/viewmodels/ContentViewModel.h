@@ -112,10 +112,6 @@ public:
     Q_INVOKABLE void openSteam() { callModelAction(ModelAction::openSteam); }
     Q_INVOKABLE void copyLog() { callModelAction(ModelAction::copyLog); }
     Q_INVOKABLE void clearLog() { callModelAction(ModelAction::clearLog); }
-    Q_INVOKABLE void openDataFolder() { callModelAction(ModelAction::openDataFolder); }
-    Q_INVOKABLE void chooseBottle() { callModelAction(ModelAction::chooseBottle); }
-    Q_INVOKABLE void chooseGameDirectory() { callModelAction(ModelAction::chooseGameDirectory); }
-    Q_INVOKABLE void resetGameDirectory() { callModelAction(ModelAction::resetGameDirectory); }
     // Every model action of the window and its sheets passes here, so the
     // press rules cannot be bypassed.
     void callModelAction(ModelAction action);

@@ -51,4 +51,10 @@ int PickerRows::indexOfValue(const QVariantList& rows, const QVariant& value) {
     return -1;
 }
 
+std::optional<QVariant> PickerRows::valueAt(const QVariantList& rows, int index) {
+    if (index < 0 || index >= rows.size())
+        return std::nullopt;
+    return rows[index].toMap().value(QStringLiteral("value"));
+}
+
 } // namespace hn

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <optional>
 
 namespace hn {
 
@@ -33,6 +34,8 @@ public:
     static QVariantList bottlePickerOptions(const QStringList& bottlePaths);
     // The place of the row holding `value`, or -1.
     static int indexOfValue(const QVariantList& rows, const QVariant& value);
+    // The value of the row at `index`, or nothing when there is no such row.
+    static std::optional<QVariant> valueAt(const QVariantList& rows, int index);
 };
 
 } // namespace hn

@@ -11,20 +11,7 @@
 #include "ui/viewmodels/games/GamesModel.h"
 #include "ui/viewmodels/settings/SettingsModel.h"
 
-#include <optional>
-
 namespace hn {
-namespace {
-
-// The value of the row at `index`, or nothing when there is no such row.
-std::optional<QVariant> valueAt(const QVariantList& rows, int index) {
-    if (index < 0 || index >= rows.size())
-        return std::nullopt;
-    return rows[index].toMap().value(QStringLiteral("value"));
-}
-
-} // namespace
-
 SettingsPageModel::SettingsPageModel(Services services, QObject* parent)
     : QObject(parent), m_window(services.window), m_settings(services.settings),
       m_details(services.details) {
@@ -175,7 +162,7 @@ void SettingsPageModel::chooseGame(int index) {
 }
 
 void SettingsPageModel::chooseBottleOption(int index) {
-    const std::optional<QVariant> path = valueAt(bottleOptions(), index);
+    const std::optional<QVariant> path = PickerRows::valueAt(bottleOptions(), index);
     if (!locationEnabled() || !path || path->toString() == m_details.selectedBottlePath())
         return;
     m_details.setSelectedBottlePath(path->toString());
@@ -183,17 +170,17 @@ void SettingsPageModel::chooseBottleOption(int index) {
 
 void SettingsPageModel::chooseBottle() {
     if (locationEnabled())
-        m_window.chooseBottle();
+        m_window.callModelAction(ModelAction::chooseBottle);
 }
 
 void SettingsPageModel::chooseGameDirectory() {
     if (locationEnabled())
-        m_window.chooseGameDirectory();
+        m_window.callModelAction(ModelAction::chooseGameDirectory);
 }
 
 void SettingsPageModel::resetGameDirectory() {
     if (locationEnabled())
-        m_window.resetGameDirectory();
+        m_window.callModelAction(ModelAction::resetGameDirectory);
 }
 
 void SettingsPageModel::recheck() {
@@ -205,7 +192,7 @@ void SettingsPageModel::recheck() {
 }
 
 void SettingsPageModel::openDataFolder() {
-    m_window.openDataFolder();
+    m_window.callModelAction(ModelAction::openDataFolder);
 }
 
 void SettingsPageModel::openMicrophone() {

@@ -16,15 +16,6 @@
 #include <algorithm>
 
 namespace hn {
-namespace {
-
-template <typename List, typename Value> int indexIn(const List& list, const Value& value) {
-    const auto found = std::find(list.begin(), list.end(), value);
-    return found == list.end() ? -1 : int(found - list.begin());
-}
-
-} // namespace
-
 SetupWizardModel::ActiveStateWatch SetupWizardModel::applicationState() {
     return [](QObject* context, std::function<void()> changed) {
         if (qGuiApp)
@@ -116,7 +107,8 @@ QVariantList SetupWizardModel::languageOptions() {
 }
 
 int SetupWizardModel::languageIndex() const {
-    return indexIn(AppLanguages::allCases(), m_settings.language());
+    return PickerRows::indexOfValue(languageOptions(),
+                                    AppLanguages::rawValue(m_settings.language()));
 }
 
 QString SetupWizardModel::rendererCaption() {
@@ -152,7 +144,7 @@ QVariantList SetupWizardModel::gameOptions() {
 }
 
 int SetupWizardModel::gameIndex() const {
-    return indexIn(GameKinds::allCases(), shell().game());
+    return PickerRows::indexOfValue(gameOptions(), GameKinds::rawValue(shell().game()));
 }
 
 QString SetupWizardModel::chooseBottleText() const {
@@ -289,10 +281,8 @@ void SetupWizardModel::selectLanguage(int index) {
 }
 
 void SetupWizardModel::selectBottle(int index) {
-    const QVariantList options = bottleOptions();
-    if (index >= 0 && index < options.size())
-        m_details.setSelectedBottlePath(
-            options[index].toMap().value(QStringLiteral("value")).toString());
+    if (const std::optional<QVariant> path = PickerRows::valueAt(bottleOptions(), index))
+        m_details.setSelectedBottlePath(path->toString());
 }
 
 void SetupWizardModel::selectGame(int index) {
