@@ -69,9 +69,8 @@ QFuture<CompatibilityResult> CompatibilityService::check(GameKind game,
         });
 
     const QUrl url = WebApiHost::url(m_options.apiHost, versionPath);
-    ApiRequest::get(m_network, url, m_ssl ? *m_ssl : QSslConfiguration::defaultConfiguration(),
-                    ServerRedirectPolicy(m_options.apiHost), m_options.limits,
-                    [pending, game](ApiResponse response) {
+    ApiRequest::get(m_network, url, m_ssl, ServerRedirectPolicy(m_options.apiHost),
+                    m_options.limits, [pending, game](ApiResponse response) {
                         pending->supported = supportedPattern(response, game);
                         pending->completeWhenReady();
                     });

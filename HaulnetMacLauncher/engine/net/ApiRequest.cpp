@@ -127,9 +127,12 @@ QNetworkRequest ApiRequest::ephemeralRequest(const QUrl& url, const QSslConfigur
 }
 
 QPointer<QObject> ApiRequest::get(QNetworkAccessManager& manager, const QUrl& url,
-                                  const QSslConfiguration& ssl, const ServerRedirectPolicy& policy,
-                                  const Limits& limits, std::function<void(ApiResponse)> done) {
-    auto* transfer = new ApiTransfer(manager, ssl, policy, limits, std::move(done));
+                                  const std::optional<QSslConfiguration>& ssl,
+                                  const ServerRedirectPolicy& policy, const Limits& limits,
+                                  std::function<void(ApiResponse)> done) {
+    auto* transfer =
+        new ApiTransfer(manager, ssl ? *ssl : QSslConfiguration::defaultConfiguration(), policy,
+                        limits, std::move(done));
     if (!url.isValid() || url.scheme() != QLatin1String("https")) {
         // Handed back asynchronously like every other outcome.
         QTimer::singleShot(0, transfer, [transfer] {

@@ -49,9 +49,12 @@ public:
     // Starts the GET on `manager`'s thread and calls `done` there exactly once,
     // unless the returned transfer is deleted first: that ends the GET at once
     // and `done` is never called. The transfer deletes itself after `done`.
+    // Without `ssl` the system's TLS settings are read now: reading them loads
+    // and sets up the TLS library, so callers keep none until they send.
     static QPointer<QObject> get(QNetworkAccessManager& manager, const QUrl& url,
-                                 const QSslConfiguration& ssl, const ServerRedirectPolicy& policy,
-                                 const Limits& limits, std::function<void(ApiResponse)> done);
+                                 const std::optional<QSslConfiguration>& ssl,
+                                 const ServerRedirectPolicy& policy, const Limits& limits,
+                                 std::function<void(ApiResponse)> done);
 };
 
 } // namespace hn

@@ -120,8 +120,7 @@ QFuture<void> ServerListModel::refresh() {
     m_attempt->start();
     QFuture<void> future = m_attempt->future();
     m_attemptWatcher.setFuture(future);
-    m_transfer = ApiRequest::get(m_network, WebApiHost::url(m_options.apiHost, serversPath),
-                                 m_ssl ? *m_ssl : QSslConfiguration::defaultConfiguration(),
+    m_transfer = ApiRequest::get(m_network, WebApiHost::url(m_options.apiHost, serversPath), m_ssl,
                                  ServerRedirectPolicy(m_options.apiHost), m_options.limits,
                                  [this](ApiResponse response) { finishAttempt(response); });
     return future;
