@@ -16,6 +16,10 @@
 
 namespace hn::fuzz {
 
+// haulnet-cli's data files in the checkout; defined in a source the build generates, so the
+// checkout's place is in no target's flags (the compiler cache serves clones in other folders).
+std::string cliDataDir();
+
 struct CliTables {
     explicit CliTables(const std::string& home)
         : values{{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}},
@@ -25,9 +29,9 @@ struct CliTables {
                   return std::nullopt;
               return found->second;
           }),
-          dir(cli::Dir::compute(lookup, HN_CLI_DATA_DIR)), file(cli::File::compute(dir, lookup)),
-          appid(cli::AppId::load(HN_CLI_DATA_DIR "/proton.json",
-                                 HN_CLI_DATA_DIR "/steamruntime.json")),
+          dir(cli::Dir::compute(lookup, cliDataDir())), file(cli::File::compute(dir, lookup)),
+          appid(cli::AppId::load(cliDataDir() + "/proton.json",
+                                 cliDataDir() + "/steamruntime.json")),
           url(cli::URL::fromHosts({})) {}
     CliTables(const CliTables&) = delete;
     CliTables& operator=(const CliTables&) = delete;

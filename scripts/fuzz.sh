@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the fuzz preset, clang, build-fuzz) and runs
+# Builds the libFuzzer targets (in the asan build, clang, build-asan) and runs
 # each for the given number of seconds (default 300), as many at once as
 # there are cores. Every target starts from its committed seeds in
 # fuzz/corpus/<target>/; what it learns goes to a temporary folder, so the
 # seeds stay as they are; fuzz/dict/<target>.dict, when there is one, gives
 # it the words of its input. A crash, leak, time-out, memory blow-up or broken
-# property fails the run; its input is kept in build-fuzz/findings/<target>/.
+# property fails the run; its input is kept in build-asan/findings/<target>/.
 #   scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,10 +13,10 @@ cd "$(dirname "$0")/.."
 seconds="${1:-300}"
 shift || true
 
-cmake --preset fuzz >/dev/null
+cmake --preset asan >/dev/null
 cmake --build --preset fuzz
 
-bin=build-fuzz/fuzz
+bin=build-asan/fuzz
 if [ "$#" -gt 0 ]; then
   targets=("$@")
 else
@@ -28,7 +28,7 @@ fi
 
 run="$(mktemp -d "${TMPDIR:-/tmp}/hn-fuzz-run.XXXXXX")"
 trap 'rm -rf "$run"' EXIT
-findings="$PWD/build-fuzz/findings"
+findings="$PWD/build-asan/findings"
 rm -rf "$findings"
 mkdir -p "$findings"
 

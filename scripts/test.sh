@@ -2,7 +2,11 @@
 # Builds everything and runs every test with ctest: README's second command.
 # Then builds and runs the whole suite again with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer (the asan preset, in build-asan), so a memory
-# error or undefined behaviour anywhere a test reaches fails the run.
+# error or undefined behaviour anywhere a test reaches fails the run; the same
+# build holds the libFuzzer targets, which then run for a short while each.
+# Every compile goes through the project's compiler cache, so a second run,
+# even from a fresh clone in another folder, compiles only what changed. Each
+# phase prints its wall-clock and CPU time when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,14 +19,24 @@ for tool in /usr/lib/wine/wine64 /usr/lib/wine/wineserver64 \
     exit 1
   fi
 done
-cmake --preset ci
-cmake --build --preset ci
-ctest --preset ci -j "$(nproc)"
 
-cmake --preset asan
-cmake --build --preset asan
-ctest --preset asan -j "$(nproc)"
-
+phase() {
+  local name="$1"
+  shift
+  echo "==== $name"
+  TIMEFORMAT="==== $name: %R s wall, %U s user, %S s system"
+  time "$@"
+}
+build() {
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+}
+start=$SECONDS
+phase "ci build" build ci
+phase "ci tests" ctest --preset ci -j "$(nproc)"
+phase "asan build" build asan
+phase "asan tests" ctest --preset asan -j "$(nproc)"
 # Every parser of outside input under libFuzzer for a short while; a crash,
 # leak or broken property fails the run.
-scripts/fuzz.sh 15
+phase "fuzzing" scripts/fuzz.sh 15
+echo "==== whole run: $((SECONDS - start)) s"

@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "core/FatalError.h"
+#include "kit/BuildPaths.h"
 #include "log/Logger.h"
 #include "net/Md5.h"
 
@@ -16,7 +17,7 @@
 namespace hn::cli::test {
 
 inline std::string dataFolder() {
-    return std::string(HN_SOURCE_DIR) + "/haulnet_cli/data/haulnet_cli";
+    return hn::testkit::BuildPaths::sourceDir() + "/haulnet_cli/data/haulnet_cli";
 }
 
 inline EnvLookup lookupIn(std::map<std::string, std::string> values) {
@@ -86,7 +87,8 @@ private:
 };
 
 // The message of the FatalError that `step` ends with; `passed` when it ends without one.
-inline std::string fatalMessageOf(const std::function<void()>& step, const std::string& passed = "") {
+inline std::string fatalMessageOf(const std::function<void()>& step,
+                                  const std::string& passed = "") {
     try {
         step();
     } catch (const FatalError& error) {

@@ -1,12 +1,13 @@
-#include "platform/core/Bundle.h"
 #include "platform/core/PropertyList.h"
 
-#include <gtest/gtest.h>
+#include "kit/BuildPaths.h"
+#include "platform/core/Bundle.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using hn::Bundle;
 using hn::PropertyListError;
@@ -59,7 +60,8 @@ TEST(PropertyList, BadInputIsAnErrorNotACrash) {
         QByteArray(PropertyList::maximumFileSize + 1, ' '),
     };
     for (const QByteArray& bytes : cases)
-        EXPECT_THROW(PropertyList::parseDictionary(bytes), PropertyListError) << bytes.left(40).constData();
+        EXPECT_THROW(PropertyList::parseDictionary(bytes), PropertyListError)
+            << bytes.left(40).constData();
 }
 
 TEST(Bundle, FindsItsFoldersFromTheExecutable) {
@@ -91,7 +93,7 @@ TEST(Bundle, InformationDictionaryErrors) {
 }
 
 TEST(Bundle, BuiltBundleCarriesItsSettings) {
-    const Bundle bundle(QStringLiteral(HN_BUNDLE_DIR));
+    const Bundle bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir()));
     const QVariantMap info = bundle.infoDictionary();
     for (const char* key : {"CFBundleShortVersionString", "CFBundleVersion", "CFBundleIdentifier",
                             "HNXReleaseChannel", "SUFeedURL", "SUPublicEDKey"})

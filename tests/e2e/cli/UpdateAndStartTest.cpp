@@ -4,6 +4,7 @@
 // the game, updates the mod and starts the game through the Steam Runtime helper and Proton
 // with the injector's command line. Steam "runs" (a fake pgrep), and it remembers the account,
 // so no -n is needed.
+#include "kit/BuildPaths.h"
 #include "kit/FakeProgram.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryHome.h"
@@ -28,7 +29,8 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const fs::path& path, const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+void writeFile(const fs::path& path, const std::string& text,
+               fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
     fs::permissions(path, perms);
@@ -145,8 +147,8 @@ Finished runInPseudoTerminal(const std::vector<std::string>& command,
 TEST(UpdateAndStartTest, ProtonRoadFromAnEmptyDataFolder) {
     testkit::TemporaryHome home;
     testkit::HttpsServer server{HN_E2E_HTTPS_PORT};
-    writeFile(HN_E2E_CA_FILE, server.caCertificatePem());
-    const fs::path cli = HN_E2E_CLI_DIRECTORY;
+    writeFile(hn::testkit::BuildPaths::testCaFile(), server.caCertificatePem());
+    const fs::path cli = hn::testkit::BuildPaths::cliTestHostsDir();
     if (!fs::exists(cli / "_internal/haulnet_cli/haulnet-cli.exe")) {
         writeFile(cli / "_internal/haulnet_cli/haulnet-cli.exe", "MZ injector stand-in");
     }
@@ -158,9 +160,13 @@ TEST(UpdateAndStartTest, ProtonRoadFromAnEmptyDataFolder) {
     writeFile(packing / "steamcmd.sh", steamcmdScript, executable);
     writeFile(packing / "linux32/steamcmd", "ELF stand-in", executable);
     const fs::path archive = home.root() / "steamcmd_linux.tar.gz";
-    ASSERT_EQ(std::system(("tar -czf '" + archive.string() + "' -C '" + packing.string() + "' .").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  ("tar -czf '" + archive.string() + "' -C '" + packing.string() + "' .").c_str()),
+              0);
     server.serveFile("/client/installer/steamcmd_linux.tar.gz", readFile(archive));
-    server.serveFile("/files.json", R"({"Files":[{"Md5":"90f514bf7439475e0f1ba75e9462145c","FilePath":"/haulnet.scs"}]})");
+    server.serveFile(
+        "/files.json",
+        R"({"Files":[{"Md5":"90f514bf7439475e0f1ba75e9462145c","FilePath":"/haulnet.scs"}]})");
     server.serveFile("/files/haulnet.scs", "the multiplayer mod\n");
 
     // The native Steam runs and remembers its user; its library file must survive the login.
@@ -175,7 +181,7 @@ TEST(UpdateAndStartTest, ProtonRoadFromAnEmptyDataFolder) {
     const auto flatpak = home.fakeProgram("flatpak");
 
     auto environment = home.fullEnvironment();
-    environment["LD_LIBRARY_PATH"] = HN_E2E_SDL2_DIRECTORY;
+    environment["LD_LIBRARY_PATH"] = hn::testkit::BuildPaths::sdl2StandInDir();
     environment["XDG_RUNTIME_DIR"] = (home.root() / "run").string();
     environment["RECORDS"] = records.string();
     environment["STEAM_LIBRARY_FILE"] = (steam / "steamapps/libraryfolders.vdf").string();
@@ -190,10 +196,11 @@ TEST(UpdateAndStartTest, ProtonRoadFromAnEmptyDataFolder) {
     EXPECT_EQ(readFile(records / "steamcmd"),
               "+force_install_dir " + (data / "SteamRuntime").string() +
                   " +login player +app_update 1391110 validate +quit\n"
-                  "+force_install_dir " + (data / "Proton").string() +
+                  "+force_install_dir " +
+                  (data / "Proton").string() +
                   " +login player +app_update 2348590 validate +quit\n"
-                  "+@sSteamCmdForcePlatformType windows +force_install_dir " + game +
-                  " +login player +app_update 227300 -beta public validate +quit\n");
+                  "+@sSteamCmdForcePlatformType windows +force_install_dir " +
+                  game + " +login player +app_update 227300 -beta public validate +quit\n");
     EXPECT_TRUE(fs::exists(data / "steamcmd/linux32/steamcmd"));
     EXPECT_EQ(readFile(steam / "steamapps/libraryfolders.vdf"), library);
     EXPECT_EQ(readFile(data / "Haulnet/haulnet.scs"), "the multiplayer mod\n");

@@ -9,6 +9,7 @@
 #include "engine/model/LauncherModel.h"
 #include "engine/profile/WindowPreferences.h"
 #include "engine/session/SessionActivity.h"
+#include "kit/BuildPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +132,10 @@ TEST_F(LaunchRoadTest, ALaunchUpdatesTheModStartsTheGameAndEndsWhenItCloses) {
     const auto starts = gameStarts();
     ASSERT_EQ(starts.size(), 1u);
     const QString injector =
-        QDir(HN_E2E_CLI_DIRECTORY "/_internal/haulnet_cli").canonicalPath() + "/haulnet-cli.exe";
+        QDir(QString::fromStdString(hn::testkit::BuildPaths::cliTestHostsDir() +
+                                    "/_internal/haulnet_cli"))
+            .canonicalPath() +
+        "/haulnet-cli.exe";
     EXPECT_EQ(
         starts[0].arguments,
         (std::vector<std::string>{"explorer", "/desktop=Haulnet,1920x1080", injector.toStdString(),

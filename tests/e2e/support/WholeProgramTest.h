@@ -3,6 +3,7 @@
 #include "engine/bottle/BottleLayout.h"
 #include "engine/compat/VersionResourceBytes.h"
 #include "engine/session/SessionActivity.h"
+#include "kit/BuildPaths.h"
 #include "kit/HttpsServer.h"
 #include "support/LaunchMachineTest.h"
 
@@ -54,8 +55,10 @@ protected:
     // A model against the local server that polls quickly and whose window hiding is
     // counted and leaves the seen file.
     LauncherModelSetup wholeProgramSetup() {
-        LauncherModelSetup setup = machineSetup(QStringLiteral(HN_E2E_CLI_DIRECTORY));
-        setup.environment.insert("LD_LIBRARY_PATH", HN_E2E_SDL2_DIRECTORY);
+        LauncherModelSetup setup =
+            machineSetup(QString::fromStdString(hn::testkit::BuildPaths::cliTestHostsDir()));
+        setup.environment.insert("LD_LIBRARY_PATH",
+                                 QString::fromStdString(hn::testkit::BuildPaths::sdl2StandInDir()));
         setup.compatibility.apiHost = QStringLiteral("127.0.0.1:%1").arg(HN_E2E_HTTPS_PORT);
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.addCaCertificates(
@@ -110,8 +113,8 @@ protected:
     // The injector is a Windows program that this project does not build; haulnet-cli only
     // needs to find it beside itself and hands its path to wine.
     static void makeInjector() {
-        const QString injector =
-            QStringLiteral(HN_E2E_CLI_DIRECTORY "/_internal/haulnet_cli/haulnet-cli.exe");
+        const QString injector = QString::fromStdString(hn::testkit::BuildPaths::cliTestHostsDir() +
+                                                        "/_internal/haulnet_cli/haulnet-cli.exe");
         if (!QFile::exists(injector))
             writeFile(injector, "MZ injector stand-in");
     }
@@ -134,7 +137,7 @@ protected:
                      testkit::Response::text(R"({"supported_game_version":"1.50",)"
                                              R"("supported_ats_game_version":"1.49"})"));
         server.serveFile("/test/d3dcompiler_47.dll", "test d3dcompiler_47\n");
-        QFile ca(QStringLiteral(HN_E2E_CA_FILE));
+        QFile ca(QString::fromStdString(hn::testkit::BuildPaths::testCaFile()));
         ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
         ca.write(QByteArray::fromStdString(server.caCertificatePem()));
     }

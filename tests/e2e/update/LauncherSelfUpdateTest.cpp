@@ -1,3 +1,4 @@
+#include "kit/BuildPaths.h"
 #include "kit/TemporaryDirectory.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/update/StandardUpdaterController.h"
@@ -44,8 +45,10 @@ TEST(LauncherSelfUpdate, ACopyOfTheBuiltBundleInstallsTheNewBuildWhichThenReport
     const fs::path release = home.path() / "release/HaulnetMacLauncher.app";
     fs::create_directories(running.parent_path());
     fs::create_directories(release.parent_path());
-    fs::copy(HN_BUNDLE_DIR, running, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    fs::copy(HN_BUNDLE_DIR, release, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(hn::testkit::BuildPaths::bundleDir(), running,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(hn::testkit::BuildPaths::bundleDir(), release,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     setPlistString(running / "Contents/Info.plist", "SUFeedURL", server.url("/appcast.xml"));
     setPlistString(running / "Contents/Info.plist", "SUPublicEDKey", key.publicKeyBase64());
     setPlistString(running / "Contents/Info.plist", "CFBundleVersion", "1");

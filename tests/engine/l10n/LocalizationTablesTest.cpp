@@ -1,5 +1,6 @@
 #include "engine/core/LaunchIssue.h"
 #include "engine/l10n/AppLanguage.h"
+#include "kit/BuildPaths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -17,7 +18,8 @@
 
 namespace {
 
-const QString sourceRoot = QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher");
+const QString sourceRoot =
+    QString::fromStdString(hn::testkit::BuildPaths::sourceDir() + "/HaulnetMacLauncher");
 
 QString unescaped(const QString& literal) {
     QString out;

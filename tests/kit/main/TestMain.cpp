@@ -2,15 +2,16 @@
 // XDG folders into the build tree, so that no test can read or write the real
 // user's settings (the standard user-defaults store lives there), and it makes
 // Qt use its offscreen platform.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "kit/BuildPaths.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <string>
 
 int main(int argc, char** argv) {
-    const std::filesystem::path home = HN_TEST_HOME;
+    const std::filesystem::path home = hn::testkit::BuildPaths::testHome();
     std::filesystem::create_directories(home);
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);

@@ -1,5 +1,6 @@
 #include "GamesFixture.h"
 #include "engine/l10n/L.h"
+#include "kit/BuildPaths.h"
 #include "ui/viewmodels/games/GameCard.h"
 #include "ui/viewmodels/games/LaunchButton.h"
 
@@ -176,7 +177,7 @@ TEST_F(GamesPageModelTest, CardsShowBothGamesWithExactlyTheSelectedOneMarked) {
 }
 
 TEST_F(GamesPageModelTest, ShippedArtworkIsFoundInTheBuiltBundleAndShownOnItsCard) {
-    const Bundle bundle{QStringLiteral(HN_BUNDLE_DIR)};
+    const Bundle bundle{QString::fromStdString(hn::testkit::BuildPaths::bundleDir())};
     GamesViews shipped({window(), games, microphone, workspace, bundle});
     const QVariantList cards = shipped.page()->cards();
     ASSERT_EQ(cards.size(), 2);

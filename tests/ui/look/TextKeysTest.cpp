@@ -1,4 +1,5 @@
 #include "engine/l10n/AppLanguage.h"
+#include "kit/BuildPaths.h"
 #include "platform/gui/UpdaterWindow.h"
 #include "ui/support/ViewSources.h"
 
@@ -13,9 +14,9 @@ namespace hn {
 namespace {
 
 QJsonObject table(AppLanguage language) {
-    QFile file(
-        QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/resources/%1.lproj/Localizable.json")
-            .arg(AppLanguages::rawValue(language)));
+    QFile file(QString::fromStdString(hn::testkit::BuildPaths::sourceDir() +
+                                      "/HaulnetMacLauncher/resources/%1.lproj/Localizable.json")
+                   .arg(AppLanguages::rawValue(language)));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();

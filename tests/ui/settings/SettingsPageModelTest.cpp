@@ -1,5 +1,6 @@
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
+#include "kit/BuildPaths.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
@@ -31,7 +32,8 @@ protected:
         test::uiTestApp();
         UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
         // The texts of the tables this build made.
-        L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+        L10n::setDefaultBundle(
+            Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
     }
     void TearDown() override {
         L10n::setDefaultBundle(std::nullopt);

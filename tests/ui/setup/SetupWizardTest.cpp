@@ -1,6 +1,7 @@
 #include "engine/l10n/AppLanguage.h"
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
+#include "kit/BuildPaths.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
@@ -324,7 +325,7 @@ TEST_F(SetupWizardTest, LanguageAndGamePickersGoThroughTheModel) {
 
     // A new language reaches every text at once, the bottle picker's
     // no-bottle row too.
-    L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+    L10n::setDefaultBundle(Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
     UserDefaults::standard().setValue(AppLanguages::defaultsKey, QStringLiteral("en"));
     const QStringList english = {wizard.title(), wizard.nextText(),
                                  wizard.bottleOptions()[0].toMap().value("text").toString()};

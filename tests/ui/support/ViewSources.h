@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/BuildPaths.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,13 +13,13 @@ namespace hn::test {
 // sorted by file name (the views' names are unique across the folders).
 inline QList<QFileInfo> viewSources() {
     QList<QFileInfo> files;
-    QDirIterator it(QStringLiteral(HN_SOURCE_DIR "/HaulnetMacLauncher/ui/qml"),
-                    {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(
+        QString::fromStdString(hn::testkit::BuildPaths::sourceDir() + "/HaulnetMacLauncher/ui/qml"),
+        {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << QFileInfo(it.next());
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.fileName() < b.fileName();
-    });
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
     return files;
 }
 

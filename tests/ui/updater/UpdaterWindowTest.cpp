@@ -1,6 +1,7 @@
 #include "platform/gui/UpdaterWindow.h"
 
 #include "engine/l10n/L10n.h"
+#include "kit/BuildPaths.h"
 #include "ui/app/LauncherUpdater.h"
 #include "ui/support/UiTestApp.h"
 
@@ -80,7 +81,7 @@ TEST(UpdaterWindow, ADismissedQuestionIsNeverAnswered) {
 
 TEST(UpdaterWindow, ShowsTheFoundVersionInTheLaunchersTexts) {
     test::uiTestApp();
-    L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+    L10n::setDefaultBundle(Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
     UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
     UpdateItem item;
     item.version = QStringLiteral("210");

@@ -1,4 +1,5 @@
 #include "engine/l10n/L.h"
+#include "kit/BuildPaths.h"
 #include "kit/TemporaryDirectory.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeUpdater.h"
@@ -299,7 +300,7 @@ TEST_F(UpdateCenterTest, TheNotesComeFromTheChangelogOfTheLanguageAndReloadWhenI
 }
 
 TEST_F(UpdateCenterTest, TheBundledChangelogsEachHaveANewestSection) {
-    const Bundle built(QStringLiteral(HN_BUNDLE_DIR));
+    const Bundle built(QString::fromStdString(hn::testkit::BuildPaths::bundleDir()));
     for (AppLanguage each : AppLanguages::allCases()) {
         QFile file(ReleaseNotesText::resourcePath(built, each));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();

@@ -3,6 +3,7 @@
 #include "engine/bottle/BottleLayout.h"
 #include "engine/l10n/L10n.h"
 #include "engine/model/LauncherModel.h"
+#include "kit/BuildPaths.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeAppShell.h"
 #include "platform/fakes/FakeMicrophoneAccess.h"
@@ -39,7 +40,8 @@ public:
         // One store for everything, as in the program: the language lives in the standard one.
         UserDefaults::setStandard(store);
         // The texts come from the built bundle's tables, as the program's do.
-        L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+        L10n::setDefaultBundle(
+            Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
         paths.home = at("home");
         paths.applicationSupport = at("home/.local/share");
         paths.documents = at("home/Documents");

@@ -5,6 +5,7 @@
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
 #include "engine/profile/GameProfile.h"
+#include "kit/BuildPaths.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "ui/support/MainWindowDriver.h"
@@ -28,7 +29,8 @@ protected:
         // The chosen language lives in the standard store; each test starts in English.
         UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
         // The texts of the tables this build made.
-        L10n::setDefaultBundle(Bundle(QStringLiteral(HN_BUNDLE_DIR)));
+        L10n::setDefaultBundle(
+            Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
     }
     void TearDown() override {
         L10n::setDefaultBundle(std::nullopt);

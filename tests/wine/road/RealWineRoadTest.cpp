@@ -10,6 +10,7 @@
 #include "engine/probe/WineProcessProbe.h"
 #include "engine/profile/WindowPreferences.h"
 #include "engine/session/SessionActivity.h"
+#include "kit/BuildPaths.h"
 #include "wine/support/RealWineTest.h"
 
 #include <QCryptographicHash>
@@ -55,7 +56,7 @@ protected:
     // haulnet-cli finds its data files, the injector among them, beside its own program; this
     // test's copy of the tool carries the stand-in injector there.
     void makeCliFolder() {
-        const fs::path from = HN_E2E_CLI_DIRECTORY;
+        const fs::path from = hn::testkit::BuildPaths::cliTestHostsDir();
         fs::create_directories(cliFolder());
         fs::copy(from / "haulnet-cli", cliFolder() / "haulnet-cli");
         fs::copy(from / "_internal", cliFolder() / "_internal", fs::copy_options::recursive);
@@ -135,7 +136,8 @@ protected:
         // The tool's DLL went into this bottle only, never into the prefix it was made from.
         EXPECT_EQ(readFile(realBottle->path() + "/drive_c/windows/system32/d3dcompiler_47.dll"),
                   "test d3dcompiler_47\n");
-        EXPECT_NE(readFile(HN_WINE_BOTTLE_TEMPLATE "/drive_c/windows/system32/d3dcompiler_47.dll"),
+        EXPECT_NE(readFile(QString::fromStdString(hn::testkit::BuildPaths::wineBottleTemplate() +
+                                                  "/drive_c/windows/system32/d3dcompiler_47.dll")),
                   "test d3dcompiler_47\n");
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/bottle/BottleLayout.h"
 #include "engine/launch/LaunchEnvironment.h"
+#include "kit/BuildPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ QString wineServer() {
 }
 
 QString program(const QString& fileName) {
-    return QDir(QStringLiteral(HN_WINE_PROGRAMS_DIR)).filePath(fileName);
+    return QDir(QString::fromStdString(hn::testkit::BuildPaths::winePrograms())).filePath(fileName);
 }
 
 std::optional<QString> unavailable() {
@@ -42,9 +43,11 @@ std::optional<QString> unavailable() {
         return QStringLiteral("needs Debian's package mingw-w64 to build the Windows programs of "
                               "tests/wine/programs; scripts/install-deps.sh installs it, then "
                               "configure and build again");
-    if (!QFile::exists(QStringLiteral(HN_WINE_BOTTLE_TEMPLATE "/.hn-template")))
-        return QStringLiteral("the Wine prefix " HN_WINE_BOTTLE_TEMPLATE
-                              " is not made; ctest makes it (test hn_wine_bottle_template)");
+    if (!QFile::exists(QString::fromStdString(hn::testkit::BuildPaths::wineBottleTemplate() +
+                                              "/.hn-template")))
+        return QStringLiteral("the Wine prefix %1 is not made; ctest makes it "
+                              "(test hn_wine_bottle_template)")
+            .arg(QString::fromStdString(hn::testkit::BuildPaths::wineBottleTemplate()));
     return std::nullopt;
 }
 
@@ -100,7 +103,7 @@ RealWineBottle::~RealWineBottle() {
 }
 
 void RealWineBottle::copyPrefix() const {
-    const fs::path from = HN_WINE_BOTTLE_TEMPLATE;
+    const fs::path from = hn::testkit::BuildPaths::wineBottleTemplate();
     const fs::path to = m_path.toStdString();
     fs::create_directories(to);
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator();
