@@ -265,5 +265,22 @@ TEST_F(SafeArchiveTest, DamagedOrOversizedArchivesAreErrors) {
     EXPECT_TRUE(fs::is_empty(folder()));
 }
 
+// The bound holds for the whole inflated archive, not for each piece the decompressor hands out
+// (an xz stream comes out in blocks of some 64 KiB).
+TEST_F(SafeArchiveTest, TheBoundCountsEveryBlockOfAnInflatedArchive) {
+    const std::string content(2u << 20, 'a');
+    for (const Packing packing : {Packing::tarXz, Packing::tarGz}) {
+        SCOPED_TRACE(static_cast<int>(packing));
+        const std::string bytes = test::packArchive({{"a", content}}, packing);
+        EXPECT_NO_THROW(SafeArchive(bytes, 4u << 20));
+        try {
+            SafeArchive archive(bytes, 1u << 20);
+            ADD_FAILURE() << "inflated beyond the bound";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(std::string(error.what()), "The archive unpacks to more than 1 MiB");
+        }
+    }
+}
+
 } // namespace
 } // namespace hn::cli
