@@ -112,6 +112,18 @@ TEST(UpdateArchive, RefusesSpecialFilesSetIdBitsAndArchivesPastItsBounds) {
     }
 }
 
+TEST(UpdateArchive, TheMemberBoundAllowsExactlyItsCount) {
+    const auto members = static_cast<qint64>(bundleMembers.size());
+    EXPECT_NO_THROW(unpack(bundleMembers, Packing::tar, {.maximumMembers = members}));
+    try {
+        unpack(bundleMembers, Packing::tar, {.maximumMembers = members - 1});
+        ADD_FAILURE() << "unpacked";
+    } catch (const UpdateArchive::Error& error) {
+        EXPECT_EQ(std::string(error.what()), "The update archive holds more than " +
+                                                 std::to_string(members - 1) + " members.");
+    }
+}
+
 TEST(UpdateArchive, FindsExactlyOneBundleAtTheTop) {
     struct Case {
         const char* name;
