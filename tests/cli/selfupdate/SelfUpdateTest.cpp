@@ -149,30 +149,37 @@ TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
     EXPECT_TRUE(log.contains("** INFO **  Self update complete"));
 }
 
-// RELEASE marks a finished update. A move that fails on the way (here a file of the release
-// whose place the installed tool holds with a folder) leaves the old RELEASE, so the next
+// RELEASE marks a finished update. A move that fails on the way (here files of the release
+// whose places the installed tool holds with folders) leaves the old RELEASE, so the next
 // self-update installs the release again instead of calling a half-installed tool up to date.
 TEST_F(SelfUpdateTest, AnUpdateThatFailsOnTheWayKeepsTheOldReleaseAndIsRepairedByTheNext) {
-    tool.writeFile("zz-tool/keep", "a folder where the release has a file");
-    const std::string archive = tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
-                                       {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
-                                       {"haulnet-cli-1.3.0/aa-tool", "new"},
-                                       {"haulnet-cli-1.3.0/zz-tool", "new"}});
+    const std::vector<std::string> blocked = {"bb-tool", "mm-tool", "zz-tool"};
+    std::vector<Member> members = {{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+                                   {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
+                                   {"haulnet-cli-1.3.0/aa-tool", "new"}};
+    for (const std::string& name : blocked) {
+        tool.writeFile(name + "/keep", "a folder where the release has a file");
+        members.push_back({"haulnet-cli-1.3.0/" + name, "new"});
+    }
+    const std::string archive = tarXz(members);
     publish("1.3.0", archive, key.signBase64(archive));
 
     const std::string failed = update();
     EXPECT_EQ(failed.rfind("Failed to install the updated files: ", 0), 0u) << failed;
-    EXPECT_NE(failed.find("zz-tool"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("The installed RELEASE was kept"), std::string::npos) << failed;
     EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.2.3\n");
 
-    fs::remove_all(tool.path() / "zz-tool");
+    for (const std::string& name : blocked) {
+        fs::remove_all(tool.path() / name);
+    }
     log.clear();
     ASSERT_EQ(update(), "(updated)");
     EXPECT_FALSE(log.contains("Already up-to-date."));
     EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.3.0\n");
     EXPECT_EQ(test::readFile(tool.path() / "zz-tool"), "new");
-    EXPECT_EQ(toolFiles(), (std::vector<std::string>{"RELEASE", "aa-tool", "haulnet_cli",
-                                                     "haulnet_cli/proton.json", "zz-tool"}));
+    EXPECT_EQ(toolFiles(),
+              (std::vector<std::string>{"RELEASE", "aa-tool", "bb-tool", "haulnet_cli",
+                                        "haulnet_cli/proton.json", "mm-tool", "zz-tool"}));
 }
 
 TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
