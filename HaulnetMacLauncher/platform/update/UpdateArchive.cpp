@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
+#include <sys/types.h>
 
 namespace hn {
 namespace {
@@ -58,6 +59,14 @@ ArchiveMember describe(archive_entry* entry) {
         break;
     }
     return member;
+}
+
+// The bundle unpacked here becomes the program the user starts next, so only its owner may
+// change it, whatever modes the archive carries: folders and programs (any execute bit) at
+// most 0755, other files at most 0644.
+mode_t writtenMode(const ArchiveMember& member) {
+    const bool runnable = member.kind == ArchiveMember::Kind::directory || (member.mode & 0111);
+    return static_cast<mode_t>(member.mode & (runnable ? 0755u : 0644u));
 }
 
 class Unpacker {
@@ -119,7 +128,7 @@ private:
                                              member.linkTarget, member.path, "link target"));
             archive_entry_set_hardlink(entry, hardlink.constData());
         }
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+        archive_entry_set_perm(entry, writtenMode(member));
         if (archive_write_header(m_writer.get(), entry) < ARCHIVE_WARN)
             fail(QStringLiteral("The update member \"%1\" could not be written: %2.")
                      .arg(member.path, archiveError(m_writer.get())));

@@ -1,15 +1,16 @@
 #include "archive/SafeArchive.h"
 
+#include "archive/LinkWalk.h"
 #include "archive/MappedBuffer.h"
-
 #include "core/ArchiveApi.h"
 #include "core/ZlibApi.h"
 
 #include <algorithm>
-
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <set>
+#include <optional>
+#include <utility>
 
 namespace hn::cli {
 namespace {
@@ -38,7 +39,8 @@ void openMemory(archive* reader, std::string_view bytes) {
 std::size_t gzipSizeHint(std::string_view bytes, std::size_t limit) {
     std::size_t size = 0;
     for (int i = 4; i >= 1; --i) {
-        size = (size << 8) | static_cast<unsigned char>(bytes[bytes.size() - static_cast<std::size_t>(i)]);
+        size = (size << 8) |
+               static_cast<unsigned char>(bytes[bytes.size() - static_cast<std::size_t>(i)]);
     }
     return std::min(size, limit);
 }
@@ -70,7 +72,8 @@ MappedBuffer gunzip(std::string_view bytes, std::size_t limit) {
             tooLarge(limit);
         }
         plain.reserveMore(1u << 16);
-        const std::size_t room = std::min({plain.room(), limit - plain.size(), std::size_t{1} << 30});
+        const std::size_t room =
+            std::min({plain.room(), limit - plain.size(), std::size_t{1} << 30});
         stream.next_out = reinterpret_cast<Bytef*>(plain.tail());
         stream.avail_out = static_cast<uInt>(room);
         const int status = zlib.run(&stream, Z_NO_FLUSH);
@@ -190,37 +193,66 @@ fs::path memberPath(const std::string& name, const fs::path& folder) {
     return clean;
 }
 
-// Where a symbolic link at `link` (a clean member path) leads, relative to the folder; fails
-// when it leaves the folder, also by climbing out of a folder that is itself a link.
-void checkLinkTarget(const fs::path& link, const std::string& target,
-                     const std::set<fs::path>& links, const std::string& name) {
-    if (target.empty() || fs::path(target).is_absolute()) {
-        traversal("link " + name + " -> " + target);
-    }
-    const fs::path parent = link.parent_path();
-    std::vector<fs::path> parts(parent.begin(), parent.end());
-    for (const auto& part : fs::path(target)) {
-        if (part == "..") {
-            fs::path walked;
-            for (const auto& p : parts) {
-                walked /= p;
-            }
-            // Climbing out of a link would climb out of wherever that link points.
-            if (parts.empty() || links.count(walked) != 0) {
-                traversal("link " + name + " -> " + target);
-            }
-            parts.pop_back();
-        } else if (part != "." && !part.empty()) {
-            parts.push_back(part);
-        }
-    }
-}
-
 struct LinkMember {
     fs::path clean;
     std::string target;
     std::string name;
 };
+
+void refuseUnless(LinkWalk::End end, const LinkMember& link) {
+    if (end == LinkWalk::End::outside) {
+        traversal("link " + link.name + " -> " + link.target);
+    }
+    if (end == LinkWalk::End::loop) {
+        throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
+                           ": it leads through more than " + std::to_string(LinkWalk::maxLinks) +
+                           " links, so they form a loop");
+    }
+}
+
+// Follows every link of the archive through the archive's own links. They are checked once
+// every link is known, so the order of the members cannot hide a climb through a later link.
+void checkLinks(const std::vector<LinkMember>& links) {
+    std::map<fs::path, std::string> targets;
+    for (const auto& link : links) {
+        targets[link.clean] = link.target;
+    }
+    const LinkWalk walk([&targets](const fs::path& path) -> std::optional<std::string> {
+        const auto it = targets.find(path);
+        return it != targets.end() ? std::optional<std::string>(it->second) : std::nullopt;
+    });
+    for (const auto& link : links) {
+        refuseUnless(walk.walk(link.clean.parent_path(), link.target), link);
+    }
+}
+
+// Follows every link written once more, on disk: links that were there before the unpacking,
+// or a file system that folds case, can make a target lead elsewhere than the archive's links
+// say. A link that leaves the folder is removed again.
+void confirmLinksOnDisk(const fs::path& base, const std::vector<LinkMember>& links) {
+    const LinkWalk walk([&base](const fs::path& path) -> std::optional<std::string> {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(base / path, ec))) {
+            return std::nullopt;
+        }
+        const fs::path target = fs::read_symlink(base / path, ec);
+        return ec ? std::string() : target.string();
+    });
+    std::optional<std::pair<LinkWalk::End, const LinkMember*>> refused;
+    for (const auto& link : links) {
+        const LinkWalk::End end = walk.walk({}, link.clean.string());
+        if (end != LinkWalk::End::beneath) {
+            std::error_code ec;
+            fs::remove(base / link.clean, ec);
+            if (!refused) {
+                refused.emplace(end, &link);
+            }
+        }
+    }
+    if (refused) {
+        refuseUnless(refused->first, *refused->second);
+    }
+}
 
 void checkMember(archive_entry* entry, const fs::path& folder, std::vector<LinkMember>& links) {
     const ArchiveApi& api = ArchiveApi::get();
@@ -320,15 +352,7 @@ void SafeArchive::check(const std::string& folder) const {
     if (!any) {
         throw ArchiveError("The archive holds no files");
     }
-    // Link targets are checked once every link is known, so the order of the members
-    // cannot hide a climb through a later link.
-    std::set<fs::path> linkPaths;
-    for (const auto& link : links) {
-        linkPaths.insert(link.clean);
-    }
-    for (const auto& link : links) {
-        checkLinkTarget(link.clean, link.target, linkPaths, link.name);
-    }
+    checkLinks(links);
 }
 
 std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilter& select) const {
@@ -344,11 +368,17 @@ std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilte
                                                  ARCHIVE_EXTRACT_SECURE_NODOTDOT);
     const fs::path base = fs::absolute(folder);
     std::size_t written = 0;
+    std::vector<LinkMember> links;
     forEachMember(reader.get(), [&](archive_entry* entry) {
         const std::string name = nameOf(entry);
+        const fs::path clean = memberPath(name, base);
         // The folder itself keeps its own times and permissions.
-        if (memberPath(name, base).empty() || (select && !select(name))) {
+        if (clean.empty() || (select && !select(name))) {
             return;
+        }
+        if (api.entry_filetype(entry) == AE_IFLNK && api.entry_hardlink(entry) == nullptr) {
+            const char* target = api.entry_symlink(entry);
+            links.push_back({clean, target != nullptr ? target : "", name});
         }
         api.entry_set_pathname(entry, (base / name).c_str());
         if (const char* hardlink = api.entry_hardlink(entry)) {
@@ -367,6 +397,7 @@ std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilte
     if (api.write_close(writer.get()) != ARCHIVE_OK) {
         throw ArchiveError(errorText(writer.get(), "write failed"));
     }
+    confirmLinksOnDisk(base, links);
     return written;
 }
 

@@ -27,9 +27,10 @@ bool is_within_directory(const std::string& path, const std::string& folder);
 //
 // The checks, for every member: a relative name without "..", inside the target folder; a
 // file, folder or link (no device, fifo or socket); a hard link naming a member path by the
-// same rules; a symbolic link whose target is relative and stays inside the folder, also when
-// it climbs through another link of the archive. Set-user, set-group and sticky bits are
-// never written, whatever the archive says; nothing is written through a link on disk.
+// same rules; a symbolic link whose target is relative and stays inside the folder, followed
+// through the archive's other links as the system would follow it (see LinkWalk), and no loop.
+// Set-user, set-group and sticky bits are never written, whatever the archive says; nothing is
+// written through a link on disk, and every link written is followed again on disk afterwards.
 class SafeArchive {
 public:
     // Decides which members are written (by their name in the archive); empty: all.
@@ -50,7 +51,8 @@ public:
     void check(const std::string& folder) const;
 
     // check(), then writes the members `select` accepts below `folder` (which must exist).
-    // Returns how many were written. Throws ArchiveError.
+    // Returns how many were written. Throws ArchiveError; a written link that leads outside
+    // the folder on disk is removed before that.
     std::size_t unpackInto(const std::string& folder, const MemberFilter& select = {}) const;
 
 private:

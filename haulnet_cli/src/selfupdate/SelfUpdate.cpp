@@ -8,6 +8,7 @@
 #include "selfupdate/ReleaseSignature.h"
 #include "selfupdate/ReleaseVersion.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -147,11 +148,19 @@ std::string systemErrorText(const std::system_error& error) {
     return osErrorText(error.code().value());
 }
 
-// Moves the unpacked tree over the installed one, every folder after its subfolders; each
-// file replaces its old copy in one step.
+// Replaces the installed copy of a file with the unpacked one in one step.
+void moveFile(const fs::path& file, const fs::path& destination) {
+    logInfo(format("Copying %s as %s", file.c_str(), destination.c_str()));
+    fs::rename(file, destination);
+}
+
+// Moves the unpacked tree over the installed one, every folder after its subfolders and each
+// folder's entries in name order, so a run reads the same every time.
 void moveTree(const fs::path& from, const fs::path& to) {
+    std::vector<fs::directory_entry> entries(fs::directory_iterator(from), {});
+    std::sort(entries.begin(), entries.end());
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(from)) {
+    for (const auto& entry : entries) {
         if (entry.is_directory() && !entry.is_symlink()) {
             moveTree(entry.path(), to / entry.path().filename());
         } else {
@@ -163,11 +172,26 @@ void moveTree(const fs::path& from, const fs::path& to) {
         fs::create_directories(to);
     }
     for (const auto& file : files) {
-        const fs::path destination = to / file.filename();
-        logInfo(format("Copying %s as %s", file.c_str(), destination.c_str()));
-        fs::rename(file, destination);
+        moveFile(file, to / file.filename());
     }
     fs::remove(from);
+}
+
+// Moves the unpacked release `top` below `unpacked` over the installed tool. RELEASE marks a
+// finished update, so it is held back until every other file is in place: a move that fails
+// on the way leaves the old RELEASE, and the next self-update installs the release again
+// instead of finding a half-installed tool up to date.
+void installTree(const fs::path& unpacked, const std::string& top, const fs::path& toolFolder) {
+    const fs::path release = unpacked / top / "RELEASE";
+    const fs::path heldBack = unpacked / "RELEASE";
+    const bool hasRelease = fs::exists(fs::symlink_status(release));
+    if (hasRelease) {
+        fs::rename(release, heldBack);
+    }
+    moveTree(unpacked / top, toolFolder);
+    if (hasRelease) {
+        moveFile(heldBack, toolFolder / "RELEASE");
+    }
 }
 
 } // namespace
@@ -222,10 +246,12 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
         throw FatalError(std::string("Failed to unpack release asset file: ") + error.what());
     }
     try {
-        moveTree(unpacked.path() / top, toolFolder);
+        installTree(unpacked.path(), top, toolFolder);
     } catch (const fs::filesystem_error& error) {
         throw FatalError("Failed to install the updated files: " + error.path1().string() + ": " +
-                         systemErrorText(error));
+                         systemErrorText(error) +
+                         "\nThe installed RELEASE was kept, so the next self-update installs " +
+                         tag + " again once this is mended.");
     }
     logInfo("Self update complete");
 }

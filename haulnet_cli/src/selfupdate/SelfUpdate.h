@@ -21,7 +21,7 @@ struct SelfUpdateSettings {
 // is never unpacked, and only a release newer than the installed one is fetched (see
 // ReleaseVersion; a tag or RELEASE text that is no version is refused). Every member is checked
 // before anything is written; the archive is unpacked into a fresh temporary folder and then moved
-// over the installed files. Throws FatalError.
+// over the installed files, RELEASE last. Throws FatalError.
 void perform_self_update(Context& context, const SelfUpdateSettings& settings);
 
 // A release tag may hold only letters, digits, ".", "_" and "-" (it becomes part of an

@@ -62,20 +62,32 @@ TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
         const char* message;
         bool zipCarriesIt = true; // zip has no hard links, devices or fifos
     } cases[] = {
-        {"absolute", {good, {"/tmp/hn-evil", "x"}}, "Attempted path traversal in tar archive: /tmp"},
+        {"absolute",
+         {good, {"/tmp/hn-evil", "x"}},
+         "Attempted path traversal in tar archive: /tmp"},
         {"dot-dot leaving", {good, {"linux32/../../evil", "x"}}, "Attempted path traversal"},
         {"dot-dot inside", {good, {"linux32/../evil", "x"}}, "Attempted path traversal"},
         {"sibling folder", {good, {"../steamcmd-evil/x", "x"}}, "Attempted path traversal"},
-        {"absolute link", {good, {"l", "", "/etc"}}, "Attempted path traversal in tar archive: link l"},
-        {"link leaving", {good, {"a/l", "", "../../etc"}}, "Attempted path traversal in tar archive: link"},
+        {"absolute link",
+         {good, {"l", "", "/etc"}},
+         "Attempted path traversal in tar archive: link l"},
+        {"link leaving",
+         {good, {"a/l", "", "../../etc"}},
+         "Attempted path traversal in tar archive: link"},
         {"link climbing out of a link",
          {good, {"a/up", "", ".."}, {"x", "", "a/up/.."}},
          "Attempted path traversal in tar archive: link x"},
         {"link climbing out of a later link",
          {good, {"x", "", "a/up/.."}, {"a/up", "", ".."}},
          "Attempted path traversal in tar archive: link x"},
-        {"hard link leaving", {good, {"h", "", "", 0644, "../outside"}}, "Attempted path traversal", false},
-        {"character device", {good, {"dev", "", "", 0644, "", AE_IFCHR}}, "Refusing member dev", false},
+        {"hard link leaving",
+         {good, {"h", "", "", 0644, "../outside"}},
+         "Attempted path traversal",
+         false},
+        {"character device",
+         {good, {"dev", "", "", 0644, "", AE_IFCHR}},
+         "Refusing member dev",
+         false},
         {"fifo", {good, {"fifo", "", "", 0644, "", AE_IFIFO}}, "Refusing member fifo", false},
     };
     for (const auto& c : cases) {
@@ -95,6 +107,94 @@ TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
         }
     }
     EXPECT_FALSE(fs::exists(root.path() / "steamcmd-evil"));
+}
+
+// A link target is walked as the system walks it: a component that is itself a link of the
+// archive is replaced by its target, so a climb through another link's name climbs from where
+// that link points. Members are listed in both orders, so no order hides a later link.
+TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
+    const Member good{"steamcmd.sh", "#!/bin/sh\n", "", 0755};
+    const std::string leaves = "Attempted path traversal in tar archive: link ";
+    const std::string loops = "more than 40 links";
+    const struct {
+        const char* what;
+        std::vector<Member> links;
+        std::string message; // empty: unpacked, and every link leads beneath the folder
+    } cases[] = {
+        {"a sibling file", {{"linux32/libstdc++.so.6", "", "libstdc++.so.6.0.30"}}, ""},
+        {"a climb that stays inside", {{"linux32/lib", "", "../linux64/lib"}}, ""},
+        {"a link to the folder itself through a link",
+         {{"a/b/l2", "", "../.."}, {"al", "", "a/b"}, {"Y", "", "al/l2"}},
+         ""},
+        {"a dangling target inside", {{"d", "", "missing/file"}}, ""},
+        {"a climb through a link's name",
+         {{"a/b/l2", "", "../.."}, {"al", "", "a/b"}, {"X", "", "al/l2/.."}},
+         leaves + "X -> al/l2/.."},
+        {"a climb through a chain of three links",
+         {{"a/b/c/up", "", "../../.."}, {"p", "", "a/b/c"}, {"q", "", "p/up"}, {"X", "", "q/.."}},
+         leaves + "X -> q/.."},
+        {"a link below a link's name",
+         {{"a/b", "", "."}, {"al", "", "a/b"}, {"al/x", "", "../.."}},
+         leaves + "al/x -> ../.."},
+        {"an absolute target", {{"l", "", "/etc"}}, leaves + "l -> /etc"},
+        {"an absolute target at the end of a chain",
+         {{"abs", "", "/etc"}, {"l", "", "abs/passwd"}},
+         leaves},
+        {"a climb to a sibling folder", {{"l", "", "../steamcmd-evil"}}, leaves + "l -> .."},
+        {"a loop of two", {{"a", "", "b"}, {"b", "", "a"}}, loops},
+        {"a link to itself", {{"s", "", "s"}}, loops},
+        {"a link that grows through itself", {{"g", "", "g/x"}}, loops},
+    };
+    for (const auto& c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reversed ? ", reversed" : ""));
+            fs::remove_all(folder());
+            fs::create_directories(folder());
+            std::vector<Member> members = c.links;
+            if (reversed) {
+                std::reverse(members.begin(), members.end());
+            }
+            members.insert(members.begin(), good);
+            try {
+                check_and_unpack_tar(test::packArchive(members, Packing::tarGz), folder().string());
+                EXPECT_EQ(c.message, "") << "unpacked";
+            } catch (const ArchiveError& error) {
+                EXPECT_NE(c.message, "") << error.what();
+                EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                    << error.what();
+                EXPECT_TRUE(fs::is_empty(folder()));
+                continue;
+            }
+            for (const auto& link : c.links) {
+                std::error_code ec;
+                const fs::path resolved = fs::weakly_canonical(folder() / link.path, ec);
+                EXPECT_FALSE(ec) << link.path << ": " << ec.message();
+                EXPECT_TRUE(
+                    is_within_directory(resolved.string(), fs::canonical(folder()).string()))
+                    << link.path << " leads to " << resolved;
+            }
+        }
+    }
+}
+
+// A link on disk that the archive does not know can still turn a harmless-looking target into
+// a way out; every link the unpacking wrote is followed on disk afterwards, and one that leads
+// outside is removed again.
+TEST_F(SafeArchiveTest, ALinkLeadingOutsideThroughALinkOnDiskIsRemoved) {
+    fs::create_directories(root.path() / "outside/deeper");
+    fs::create_directory_symlink("../outside/deeper", folder() / "old");
+    const std::vector<Member> members = {
+        {"steamcmd.sh", "#!/bin/sh\n", "", 0755}, {"x", "", "old/.."}, {"fine", "", "steamcmd.sh"}};
+    try {
+        check_and_unpack_tar(test::packArchive(members, Packing::tarGz), folder().string());
+        ADD_FAILURE() << "unpacked";
+    } catch (const ArchiveError& error) {
+        EXPECT_NE(std::string(error.what()).find("Attempted path traversal in tar archive: link x"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "x")));
+    EXPECT_TRUE(fs::is_symlink(folder() / "fine"));
 }
 
 TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
@@ -133,15 +233,16 @@ TEST_F(SafeArchiveTest, NothingIsWrittenThroughALinkAlreadyOnDisk) {
     const fs::path outside = root.path() / "outside";
     fs::create_directories(outside);
     fs::create_directory_symlink(outside, folder() / "linux32");
-    EXPECT_THROW(check_and_unpack_tar(test::packArchive({{"linux32/steamcmd", "ELF"}}, Packing::tarGz),
-                                      folder().string()),
-                 ArchiveError);
+    EXPECT_THROW(
+        check_and_unpack_tar(test::packArchive({{"linux32/steamcmd", "ELF"}}, Packing::tarGz),
+                             folder().string()),
+        ArchiveError);
     EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST_F(SafeArchiveTest, ZipWritesOnlyTheSelectedMember) {
-    const SafeArchive archive(
-        test::packArchive({{"steamcmd.exe", "MZ steamcmd"}, {"readme.txt", "hello"}}, Packing::zip));
+    const SafeArchive archive(test::packArchive(
+        {{"steamcmd.exe", "MZ steamcmd"}, {"readme.txt", "hello"}}, Packing::zip));
     EXPECT_EQ(archive.unpackInto(folder().string(),
                                  [](std::string_view name) { return name == "steamcmd.exe"; }),
               1u);
@@ -162,6 +263,23 @@ TEST_F(SafeArchiveTest, DamagedOrOversizedArchivesAreErrors) {
         EXPECT_NE(std::string(error.what()).find("unpacks to more than"), std::string::npos);
     }
     EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+// The bound holds for the whole inflated archive, not for each piece the decompressor hands out
+// (an xz stream comes out in blocks of some 64 KiB).
+TEST_F(SafeArchiveTest, TheBoundCountsEveryBlockOfAnInflatedArchive) {
+    const std::string content(2u << 20, 'a');
+    for (const Packing packing : {Packing::tarXz, Packing::tarGz}) {
+        SCOPED_TRACE(static_cast<int>(packing));
+        const std::string bytes = test::packArchive({{"a", content}}, packing);
+        EXPECT_NO_THROW(SafeArchive(bytes, 4u << 20));
+        try {
+            SafeArchive archive(bytes, 1u << 20);
+            ADD_FAILURE() << "inflated beyond the bound";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(std::string(error.what()), "The archive unpacks to more than 1 MiB");
+        }
+    }
 }
 
 } // namespace

@@ -27,9 +27,17 @@ protected:
         : tables({{"HOME", "/home/u"}}, (tool.path() / "haulnet_cli").string(),
                  Hosts{.codeHost = "127.0.0.1:" + std::to_string(server.port())}) {
         tables.net.extraCaFile = server.caCertificatePath();
+        installOldRelease();
+        settings.publicKeyBase64 = key.publicKeyBase64();
+    }
+
+    // The tool as installed before each update: release 1.2.3 and one data file.
+    void installOldRelease() {
+        for (const auto& entry : fs::directory_iterator(tool.path())) {
+            fs::remove_all(entry.path());
+        }
         tool.writeFile("RELEASE", "1.2.3\n");
         tool.writeFile("haulnet_cli/proton.json", "old");
-        settings.publicKeyBase64 = key.publicKeyBase64();
     }
 
     void publish(const std::string& tag, const std::string& archive, const std::string& signature) {
@@ -141,48 +149,102 @@ TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
     EXPECT_TRUE(log.contains("** INFO **  Self update complete"));
 }
 
+// RELEASE marks a finished update. A move that fails on the way (here files of the release
+// whose places the installed tool holds with folders) leaves the old RELEASE, so the next
+// self-update installs the release again instead of calling a half-installed tool up to date.
+TEST_F(SelfUpdateTest, AnUpdateThatFailsOnTheWayKeepsTheOldReleaseAndIsRepairedByTheNext) {
+    const std::vector<std::string> blocked = {"bb-tool", "mm-tool", "zz-tool"};
+    std::vector<Member> members = {{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+                                   {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
+                                   {"haulnet-cli-1.3.0/aa-tool", "new"}};
+    for (const std::string& name : blocked) {
+        tool.writeFile(name + "/keep", "a folder where the release has a file");
+        members.push_back({"haulnet-cli-1.3.0/" + name, "new"});
+    }
+    const std::string archive = tarXz(members);
+    publish("1.3.0", archive, key.signBase64(archive));
+
+    const std::string failed = update();
+    EXPECT_EQ(failed.rfind("Failed to install the updated files: ", 0), 0u) << failed;
+    EXPECT_NE(failed.find("The installed RELEASE was kept"), std::string::npos) << failed;
+    EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.2.3\n");
+
+    for (const std::string& name : blocked) {
+        fs::remove_all(tool.path() / name);
+    }
+    log.clear();
+    ASSERT_EQ(update(), "(updated)");
+    EXPECT_FALSE(log.contains("Already up-to-date."));
+    EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.3.0\n");
+    EXPECT_EQ(test::readFile(tool.path() / "zz-tool"), "new");
+    EXPECT_EQ(toolFiles(),
+              (std::vector<std::string>{"RELEASE", "aa-tool", "bb-tool", "haulnet_cli",
+                                        "haulnet_cli/proton.json", "mm-tool", "zz-tool"}));
+}
+
 TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
     const auto good = [](const std::string& path) {
         return std::vector<Member>{{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"}, {path, "evil"}};
     };
     const auto other = testkit::Ed25519KeyPair::generate();
+    // What the host answers for the archive's ".sig".
+    enum class Signature { ours, otherKey, missing, empty, notBase64 };
     struct Row {
         const char* what;
         std::vector<Member> members;
-        bool signWithOtherKey;
-        bool publishSignature;
+        Signature signature;
         std::string message;
     };
     const std::vector<Row> rows = {
-        {"wrong key", good("haulnet-cli-1.3.0/x"), true, true, "does not match its signature"},
-        {"no signature", good("haulnet-cli-1.3.0/x"), false, false,
+        {"wrong key", good("haulnet-cli-1.3.0/x"), Signature::otherKey,
+         "does not match its signature"},
+        {"no signature", good("haulnet-cli-1.3.0/x"), Signature::missing,
          "Failed to retrieve the signature of release asset"},
-        {"dot-dot", good("haulnet-cli-1.3.0/../../evil"), false, true,
+        {"an empty signature", good("haulnet-cli-1.3.0/x"), Signature::empty,
+         "does not match its signature"},
+        {"an error page for a signature", good("haulnet-cli-1.3.0/x"), Signature::notBase64,
+         "does not match its signature"},
+        {"dot-dot", good("haulnet-cli-1.3.0/../../evil"), Signature::ours,
          "Attempted path traversal in tar archive"},
-        {"absolute", good("/tmp/hn-evil"), false, true, "Attempted path traversal in tar archive"},
-        {"outside the top folder", good("other/evil"), false, true, "outside haulnet-cli-1.3.0"},
+        {"absolute", good("/tmp/hn-evil"), Signature::ours,
+         "Attempted path traversal in tar archive"},
+        {"outside the top folder", good("other/evil"), Signature::ours,
+         "outside haulnet-cli-1.3.0"},
         // The tag names the archive's one folder, so an older release's signed archive
         // cannot pass for the newer tag.
         {"an older release under the newer tag",
          {{"haulnet-cli-1.2.0/RELEASE", "1.2.0\n"}, {"haulnet-cli-1.2.0/x", "old"}},
-         false,
-         true,
+         Signature::ours,
          "outside haulnet-cli-1.3.0"},
         {"link leaving",
          {{"haulnet-cli-1.3.0/l", "", "../../../etc"}},
-         false,
-         true,
+         Signature::ours,
          "Attempted path traversal in tar archive: link"},
     };
+    const std::string signaturePath =
+        "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig";
     for (const auto& row : rows) {
         server.clearRequests();
+        installOldRelease();
         const std::string archive = tarXz(row.members);
-        const std::string signature = row.publishSignature
-                                          ? (row.signWithOtherKey ? other : key).signBase64(archive)
-                                          : std::string();
-        server.unserve(
-            "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig");
-        publish("1.3.0", archive, signature);
+        server.unserve(signaturePath);
+        publish("1.3.0", archive, "");
+        switch (row.signature) {
+        case Signature::ours:
+            server.serveFile(signaturePath, key.signBase64(archive));
+            break;
+        case Signature::otherKey:
+            server.serveFile(signaturePath, other.signBase64(archive));
+            break;
+        case Signature::missing:
+            break;
+        case Signature::empty:
+            server.serveFile(signaturePath, "");
+            break;
+        case Signature::notBase64:
+            server.serveFile(signaturePath, "<html><body>Not Found</body></html>\n");
+            break;
+        }
         EXPECT_NE(update().find(row.message), std::string::npos) << row.what;
         EXPECT_EQ(toolFiles(),
                   (std::vector<std::string>{"RELEASE", "haulnet_cli", "haulnet_cli/proton.json"}))

@@ -5,6 +5,7 @@
 #include "support/UpdateFixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace hn {
 namespace {
@@ -55,6 +56,41 @@ TEST(UpdateArchive, UnpacksEveryFormatOfAReleaseWithModesAndLinks) {
     }
 }
 
+// The unpacked bundle becomes the launcher itself, so no mode from the archive may let another
+// user change it: programs and folders come out at most 0755, other files at most 0644, and a
+// narrower mode stays as narrow.
+TEST(UpdateArchive, ModesAreNeverWiderThanTheOwnersAlone) {
+    const auto octal = [](mode_t mode) { return QString::number(mode, 8).toStdString(); };
+    struct Case {
+        const char* path;
+        mode_t archived;
+        unsigned type;
+        mode_t unpacked;
+    };
+    const Case cases[] = {
+        {"A.app/", 0777, AE_IFDIR, 0755},
+        {"A.app/Contents/", 0775, AE_IFDIR, 0755},
+        {"A.app/Contents/Private/", 0700, AE_IFDIR, 0700},
+        {"A.app/Contents/MacOS/A", 0777, AE_IFREG, 0755},
+        {"A.app/Contents/MacOS/group-tool", 0770, AE_IFREG, 0750},
+        {"A.app/Contents/MacOS/own-tool", 0700, AE_IFREG, 0700},
+        {"A.app/Contents/Info.plist", 0666, AE_IFREG, 0644},
+        {"A.app/Contents/secret", 0600, AE_IFREG, 0600},
+    };
+    std::vector<Member> members;
+    for (const Case& c : cases)
+        members.push_back({c.path, c.type == AE_IFREG ? "x" : "", {}, c.archived, {}, c.type});
+    for (Packing packing : {Packing::tar, Packing::zip}) {
+        SCOPED_TRACE(static_cast<int>(packing));
+        const auto unpacked = unpack(members, packing);
+        for (const Case& c : cases) {
+            struct stat info {};
+            ASSERT_EQ(::lstat((unpacked->folder / c.path).c_str(), &info), 0) << c.path;
+            EXPECT_EQ(octal(info.st_mode & 07777), octal(c.unpacked)) << c.path;
+        }
+    }
+}
+
 TEST(UpdateArchive, RefusesSpecialFilesSetIdBitsAndArchivesPastItsBounds) {
     struct Case {
         const char* name;
@@ -73,6 +109,18 @@ TEST(UpdateArchive, RefusesSpecialFilesSetIdBitsAndArchivesPastItsBounds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(unpack(c.members, Packing::tar, c.limits), std::runtime_error);
+    }
+}
+
+TEST(UpdateArchive, TheMemberBoundAllowsExactlyItsCount) {
+    const auto members = static_cast<qint64>(bundleMembers.size());
+    EXPECT_NO_THROW(unpack(bundleMembers, Packing::tar, {.maximumMembers = members}));
+    try {
+        unpack(bundleMembers, Packing::tar, {.maximumMembers = members - 1});
+        ADD_FAILURE() << "unpacked";
+    } catch (const UpdateArchive::Error& error) {
+        EXPECT_EQ(std::string(error.what()), "The update archive holds more than " +
+                                                 std::to_string(members - 1) + " members.");
     }
 }
 
