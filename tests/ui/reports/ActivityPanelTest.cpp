@@ -2,6 +2,8 @@
 #include "engine/l10n/L.h"
 #include "ui/viewmodels/reports/SessionRow.h"
 
+#include <functional>
+
 namespace hn {
 namespace {
 
@@ -207,6 +209,32 @@ TEST_F(ActivityPanelTest, AReopenedSheetIsANewOneOverTheStoredText) {
     EXPECT_EQ(card().report()->text(), activity.failure()->text) << "edits stay in their sheet";
     EXPECT_FALSE(card().report()->consent());
     EXPECT_EQ(activity.failure()->text.contains(QStringLiteral("edited")), false);
+}
+
+TEST_F(ActivityPanelTest, ASecondOpeningWhileASheetIsUpKeepsThatSheet) {
+    const struct {
+        const char* name;
+        std::function<void(ActivityPanelModel&)> open;
+    } cases[] = {
+        {"a capture", [](ActivityPanelModel& card) { card.capture(); }},
+        {"the last report", [](ActivityPanelModel& card) { card.openLastReport(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(now);
+        card().capture();
+        ASSERT_TRUE(card().reportShown());
+        FailureReportModel* open = card().report();
+        open->setText(QStringLiteral("edited"));
+        open->setConsent(true);
+
+        c.open(card());
+        EXPECT_TRUE(card().reportShown());
+        EXPECT_EQ(card().report(), open);
+        EXPECT_EQ(card().report()->text(), QStringLiteral("edited"));
+        EXPECT_TRUE(card().report()->consent());
+        open->close();
+    }
 }
 
 TEST_F(ActivityPanelTest, TheCardsSheetsHoldTheWindowsKeys) {
