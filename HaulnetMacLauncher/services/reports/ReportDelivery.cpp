@@ -10,9 +10,13 @@
 namespace hn {
 namespace {
 
-QString infoText(const char* key) {
-    const QVariant value = Bundle::main().infoValue(QLatin1String(key));
+QString textIn(const QVariantMap& info, const char* key) {
+    const QVariant value = info.value(QLatin1String(key));
     return value.typeId() == QMetaType::QString ? value.toString().trimmed() : QString();
+}
+
+QString infoText(const char* key) {
+    return textIn(Bundle::main().infoDictionaryOrEmpty(), key);
 }
 
 QFuture<ReportDelivery::Receipt> failed(const ReportDeliveryError& error) {
@@ -38,7 +42,14 @@ ReportDelivery::Settings ReportDelivery::Settings::configured() {
 }
 
 bool ReportDelivery::enabled() {
-    return Settings::configured().usable();
+    return enabled(Bundle::main().infoDictionaryOrEmpty());
+}
+
+bool ReportDelivery::enabled(const QVariantMap& info) {
+    Settings settings;
+    settings.enabled = enabledIn(info);
+    settings.endpoint = endpointFor(textIn(info, hostKey));
+    return settings.usable();
 }
 
 bool ReportDelivery::enabledIn(const QVariantMap& info) {

@@ -68,6 +68,8 @@ public:
 
     // The bundle's switch read on every call, and a usable endpoint.
     static bool enabled();
+    // The same over an information dictionary: its switch and its service host.
+    static bool enabled(const QVariantMap& info);
     // The switch alone: a property-list Boolean true, or a number equal to 1.
     static bool enabledIn(const QVariantMap& info);
     // The operator's address shown in the sheet; empty when the build has none.

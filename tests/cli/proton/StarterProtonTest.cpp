@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace hn::cli {
 namespace {
@@ -185,6 +186,26 @@ TEST_F(StarterProtonTest, WithoutTheContainerTheHelperRunsUnderTheHostsInterpret
               joined({under("scripts/steamruntime_helper.py"), "--wait-before-start", "0", "-v", "--"},
                      protonCommand()));
     EXPECT_EQ(runs[0].environment.at("LD_PRELOAD"), "/lib/first.so");
+}
+
+TEST_F(StarterProtonTest, TheHelperIsAsVerboseAsTheTool) {
+    setVersion("1600000000 proton-5.0-10\n");
+    const struct {
+        std::optional<int> verbose;
+        std::vector<std::string> flags;
+    } cases[] = {{std::nullopt, {}}, {1, {"-v"}}, {2, {"-vv"}}, {3, {"-vv"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verbose.value_or(0));
+        python.clearInvocations();
+        context.args.verbose = c.verbose;
+        runGame();
+        const auto runs = python.invocations();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].arguments, joined(joined({under("scripts/steamruntime_helper.py"),
+                                                    "--wait-before-start", "0"},
+                                                   joined(c.flags, {"--"})),
+                                            protonCommand()));
+    }
 }
 
 TEST_F(StarterProtonTest, OverlayIsAddedAfterAnExistingPreload) {

@@ -110,6 +110,13 @@ TEST_F(SteamCMDTest, ProtonRoadRunsRuntimeProtonAndGameWithTheirCommandLines) {
          {{"+set_download_throttle", "500", "+@sSteamCmdForcePlatformType", "windows",
            "+force_install_dir", game, "+login", "player", "+app_update", "227300", "-beta",
            "public", "validate", "+quit"}}},
+        {"a throttle of zero is none",
+         [](Args& args) {
+             args.download_throttle = 0;
+             args.skip_update_proton = true;
+         },
+         {{"+@sSteamCmdForcePlatformType", "windows", "+force_install_dir", game, "+login",
+           "player", "+app_update", "227300", "-beta", "public", "validate", "+quit"}}},
         {"no runtime, a given branch",
          [](Args& args) {
              args.disable_steamruntime = true;

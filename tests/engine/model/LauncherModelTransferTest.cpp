@@ -37,6 +37,20 @@ TEST_F(LauncherModelTest, ASnapshotCarriesBothGamesWithoutStoringTheDefaultOne) 
     EXPECT_NO_THROW(record.validate());
 }
 
+TEST_F(LauncherModelTest, ASnapshotCarriesWindowOptionsSetOnThePreferencesThemselves) {
+    bottle("Steam", true);
+    auto m = model();
+    // Set on the preferences object, as the window does, so no profile save follows.
+    m->windowPreferences().setHideOnLaunch(true);
+    m->windowPreferences().setRestoreOnExit(false);
+
+    const SettingsTransfer record = m->settingsSnapshot({}, AppLanguage::english);
+
+    EXPECT_TRUE(record.profiles.value(ets2Name).hide);
+    EXPECT_FALSE(record.profiles.value(ets2Name).restore);
+    EXPECT_EQ(storedProfile(GameKind::ets2), record.profiles.value(ets2Name)) << "stored first";
+}
+
 TEST_F(LauncherModelTest, ASnapshotNeverBuildsARecordItsOwnRulesRefuse) {
     auto m = model();
     m->setSelectedBottlePath("relative/bottle\n");

@@ -181,6 +181,7 @@ TEST_F(StandardUpdaterTest, RefusesABadUpdateAndLeavesTheRunningBundleAsItWas) {
     makeBundle(home.path() / "other/Launcher.app",
                {.identifier = "org.example.other", .version = "300"});
     makeBundle(home.path() / "older/Launcher.app", {.version = "50"});
+    makeBundle(home.path() / "same/Launcher.app", {});
     struct Case {
         const char* name;
         std::string archive;
@@ -218,6 +219,11 @@ TEST_F(StandardUpdaterTest, RefusesABadUpdateAndLeavesTheRunningBundleAsItWas) {
          std::nullopt},
         {"a bundle older than the running one",
          cli::test::packArchive(membersOf(home.path() / "older/Launcher.app", "Launcher.app"),
+                                Packing::tarGz),
+         {},
+         std::nullopt},
+        {"a bundle of the running build",
+         cli::test::packArchive(membersOf(home.path() / "same/Launcher.app", "Launcher.app"),
                                 Packing::tarGz),
          {},
          std::nullopt},

@@ -62,6 +62,37 @@ TEST(ReportDeliverySwitch, TheEndpointIsHttpsOnTheConfiguredHost) {
     }
 }
 
+TEST(ReportDeliverySwitch, IsOnOnlyWhenSwitchedOnWithAUsableServiceHost) {
+    const QString host = QStringLiteral("reports.example.test");
+    const struct {
+        const char* name;
+        std::optional<QVariant> on;   // none: the key is absent
+        std::optional<QVariant> host; // none: the key is absent
+        bool enabled;
+    } cases[] = {
+        {"switch absent, a host", std::nullopt, QVariant(host), false},
+        {"switched off, a host", QVariant(false), QVariant(host), false},
+        {"switched on, a host", QVariant(true), QVariant(host), true},
+        {"switched on, a host with a port", QVariant(true),
+         QVariant(QStringLiteral("reports.example.test:8443")), true},
+        {"switched on, no host", QVariant(true), std::nullopt, false},
+        {"switched on, an empty host", QVariant(true), QVariant(QString()), false},
+        {"switched on, a host no https endpoint takes", QVariant(true),
+         QVariant(QStringLiteral("reports.example.test/other")), false},
+        {"switched on, a host that is no text", QVariant(true), QVariant(qint64(7)), false},
+        {"switched off, no host", QVariant(false), std::nullopt, false},
+        {"switch absent, no host", std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        QVariantMap info{{QStringLiteral("CFBundleVersion"), QStringLiteral("1")}};
+        if (c.on)
+            info.insert(QLatin1String(ReportDelivery::enabledKey), *c.on);
+        if (c.host)
+            info.insert(QLatin1String(ReportDelivery::hostKey), *c.host);
+        EXPECT_EQ(ReportDelivery::enabled(info), c.enabled) << c.name;
+    }
+}
+
 TEST(ReportDeliverySwitch, ThisTestProgramsBuildHasDeliveryOff) {
     // The tests run outside a bundle: no information dictionary, so no delivery.
     EXPECT_FALSE(ReportDelivery::enabled());

@@ -1,5 +1,6 @@
 #include "AppUpdatesFixture.h"
 
+#include <QFileInfo>
 #include <functional>
 
 namespace hn::test {
@@ -241,6 +242,17 @@ TEST_F(AppUpdatesTest, AFailedBackupSaysSoShowsNothingAndClearsTheFlags) {
     EXPECT_EQ(updates->message()->key(), QStringLiteral("update.backup.failed"));
     EXPECT_TRUE(revealed.isEmpty());
     EXPECT_EQ(engine->sessionWrites, (QList<bool>{true, false}));
+}
+
+TEST_F(AppUpdatesTest, OpeningTheBackupsMakesTheMissingFolderWithItsParentsFirst) {
+    AppUpdates::Options o = options();
+    const QString root = q(home.root() / "Support/Haulnet/Backups");
+    o.backupRoot = root;
+    attached(std::move(o));
+    ASSERT_FALSE(QFileInfo::exists(q(home.root() / "Support")));
+    updates->openBackups();
+    EXPECT_TRUE(QFileInfo(root).isDir());
+    EXPECT_EQ(opened, QStringList{root});
 }
 
 TEST_F(AppUpdatesTest, AChannelChangeIsStoredResetsTheCycleAndChangesTheOffer) {

@@ -1,5 +1,6 @@
 #include "AppUpdatesFixture.h"
 #include "engine/model/LauncherModel.h"
+#include "support/HomeModelSetup.h"
 
 namespace hn::test {
 namespace {
@@ -8,17 +9,7 @@ namespace {
 class LauncherUpdateHostTest : public AppUpdatesTest {
 protected:
     std::unique_ptr<LauncherModel> makeModel() {
-        LauncherModelSetup setup;
-        setup.paths.home = q(home.home());
-        setup.paths.applicationSupport = q(home.dataHome());
-        setup.paths.documents = q(home.documents());
-        setup.paths.temporary = q(home.temp());
-        setup.paths.crossOverWine = q(home.binFolder() / "wine");
-        setup.paths.bottlesFolder = q(home.home() / ".cxoffice");
-        setup.defaults = &modelDefaults;
-        setup.bundle = Bundle(q(home.root() / "none.app"));
-        setup.environment = QProcessEnvironment();
-        return std::make_unique<LauncherModel>(std::move(setup));
+        return std::make_unique<LauncherModel>(homeModelSetup(home, modelDefaults));
     }
 
     MemoryUserDefaults modelDefaults;

@@ -2,13 +2,13 @@
 #include "engine/l10n/L.h"
 #include "ui/viewmodels/reports/SessionRow.h"
 
+#include <functional>
+
 namespace hn {
 namespace {
 
 using test::ReportsFixture;
 using ActivityPanelTest = ReportsFixture;
-
-const QString kDash = QStringLiteral("\u2014");
 
 QStringList currentChips(const QVariantList& chips) {
     QStringList ids;
@@ -84,15 +84,15 @@ TEST_F(ActivityPanelTest, SummaryShowsADashForATimeTheAttemptDoesNotHave) {
         std::optional<qint64> loadedAfter;
         std::optional<qint64> endedAfterLoad;
         LaunchStage stage;
-        QString startup;
-        QString minutes;
+        const char* summary;
     };
     const Case cases[] = {
-        {"never loaded", std::nullopt, std::nullopt, LaunchStage::failed, kDash, kDash},
-        {"loaded and played", 12, 119, LaunchStage::finished, QStringLiteral("12"),
-         QStringLiteral("1")},
-        {"interrupted after loading", 12, 600, LaunchStage::interrupted, QStringLiteral("12"),
-         kDash},
+        {"never loaded", std::nullopt, std::nullopt, LaunchStage::failed,
+         "Start-up: \u2014 s \u00b7 Playing: \u2014 min \u00b7 Retries: 2 \u00b7 Errors: 3"},
+        {"loaded and played", 12, 119, LaunchStage::finished,
+         "Start-up: 12 s \u00b7 Playing: 1 min \u00b7 Retries: 2 \u00b7 Errors: 3"},
+        {"interrupted after loading", 12, 600, LaunchStage::interrupted,
+         "Start-up: 12 s \u00b7 Playing: \u2014 min \u00b7 Retries: 2 \u00b7 Errors: 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +105,7 @@ TEST_F(ActivityPanelTest, SummaryShowsADashForATimeTheAttemptDoesNotHave) {
         if (c.loadedAfter)
             session.loaded = now.addSecs(*c.loadedAfter);
         session.ended = now.addSecs(c.loadedAfter.value_or(0) + c.endedAfterLoad.value_or(30));
-        EXPECT_EQ(SessionRow::summary(session, now.addSecs(3600)),
-                  L(QStringLiteral("activity.summary"), c.startup, c.minutes, 2, 3));
+        EXPECT_EQ(SessionRow::summary(session, now.addSecs(3600)), QString::fromUtf8(c.summary));
     }
 }
 
@@ -123,7 +122,7 @@ TEST_F(ActivityPanelTest, TheLastAttemptShowsItsGameStageDateAndSummary) {
     EXPECT_EQ(row.value(QStringLiteral("date")).toString(), SessionRow::date(now));
     EXPECT_EQ(
         row.value(QStringLiteral("summary")).toString(),
-        L(QStringLiteral("activity.summary"), QStringLiteral("12"), QStringLiteral("1"), 0, 0));
+        QStringLiteral("Start-up: 12 s \u00b7 Playing: 1 min \u00b7 Retries: 0 \u00b7 Errors: 0"));
 }
 
 TEST_F(ActivityPanelTest, TheHistoryGroupFollowsTheSwitchAndWhatItHolds) {
@@ -210,6 +209,32 @@ TEST_F(ActivityPanelTest, AReopenedSheetIsANewOneOverTheStoredText) {
     EXPECT_EQ(card().report()->text(), activity.failure()->text) << "edits stay in their sheet";
     EXPECT_FALSE(card().report()->consent());
     EXPECT_EQ(activity.failure()->text.contains(QStringLiteral("edited")), false);
+}
+
+TEST_F(ActivityPanelTest, ASecondOpeningWhileASheetIsUpKeepsThatSheet) {
+    const struct {
+        const char* name;
+        std::function<void(ActivityPanelModel&)> open;
+    } cases[] = {
+        {"a capture", [](ActivityPanelModel& card) { card.capture(); }},
+        {"the last report", [](ActivityPanelModel& card) { card.openLastReport(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(now);
+        card().capture();
+        ASSERT_TRUE(card().reportShown());
+        FailureReportModel* open = card().report();
+        open->setText(QStringLiteral("edited"));
+        open->setConsent(true);
+
+        c.open(card());
+        EXPECT_TRUE(card().reportShown());
+        EXPECT_EQ(card().report(), open);
+        EXPECT_EQ(card().report()->text(), QStringLiteral("edited"));
+        EXPECT_TRUE(card().report()->consent());
+        open->close();
+    }
 }
 
 TEST_F(ActivityPanelTest, TheCardsSheetsHoldTheWindowsKeys) {

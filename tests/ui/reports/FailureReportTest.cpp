@@ -79,7 +79,7 @@ TEST_F(FailureReportTest, AReportSentTwiceQuicklyGoesOnceAndTheSheetStaysUntilIt
     service.accept();
     ASSERT_TRUE(settled([&] { return model.busy(); }));
     EXPECT_TRUE(model.sent());
-    EXPECT_EQ(model.resultText(), L(QStringLiteral("report.sent"), id()));
+    EXPECT_EQ(model.resultText(), QStringLiteral("Report %1 was sent. Thank you.").arg(id()));
     EXPECT_FALSE(model.editable()) << "after a send only closing remains";
     EXPECT_FALSE(model.sendEnabled());
     model.setConsent(false);
@@ -97,7 +97,10 @@ TEST_F(FailureReportTest, AFailedSendSaysSoAndCanBeRepeated) {
     service.refuse();
     ASSERT_TRUE(settled([&] { return model.busy(); }));
     EXPECT_FALSE(model.sent());
-    EXPECT_EQ(model.resultText(), L(QStringLiteral("report.failed"), id()));
+    EXPECT_EQ(model.resultText(),
+              QStringLiteral("Report %1 could not be sent. Check the connection and try again, "
+                             "or save it as a zip archive.")
+                  .arg(id()));
     EXPECT_TRUE(model.consent()) << "consent stays on";
     EXPECT_TRUE(model.sendEnabled());
     EXPECT_TRUE(model.editable());
@@ -147,10 +150,10 @@ TEST_F(FailureReportTest, ACancelledPanelChangesNothingAndAFailedSaveSaysSo) {
 
 TEST_F(FailureReportTest, TheSheetNamesWhereTheReportGoes) {
     FailureReportModel& model = sheet();
-    EXPECT_EQ(model.destination(),
-              L(QStringLiteral("report.destination"), QStringLiteral("reports@haulnet.example")));
-    EXPECT_EQ(model.confirmDetail(), L(QStringLiteral("report.confirm.detail"),
-                                       QStringLiteral("reports@haulnet.example")));
+    EXPECT_EQ(model.destination(), QStringLiteral("The report goes to reports@haulnet.example."));
+    EXPECT_EQ(model.confirmDetail(), QStringLiteral("The text as shown goes to "
+                                                    "reports@haulnet.example over an encrypted "
+                                                    "connection."));
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/l10n/L10n.h"
 #include "engine/session/SessionActivity.h"
+#include "kit/BuildPaths.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakePanels.h"
 #include "platform/fakes/FakeWorkspace.h"
@@ -69,10 +72,16 @@ private:
 
 // The window's view model and the support views over a scripted shell, a
 // real session recorder on an in-memory store with a clock the test moves,
-// fake panels and workspace, and a scripted report service.
+// fake panels and workspace, and a scripted report service. Texts come from
+// the tables this build made, so a formatted text is compared as shown.
 class ReportsFixture : public ::testing::Test {
 protected:
-    void SetUp() override { uiTestApp(); }
+    void SetUp() override {
+        uiTestApp();
+        L10n::setDefaultBundle(
+            Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
+    }
+    void TearDown() override { L10n::setDefaultBundle(std::nullopt); }
 
     ContentViewModel& window() {
         build();

@@ -1,4 +1,5 @@
 #include "engine/l10n/L.h"
+#include "engine/l10n/L10n.h"
 #include "kit/BuildPaths.h"
 #include "kit/TemporaryDirectory.h"
 #include "platform/core/MemoryUserDefaults.h"
@@ -29,10 +30,15 @@ QString q(const std::filesystem::path& path) {
 }
 
 // The update page over a real driver with a fake updater, a scripted window
-// model and a scripted engine.
+// model and a scripted engine. Texts come from the tables this build made.
 class UpdateCenterTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { test::uiTestApp(); }
+    void SetUp() override {
+        L10n::setDefaultBundle(
+            Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
+    }
+    void TearDown() override { L10n::setDefaultBundle(std::nullopt); }
 
     ~UpdateCenterTest() override {
         QThreadPool::globalInstance()->waitForDone();
@@ -209,14 +215,14 @@ TEST_F(UpdateCenterTest, TheVersionLineFallsBackForMissingOrNonTextValues) {
 
 TEST_F(UpdateCenterTest, ThePhaseAndTheFoundVersionFollowTheDriver) {
     make();
-    EXPECT_EQ(center->phase(), L(QStringLiteral("center.idle")));
+    EXPECT_EQ(center->phase(), QStringLiteral("No update check yet"));
     EXPECT_EQ(center->available(), QString());
     UpdateItem item;
     item.version = QStringLiteral("150");
     item.displayVersion = QStringLiteral("1.5.0");
     updates->updateFound(item);
-    EXPECT_EQ(center->phase(), L(QStringLiteral("center.found")));
-    EXPECT_EQ(center->available(), L(QStringLiteral("center.available"), QStringLiteral("1.5.0")));
+    EXPECT_EQ(center->phase(), QStringLiteral("Update found"));
+    EXPECT_EQ(center->available(), QStringLiteral("Version 1.5.0 is available."));
 }
 
 TEST_F(UpdateCenterTest, EachLineOfTheNotesBecomesItsRow) {
