@@ -204,6 +204,20 @@ TEST_F(SteamCMDTest, LoginMarkerSplitOverTwoReadsRestoresOnceWhileSteamcmdRuns) 
     EXPECT_EQ(countOf("Removed " + backup()), 1u);
 }
 
+// Without a library file there is nothing to put back, and the login is still answered once:
+// the reads after the marker do not log it again.
+TEST_F(SteamCMDTest, WithoutALibraryFileTheLoginIsAnsweredOnce) {
+    fs::remove(library());
+    steamcmd.rewrite(FakeScript{.answer = {.shellBody = "printf 'Waiting for client config\\n'\n"
+                                                        "sleep 0.2; printf 'Loading\\n'\n"
+                                                        "sleep 0.2; printf 'Success\\n'\n"}});
+    runOnce({"+quit"});
+    EXPECT_NE(terminal.shown().find("Success"), std::string::npos) << terminal.shown();
+    EXPECT_EQ(countOf("Found login pattern, restoring steamlibvdf"), 1u) << log.text();
+    EXPECT_EQ(countOf("Backed up"), 0u);
+    EXPECT_FALSE(fs::exists(library()));
+}
+
 TEST_F(SteamCMDTest, EveryOtherEndLeavesTheLibraryFileAsItWas) {
     const struct {
         const char* what;
