@@ -132,9 +132,10 @@ public:
     virtual Updater& updater() = 0;
 };
 
-// Makes a controller for `delegate`, which must outlive it. The real one is
-// makeStandardUpdaterController (platform/gui/StandardUpdaterController.h); tests hand in
-// FakeUpdaterFactory (platform/fakes/FakeUpdater.h).
+// Makes a controller for `delegate`, which must outlive it. The program's is
+// LauncherUpdater::makeController (ui/app/LauncherUpdater.h), the updater of this OS in the
+// launcher's look and texts; tests of the driver hand in FakeUpdaterFactory
+// (platform/fakes/FakeUpdater.h).
 using UpdaterControllerFactory =
     std::function<std::unique_ptr<UpdaterController>(UpdaterDelegate& delegate)>;
 
