@@ -53,8 +53,9 @@ public:
     virtual ~UpdaterDelegate() = default;
 
     // Asked before every check, scheduled or user-initiated. An error refuses the check: the
-    // cycle then ends at once with updateCycleFinished(that error). Nothing is returned to
-    // allow it. (The refusal is a returned value, not an exception: the updater calls this
+    // cycle then ends at once with updateCycleFinished(that error), and a check the user
+    // started shows the error's description, which is written for them. Nothing is returned
+    // to allow it. (The refusal is a returned value, not an exception: the updater calls this
     // from inside Qt's event delivery, which an exception must never cross.)
     virtual std::optional<UpdaterError> mayCheck() = 0;
     // Asked after a successful install; false leaves the new version for the next start.
