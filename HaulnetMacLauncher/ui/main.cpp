@@ -4,7 +4,6 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/gui/DesktopWorkspace.h"
 #include "platform/gui/FileDialogPanels.h"
-#include "platform/gui/StandardUpdaterController.h"
 #include "platform/gui/TrayAppShell.h"
 #include "services/diagnostics/DiagnosticsInputs.h"
 #include "services/updates/LauncherUpdateHost.h"
@@ -12,9 +11,9 @@
 #include "ui/app/LauncherGamesModel.h"
 #include "ui/app/LauncherModelShell.h"
 #include "ui/app/LauncherSettingsModel.h"
+#include "ui/app/LauncherUpdater.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/viewmodels/IconSet.h"
-#include "ui/viewmodels/LauncherStyle.h"
 #include "ui/viewmodels/games/GamesViews.h"
 
 #include <QApplication>
@@ -62,15 +61,7 @@ int main(int argc, char* argv[]) {
     // The updater's own window speaks the launcher's texts in its look.
     hn::AppUpdates::Options updates;
     updates.controllers = [](hn::UpdaterDelegate& delegate) {
-        return hn::makeStandardUpdaterController(
-            delegate,
-            [](const QString& key, const QVariantList& arguments) {
-                return hn::LocalizedMessage(key, arguments).text();
-            },
-            hn::UpdaterWindow::Look{hn::LauncherStyle::background(), hn::LauncherStyle::surface(),
-                                    hn::LauncherStyle::amber(), hn::LauncherStyle::muted(),
-                                    hn::LauncherStyle::line(), hn::LauncherStyle::text(),
-                                    hn::LauncherStyle::fontFamily()});
+        return hn::LauncherUpdater::makeController(delegate);
     };
 
     hn::LauncherApp launcher({

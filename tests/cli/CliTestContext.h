@@ -20,7 +20,7 @@ struct CliTestContext {
           url(URL::fromHosts(hosts)), net{caFile, 5, 5, "haulnet-cli-test"},
           ctx{args, appid, dir, file, url, net, lookup, /*isLinux=*/true} {
         appid.proton = nlohmann::ordered_json::parse(R"({"7.0": 1887720, "default": "7.0"})");
-        appid.steamruntime = nlohmann::json::parse(R"({"Linux": 1070560})");
+        appid.steamruntime = nlohmann::json::parse(R"({"Linux": 1628350})");
     }
 
     testkit::TemporaryDirectory home{"hn-cli"};

@@ -6,12 +6,15 @@
 #include "log/Logger.h"
 #include "net/Md5.h"
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace hn::cli::test {
@@ -107,6 +110,13 @@ inline std::string md5Of(const std::string& body) {
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Sets a file's access and modification times to `seconds` since the epoch; false when it
+// cannot.
+inline bool setMtime(const std::string& path, std::time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 } // namespace hn::cli::test

@@ -199,6 +199,9 @@ public:
         reply(acceptInstall);
     }
     void showInstalling() override { shown << QStringLiteral("installing"); }
+    void showRefusal(const UpdaterError& error) override {
+        shown << QStringLiteral("refused: ") + error.description;
+    }
     void showFailure(const UpdaterError&) override { shown << QStringLiteral("failure"); }
     void dismiss() override { shown << QStringLiteral("dismissed"); }
 

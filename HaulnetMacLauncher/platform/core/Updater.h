@@ -53,8 +53,9 @@ public:
     virtual ~UpdaterDelegate() = default;
 
     // Asked before every check, scheduled or user-initiated. An error refuses the check: the
-    // cycle then ends at once with updateCycleFinished(that error). Nothing is returned to
-    // allow it. (The refusal is a returned value, not an exception: the updater calls this
+    // cycle then ends at once with updateCycleFinished(that error), and a check the user
+    // started shows the error's description, which is written for them. Nothing is returned
+    // to allow it. (The refusal is a returned value, not an exception: the updater calls this
     // from inside Qt's event delivery, which an exception must never cross.)
     virtual std::optional<UpdaterError> mayCheck() = 0;
     // Asked after a successful install; false leaves the new version for the next start.
@@ -132,9 +133,10 @@ public:
     virtual Updater& updater() = 0;
 };
 
-// Makes a controller for `delegate`, which must outlive it. The real one is
-// makeStandardUpdaterController (platform/gui/StandardUpdaterController.h); tests hand in
-// FakeUpdaterFactory (platform/fakes/FakeUpdater.h).
+// Makes a controller for `delegate`, which must outlive it. The program's is
+// LauncherUpdater::makeController (ui/app/LauncherUpdater.h), the updater of this OS in the
+// launcher's look and texts; tests of the driver hand in FakeUpdaterFactory
+// (platform/fakes/FakeUpdater.h).
 using UpdaterControllerFactory =
     std::function<std::unique_ptr<UpdaterController>(UpdaterDelegate& delegate)>;
 

@@ -111,6 +111,7 @@ QStringList UpdaterWindow::textKeys() {
             QStringLiteral("updater.ready.detail"),
             QStringLiteral("updater.ready.install"),
             QStringLiteral("updater.installing.title"),
+            QStringLiteral("updater.refused.title"),
             QStringLiteral("updater.failed.title"),
             QStringLiteral("updater.failed.detail")};
 }
@@ -182,6 +183,11 @@ void UpdaterWindow::showReadyToInstall(const UpdateItem& item, Reply reply) {
 void UpdaterWindow::showInstalling() {
     present({text("updater.installing.title"), QString(), true, QString(), nullptr, QString(),
              nullptr});
+}
+
+void UpdaterWindow::showRefusal(const UpdaterError& error) {
+    present({text("updater.refused.title"), error.description, false, text("updater.close"),
+             [this] { hide(); }, QString(), nullptr});
 }
 
 void UpdaterWindow::showFailure(const UpdaterError& error) {

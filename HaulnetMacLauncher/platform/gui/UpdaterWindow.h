@@ -41,6 +41,7 @@ public:
     void showExtracting() override;
     void showReadyToInstall(const UpdateItem& item, Reply reply) override;
     void showInstalling() override;
+    void showRefusal(const UpdaterError& error) override;
     void showFailure(const UpdaterError& error) override;
     void dismiss() override;
 

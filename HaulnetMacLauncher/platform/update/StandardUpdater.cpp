@@ -134,6 +134,9 @@ void StandardUpdater::beginCycle(bool userInitiated) {
     // instead of asking again every minute.
     defaults().setValue(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (const auto refusal = m_delegate.mayCheck()) {
+        // The user hears why their check did not run; a scheduled one waits quietly.
+        if (userInitiated)
+            m_driver.showRefusal(*refusal);
         finishCycle(refusal);
         return;
     }

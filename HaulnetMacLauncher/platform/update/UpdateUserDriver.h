@@ -28,6 +28,9 @@ public:
     // program allows), `reply(false)` drops it.
     virtual void showReadyToInstall(const UpdateItem& item, Reply reply) = 0;
     virtual void showInstalling() = 0;
+    // The program refused a check the user asked for; the error's description says why, in the
+    // user's language.
+    virtual void showRefusal(const UpdaterError& error) = 0;
     // The cycle failed; the running bundle is unchanged.
     virtual void showFailure(const UpdaterError& error) = 0;
     // The cycle ended; whatever is open goes.

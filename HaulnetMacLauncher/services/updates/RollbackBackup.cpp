@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/core/PlatformPaths.h"
+#include "platform/core/PrivateFolder.h"
 #include "services/updates/FileTree.h"
 #include "services/updates/RollbackBackupError.h"
 #include "services/updates/TreeComparison.h"
@@ -26,15 +27,12 @@ QString infoText(const QVariantMap& info, const QString& key) {
 // The folder and every missing folder above it, each made 0700; an existing
 // folder is fine.
 void makeRoot(const QString& root) {
-    const QString clean = QDir::cleanPath(root);
-    const QString parent = QFileInfo(clean).path();
-    if (parent != clean && !QFileInfo(parent).isDir())
-        makeRoot(parent);
-    const std::string path = QFile::encodeName(clean).toStdString();
-    if (::mkdir(path.c_str(), S_IRWXU) != 0 && !(errno == EEXIST && QFileInfo(clean).isDir()))
-        throw RollbackBackupError(
-            Kind::fileSystem, FileTree::failure("Cannot create the backups folder", path, errno) +
-                                  ". Check that your Application Support folder is writable.");
+    try {
+        PrivateFolder::make(root);
+    } catch (const std::runtime_error& error) {
+        throw RollbackBackupError(Kind::fileSystem,
+                                  std::string("No backup was made: ") + error.what());
+    }
 }
 
 QString makeBackupFolder(const QString& root) {

@@ -6,8 +6,9 @@
 
 namespace hn {
 
-std::unique_ptr<UpdaterController> LauncherUpdater::makeController(UpdaterDelegate& delegate) {
-    return makeStandardUpdaterController(delegate, text(), look());
+std::unique_ptr<UpdaterController> LauncherUpdater::makeController(UpdaterDelegate& delegate,
+                                                                   StandardUpdaterSetup setup) {
+    return makeStandardUpdaterController(delegate, text(), look(), std::move(setup));
 }
 
 UpdaterWindow::Look LauncherUpdater::look() {

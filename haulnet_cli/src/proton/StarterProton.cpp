@@ -151,8 +151,9 @@ std::vector<std::string> StarterProton::sharedPaths(const std::optional<std::str
         return {};
     }
     const Args& args = ctx_.args;
-    std::vector<std::string> paths = {args.gamedir.value_or(ctx_.dir.default_gamedir(args.gameDataKey())),
-                                      protondir_, prefixdir_, ctx_.dir.haulnet_cli_data};
+    std::vector<std::string> paths = {
+        args.gamedir.value_or(ctx_.dir.default_gamedir(args.gameDataKey())), protondir_, prefixdir_,
+        ctx_.dir.haulnet_cli_data};
     if (args.singleplayer) {
         if (!flatpak_ && steamdir) {
             const auto libraries = get_steam_library_dirs(*steamdir);
@@ -174,8 +175,8 @@ std::vector<std::string> StarterProton::sharedPaths(const std::optional<std::str
 }
 
 void StarterProton::prepare(const std::optional<std::string>& steamdir, bool starting) {
-    logInfo(format("Steam installation directory: %s",
-                   steamdir ? steamdir->c_str() : "(not found)"));
+    logInfo(
+        format("Steam installation directory: %s", steamdir ? steamdir->c_str() : "(not found)"));
     env_ = setup_.base;
     env_["STEAM_COMPAT_DATA_PATH"] = prefixdir_;
     if (steamdir) {
@@ -217,7 +218,8 @@ bool StarterProton::needsNativeD3dCompiler() const {
             !is_d3dcompiler_setup_skippable(ctx_));
 }
 
-void StarterProton::setup_game_env(Environment& env, const std::optional<std::string>& steamdir) const {
+void StarterProton::setup_game_env(Environment& env,
+                                   const std::optional<std::string>& steamdir) const {
     if (!ctx_.args.disable_proton_overlay.value_or(false) && steamdir) {
         const std::string overlay = (fs::path(*steamdir) / File::overlayrenderer_inner).string();
         const auto preload = env.find("LD_PRELOAD");
@@ -260,8 +262,8 @@ std::vector<std::string> StarterProton::helperOptions() const {
     for (const auto& program : extras_.executables) {
         options.insert(options.end(), {"--executable", program});
     }
-    options.insert(options.end(),
-                   {"--wait-before-start", std::to_string(std::max<long long>(extras_.waitSeconds, 0))});
+    options.insert(options.end(), {"--wait-before-start",
+                                   std::to_string(std::max<long long>(extras_.waitSeconds, 0))});
     if (ctx_.args.verbosity() == 1) {
         options.push_back("-v");
     } else if (ctx_.args.verbosity() > 1) {
@@ -276,7 +278,9 @@ void StarterProton::shutdown_flatpak_steam() const {
     }
     ProcessResult running;
     try {
-        running = runProcess({{"flatpak", "ps", "--columns=application"}, env_, ChildOutput::pipe,
+        running = runProcess({{"flatpak", "ps", "--columns=application"},
+                              env_,
+                              ChildOutput::pipe,
                               ChildErrors::inherit});
     } catch (const ProcessStartError& error) {
         throw FatalError(std::string("Failed to run flatpak: ") + error.what());
@@ -301,9 +305,9 @@ void StarterProton::run() {
     // Steam must run before the game starts; with Flatpak Steam it is started through the
     // helper instead.
     const std::optional<std::string> steamdir =
-        flatpak_ ? std::optional<std::string>(ctx_.dir.flatpak_steamdir)
-                 : wait_for_steam(ctx_, true, ctx_.file.loginusers_paths, {}, setup_.base,
-                                  setup_.sleep);
+        flatpak_
+            ? std::optional<std::string>(ctx_.dir.flatpak_steamdir)
+            : wait_for_steam(ctx_, true, native_login_files(ctx_), {}, setup_.base, setup_.sleep);
     prepare(steamdir, true);
 
     const bool d3dcompiler = needsNativeD3dCompiler();
@@ -332,8 +336,9 @@ void StarterProton::run() {
 
     const bool relay = ctx_.args.verbosity() > 0;
     try {
-        Process helper = Process::start(
-            {command, env_, relay ? ChildOutput::pipe : ChildOutput::discard, ChildErrors::toOutput});
+        Process helper =
+            Process::start({command, env_, relay ? ChildOutput::pipe : ChildOutput::discard,
+                            ChildErrors::toOutput});
         if (relay) {
             print_child_output(helper);
         }

@@ -1,10 +1,10 @@
 #include "steam/SteamClient.h"
 
 #include "core/FatalError.h"
-#include "core/SmallFile.h"
-#include "steam/KeyValues.h"
 #include "core/Format.h"
+#include "core/SmallFile.h"
 #include "log/Logger.h"
+#include "steam/KeyValues.h"
 
 #include <algorithm>
 #include <cctype>
@@ -191,6 +191,13 @@ std::optional<std::string> wait_for_loginvdf_update(const Context& ctx, bool use
         return (fs::path(ctx.dir.XDG_DATA_HOME) / "Steam").string();
     }
     return ctx.args.native_steam_dir;
+}
+
+std::vector<std::string> native_login_files(const Context& ctx) {
+    if (ctx.args.native_steam_dir != "auto") {
+        return {(fs::path(ctx.args.native_steam_dir) / File::loginvdf_inner).string()};
+    }
+    return ctx.file.loginusers_paths;
 }
 
 std::optional<std::string> wait_for_steam(const Context& ctx, bool use_proton,

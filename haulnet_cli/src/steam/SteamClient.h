@@ -19,6 +19,10 @@ bool check_steam_process(bool use_proton, const std::vector<std::string>& wine,
 // The executable names of the Wine debugger's "info process" list.
 std::vector<std::string> windowsProcessNames(const std::string& processList);
 
+// The login files the Proton path watches: only the one inside `native_steam_dir` when that is
+// not "auto", else every file of `loginusers_paths`.
+std::vector<std::string> native_login_files(const Context& ctx);
+
 // Starts Steam when it does not run and waits for its login. Returns the native Steam folder
 // on the Proton path (or nothing); nothing of use on the Wine path.
 std::optional<std::string> wait_for_steam(const Context& ctx, bool use_proton,

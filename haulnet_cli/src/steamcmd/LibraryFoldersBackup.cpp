@@ -4,8 +4,8 @@
 #include "core/Format.h"
 #include "log/Logger.h"
 
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace hn::cli {
@@ -23,7 +23,8 @@ void copyWithTimes(const std::string& from, const std::string& to) {
     fs::permissions(to, static_cast<fs::perms>(info.st_mode & 07777));
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) {
-        throw fs::filesystem_error("utimensat", to, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("utimensat", to,
+                                   std::error_code(errno, std::generic_category()));
     }
 }
 
@@ -52,10 +53,13 @@ LibraryFoldersBackup LibraryFoldersBackup::make(const std::optional<std::string>
 }
 
 void LibraryFoldersBackup::restore() {
-    if (!backup_ || restored_) {
+    if (restored_) {
         return;
     }
     restored_ = true;
+    if (!backup_) {
+        return;
+    }
     try {
         copyWithTimes(*backup_, file_);
         logInfo(format("Restored %s from %s", file_.c_str(), backup_->c_str()));

@@ -13,8 +13,8 @@ public:
     // backup when the file does not exist or the copy fails (a warning).
     static LibraryFoldersBackup make(const std::optional<std::string>& file);
 
-    // Copies the backup back over the file and removes it; nothing when there is no backup or
-    // it was put back already.
+    // Copies the backup back over the file and removes it, once: afterwards restored() is true,
+    // also when there was no backup to put back, and a later call does nothing.
     void restore();
 
     bool exists() const { return backup_.has_value(); }

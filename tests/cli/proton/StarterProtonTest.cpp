@@ -48,7 +48,8 @@ protected:
         testkit::FakeProgram::write(root / "proton/files/bin", "wine");
         testkit::FakeProgram::write(root / "proton/files/bin", "wineserver");
         run = testkit::FakeProgram::write(root / "runtime", "run");
-        for (const char* helper : {"steamruntime_helper.py", "flatpak_helper.py", "haulnet-cli.exe"}) {
+        for (const char* helper :
+             {"steamruntime_helper.py", "flatpak_helper.py", "haulnet-cli.exe"}) {
             context.home.writeFile(std::string("scripts/") + helper, helper);
         }
         context.file.ipcbridge_md5 = test::md5Of(bridgeBytes);
@@ -86,8 +87,11 @@ protected:
         ::testing::internal::GetCapturedStdout();
     }
     std::vector<std::string> protonCommand() const {
-        return {"python3", under("proton/proton"), "run", under("scripts/haulnet-cli.exe"),
-                under("game"), under("mods"), "-rdevice", "gl", "-nointro", "-64bit"};
+        return {"python3",     under("proton/proton"),
+                "run",         under("scripts/haulnet-cli.exe"),
+                under("game"), under("mods"),
+                "-rdevice",    "gl",
+                "-nointro",    "-64bit"};
     }
     std::vector<std::string> containerWords(const std::vector<std::string>& shared) const {
         std::vector<std::string> words;
@@ -132,10 +136,18 @@ TEST_F(StarterProtonTest, ContainerRunGivesTheGoldenHelperCommandAndEnvironment)
     std::vector<std::string> shared = sharedPaths(under("scripts"));
     shared.insert(shared.end(), {under("runtime-dir/discord-ipc-0"),
                                  under("runtime-dir/snap.discord/discord-ipc-1")});
-    const std::vector<std::string> helper = {
-        "python3", under("scripts/steamruntime_helper.py"), "--early-executable",
-        context.file.ipcbridge, "--early-wait-before-start", "5", "--executable",
-        "C:\\tools\\overlay.exe", "--wait-before-start", "10", "-v", "--"};
+    const std::vector<std::string> helper = {"python3",
+                                             under("scripts/steamruntime_helper.py"),
+                                             "--early-executable",
+                                             context.file.ipcbridge,
+                                             "--early-wait-before-start",
+                                             "5",
+                                             "--executable",
+                                             "C:\\tools\\overlay.exe",
+                                             "--wait-before-start",
+                                             "10",
+                                             "-v",
+                                             "--"};
     EXPECT_EQ(runs[0].arguments, joined(joined(containerWords(shared), helper), protonCommand()));
     const auto& env = runs[0].environment;
     EXPECT_EQ(env.at("STEAM_COMPAT_DATA_PATH"), under("prefix"));
@@ -182,9 +194,9 @@ TEST_F(StarterProtonTest, WithoutTheContainerTheHelperRunsUnderTheHostsInterpret
     EXPECT_EQ(run.invocationCount(), 0u);
     const auto runs = python.invocations();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments,
-              joined({under("scripts/steamruntime_helper.py"), "--wait-before-start", "0", "-v", "--"},
-                     protonCommand()));
+    EXPECT_EQ(runs[0].arguments, joined({under("scripts/steamruntime_helper.py"),
+                                         "--wait-before-start", "0", "-v", "--"},
+                                        protonCommand()));
     EXPECT_EQ(runs[0].environment.at("LD_PRELOAD"), "/lib/first.so");
 }
 
@@ -230,13 +242,51 @@ TEST_F(StarterProtonTest, FlatpakSteamRunsTheHelpersInsideFlatpak) {
     for (const auto& path : sharedPaths(under("scripts"))) {
         expected.push_back("--filesystem=" + path);
     }
-    expected.insert(expected.end(),
-                    {"com.valvesoftware.Steam", under("scripts/flatpak_helper.py"), "python3",
-                     under("scripts/steamruntime_helper.py"), "--wait-before-start", "0", "-v", "--"});
+    expected.insert(expected.end(), {"com.valvesoftware.Steam", under("scripts/flatpak_helper.py"),
+                                     "python3", under("scripts/steamruntime_helper.py"),
+                                     "--wait-before-start", "0", "-v", "--"});
     EXPECT_EQ(flatpak.invocations().at(2).arguments, joined(expected, protonCommand()));
     EXPECT_EQ(flatpak.invocations().at(2).environment.at("STEAM_COMPAT_CLIENT_INSTALL_PATH"),
               context.dir.flatpak_steamdir);
     EXPECT_TRUE(log.contains("** INFO **  Shutting down already running Steam"));
+}
+
+// Steam does not run, so the start waits for its login. With --native-steam-dir the login
+// file inside that folder is the only one watched: its change ends the wait at the first
+// step, and a default installation's change neither ends it nor names the Steam folder the
+// game is given.
+TEST_F(StarterProtonTest, AGivenNativeSteamFolderIsTheOnlyLoginWatched) {
+    pgrep.rewrite(FakeScript::exitingWith(1));
+    const std::string given = under("steam/config/loginusers.vdf");
+    const std::string installed = context.file.loginusers_paths.front();
+    const struct {
+        const char* what;
+        std::string changed;
+        int steps;
+    } cases[] = {
+        {"the given folder's login", given, 1},
+        {"a default installation's login", installed, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& file : {given, installed}) {
+            fs::create_directories(fs::path(file).parent_path());
+            std::ofstream(file) << "\"users\" {}\n";
+            ASSERT_TRUE(test::setMtime(file, 1000));
+        }
+        int steps = 0;
+        setup.sleep = [&](std::chrono::milliseconds) {
+            if (++steps == 1) {
+                test::setMtime(c.changed, 2000);
+            }
+        };
+        const std::size_t before = run.invocationCount();
+        runGame();
+        EXPECT_EQ(steps, c.steps);
+        const auto runs = run.invocations();
+        ASSERT_EQ(runs.size(), before + 1);
+        EXPECT_EQ(runs.back().environment.at("STEAM_COMPAT_CLIENT_INSTALL_PATH"), under("steam"));
+    }
 }
 
 TEST_F(StarterProtonTest, KillStopsThePrefixWithoutStartingSteam) {
@@ -250,7 +300,8 @@ TEST_F(StarterProtonTest, KillStopsThePrefixWithoutStartingSteam) {
                                         {under("proton/files/bin/wineserver"), "-k"}));
     EXPECT_EQ(runs[0].environment.at("WINEPREFIX"), under("prefix/pfx"));
 
-    run.rewrite(FakeScript{.answer = {.standardOutput = "wineserver: no server\n", .exitStatus = 1}});
+    run.rewrite(
+        FakeScript{.answer = {.standardOutput = "wineserver: no server\n", .exitStatus = 1}});
     try {
         starter()->kill_active_procs();
         ADD_FAILURE() << "a failing wineserver";
@@ -289,8 +340,8 @@ TEST_F(StarterProtonTest, SystemWideInstallationSharesCopiesThatAreRemovedAfterw
         const auto at = text.rfind("System-wide installation detected: ");
         ASSERT_NE(at, std::string::npos);
         copies = text.substr(at + 35, text.find('\n', at) - at - 35);
-        EXPECT_TRUE(copies.filename().string().starts_with(
-            "haulnet-cli-container-sharing-workaround-"));
+        EXPECT_TRUE(
+            copies.filename().string().starts_with("haulnet-cli-container-sharing-workaround-"));
         EXPECT_FALSE(fs::exists(copies)) << "removed when the run " << (fails ? "failed" : "ended");
         if (!fails) {
             const auto args = run.invocations().at(0).arguments;

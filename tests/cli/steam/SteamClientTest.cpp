@@ -35,8 +35,7 @@ std::vector<testkit::Invocation> awaitInvocations(const testkit::FakeProgram& pr
 }
 
 void setMtime(const std::string& path, time_t seconds) {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_TRUE(test::setMtime(path, seconds)) << path;
 }
 
 TEST(SteamProcessListTest, OnlyAnExecutableEndingInSteamExeCountsAsSteam) {

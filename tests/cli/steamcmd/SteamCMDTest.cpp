@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using testkit::FakeScript;
 
-const std::string original = "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/games\"\n\t}\n}\n";
+const std::string original =
+    "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/games\"\n\t}\n}\n";
 
 // A Steam folder with its library folders file, a fake steamcmd.sh where the tool keeps
 // SteamCMD, and a terminal for the user.
@@ -50,9 +51,9 @@ protected:
 
     // A SteamCMD whose login rewrites the library file, as the real one does, then `then`.
     void scriptSteamcmd(const std::string& then, int exitStatus = 0) {
-        steamcmd.rewrite(FakeScript{.answer = {.exitStatus = exitStatus,
-                                               .shellBody = "printf 'wiped\\n' > '" +
-                                                            library().string() + "'\n" + then}});
+        steamcmd.rewrite(FakeScript{
+            .answer = {.exitStatus = exitStatus,
+                       .shellBody = "printf 'wiped\\n' > '" + library().string() + "'\n" + then}});
     }
 
     // What the fake prints when it sees the library file put back while it still runs.
@@ -60,7 +61,8 @@ protected:
         return "i=0; while [ \"$(head -n 1 '" + library().string() +
                "')\" != '\"libraryfolders\"' ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n"
                "[ \"$(head -n 1 '" +
-               library().string() + "')\" = '\"libraryfolders\"' ] && echo restored-while-running\n";
+               library().string() +
+               "')\" = '\"libraryfolders\"' ] && echo restored-while-running\n";
     }
 
     void runOnce(const std::vector<std::string>& arguments) {
@@ -96,12 +98,12 @@ TEST_F(SteamCMDTest, ProtonRoadRunsRuntimeProtonAndGameWithTheirCommandLines) {
     } cases[] = {
         {"all three",
          [](Args&) {},
-         {{"+force_install_dir", runtime, "+login", "player", "+app_update", "1070560", "validate",
+         {{"+force_install_dir", runtime, "+login", "player", "+app_update", "1628350", "validate",
            "+quit"},
           {"+force_install_dir", proton, "+login", "player", "+app_update", "1887720", "validate",
            "+quit"},
-          {"+@sSteamCmdForcePlatformType", "windows", "+force_install_dir", game, "+login", "player",
-           "+app_update", "227300", "-beta", "public", "validate", "+quit"}}},
+          {"+@sSteamCmdForcePlatformType", "windows", "+force_install_dir", game, "+login",
+           "player", "+app_update", "227300", "-beta", "public", "validate", "+quit"}}},
         {"throttled",
          [](Args& args) {
              args.download_throttle = 500;
@@ -124,8 +126,8 @@ TEST_F(SteamCMDTest, ProtonRoadRunsRuntimeProtonAndGameWithTheirCommandLines) {
          },
          {{"+force_install_dir", proton, "+login", "player", "+app_update", "1887720", "validate",
            "+quit"},
-          {"+@sSteamCmdForcePlatformType", "windows", "+force_install_dir", game, "+login", "player",
-           "+app_update", "227300", "-beta", "temporary_1_35", "validate", "+quit"}}},
+          {"+@sSteamCmdForcePlatformType", "windows", "+force_install_dir", game, "+login",
+           "player", "+app_update", "227300", "-beta", "temporary_1_35", "validate", "+quit"}}},
         {"downgrade",
          [this](Args& args) {
              args.skip_update_proton = true;
@@ -134,8 +136,8 @@ TEST_F(SteamCMDTest, ProtonRoadRunsRuntimeProtonAndGameWithTheirCommandLines) {
                           testkit::Response::text(R"({"supported_game_version":"1.49.2.23s",)"
                                                   R"("supported_ats_game_version":"1.49"})"));
          },
-         {{"+@sSteamCmdForcePlatformType", "windows", "+force_install_dir", game, "+login", "player",
-           "+app_update", "227300", "-beta", "temporary_1_49", "validate", "+quit"}}},
+         {{"+@sSteamCmdForcePlatformType", "windows", "+force_install_dir", game, "+login",
+           "player", "+app_update", "227300", "-beta", "temporary_1_49", "validate", "+quit"}}},
     };
     for (const auto& c : cases) {
         steamcmd.clearInvocations();
@@ -157,7 +159,7 @@ TEST_F(SteamCMDTest, ProtonRoadRunsRuntimeProtonAndGameWithTheirCommandLines) {
     EXPECT_TRUE(fs::is_directory(runtime));
     EXPECT_NE(log.text().find("** INFO **  Running SteamCMD:\n  " + steamcmdPath() +
                               "\n    +force_install_dir " + runtime +
-                              "\n    +login player\n    +app_update 1070560 validate\n    +quit\n"),
+                              "\n    +login player\n    +app_update 1628350 validate\n    +quit\n"),
               std::string::npos)
         << log.text();
     EXPECT_TRUE(terminal.modesRestored());
@@ -209,6 +211,20 @@ TEST_F(SteamCMDTest, LoginMarkerSplitOverTwoReadsRestoresOnceWhileSteamcmdRuns) 
     EXPECT_EQ(countOf("Removed " + backup()), 1u);
 }
 
+// Without a library file there is nothing to put back, and the login is still answered once:
+// the reads after the marker do not log it again.
+TEST_F(SteamCMDTest, WithoutALibraryFileTheLoginIsAnsweredOnce) {
+    fs::remove(library());
+    steamcmd.rewrite(FakeScript{.answer = {.shellBody = "printf 'Waiting for client config\\n'\n"
+                                                        "sleep 0.2; printf 'Loading\\n'\n"
+                                                        "sleep 0.2; printf 'Success\\n'\n"}});
+    runOnce({"+quit"});
+    EXPECT_NE(terminal.shown().find("Success"), std::string::npos) << terminal.shown();
+    EXPECT_EQ(countOf("Found login pattern, restoring steamlibvdf"), 1u) << log.text();
+    EXPECT_EQ(countOf("Backed up"), 0u);
+    EXPECT_FALSE(fs::exists(library()));
+}
+
 TEST_F(SteamCMDTest, EveryOtherEndLeavesTheLibraryFileAsItWas) {
     const struct {
         const char* what;
@@ -248,7 +264,8 @@ TEST_F(SteamCMDTest, WithoutATerminalNothingRunsAndNoBackupIsMade) {
 
 TEST_F(SteamCMDTest, SwitchedOffBackupsMakeNoCopyAndSearchNothing) {
     context.args.do_not_backup_libraryfolders_vdf = true;
-    scriptSteamcmd("[ -e '" + backup() + "' ] && echo backup-seen\n"
+    scriptSteamcmd("[ -e '" + backup() +
+                   "' ] && echo backup-seen\n"
                    "printf 'Waiting for client config\\n'\n");
     runOnce({"+quit"});
     EXPECT_EQ(terminal.shown().find("backup-seen"), std::string::npos);

@@ -69,7 +69,10 @@ TEST(Tables, DataFilesLoad) {
     const std::string def = appid.protonDefaultVersion();
     ASSERT_FALSE(def.empty());
     EXPECT_TRUE(appid.proton_appid(def).has_value());
-    EXPECT_TRUE(appid.steamruntimeLinux().has_value());
+    // Proton 8.0 and newer run in the Steam Linux Runtime 3.0 "sniper"; the 2.0 "soldier"
+    // (1391110) is the runtime of the older ones.
+    EXPECT_GE(std::stod(def), 8.0);
+    EXPECT_EQ(appid.steamruntimeLinux(), 1628350);
     EXPECT_EQ(AppId::game("ets2"), 227300);
     EXPECT_EQ(AppId::game("ats"), 270880);
 }

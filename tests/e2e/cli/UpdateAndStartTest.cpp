@@ -55,7 +55,7 @@ while [ $# -gt 0 ]; do
 done
 mkdir -p "$dir"
 case "$app" in
-  1391110)
+  1628350)
     cat > "$dir/run" <<'RUN'
 #!/bin/sh
 printf '%s\n' "$*" >> "$RECORDS/run"
@@ -195,7 +195,7 @@ TEST(UpdateAndStartTest, ProtonRoadFromAnEmptyDataFolder) {
     const std::string game = (data / "Euro Truck Simulator 2/data").string();
     EXPECT_EQ(readFile(records / "steamcmd"),
               "+force_install_dir " + (data / "SteamRuntime").string() +
-                  " +login player +app_update 1391110 validate +quit\n"
+                  " +login player +app_update 1628350 validate +quit\n"
                   "+force_install_dir " +
                   (data / "Proton").string() +
                   " +login player +app_update 2348590 validate +quit\n"

@@ -170,6 +170,8 @@ TEST_F(StandardUpdaterTest, ARefusedCheckEndsTheCycleWithTheRefusalAndFetchesNot
     EXPECT_EQ(delegate.finished.front(), delegate.refusal);
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(sessions, (std::vector<bool>{false, true, false}));
+    // The user started it, so they are told why, in the program's words.
+    EXPECT_EQ(user->shown, (QStringList{"refused: wait"}));
 }
 
 TEST_F(StandardUpdaterTest, RefusesABadUpdateAndLeavesTheRunningBundleAsItWas) {
@@ -312,10 +314,13 @@ TEST_F(StandardUpdaterTest, ChecksOnItsOwnWhileAutomaticChecksAreOnAndKeepsTheTi
     setup.bundlePath = QString::fromStdString(running.string());
     setup.defaults = &defaults;
     setup.firstCheckDelay = std::chrono::milliseconds(1);
-    StandardUpdaterController scheduled(delegate, std::make_unique<ScriptedUser>(), setup);
+    auto owned = std::make_unique<ScriptedUser>();
+    const ScriptedUser& quiet = *owned;
+    StandardUpdaterController scheduled(delegate, std::move(owned), setup);
     scheduled.startUpdater();
     ASSERT_TRUE(spinUntil([this] { return !delegate.finished.empty(); }));
     EXPECT_EQ(delegate.calls.first(), "mayCheck");
+    EXPECT_EQ(quiet.shown, QStringList()); // nobody asked, so the refusal shows nothing
     // A refused check counts as a check: the next one waits for the interval, not a minute.
     const auto last = QDateTime::fromString(
         defaults.stringValue(StandardUpdater::lastCheckKey).value_or(QString()), Qt::ISODate);

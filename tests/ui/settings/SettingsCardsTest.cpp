@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace hn {
 namespace {
@@ -416,13 +417,18 @@ TEST_F(SettingsCardsTest, TheProfileCardStoresEveryChangeInTheCurrentProfile) {
     EXPECT_EQ(GameProfileView::backendCaption(), "D3DMetal + MSync \u2022 DirectX 11");
 }
 
-TEST(PrivateFolderTest, AFolderInThePathIsMadeOwnerOnlyAndAnExistingOneIsLeftAlone) {
+TEST(PrivateFolderTest, EveryFolderMadeOnThePathIsOwnerOnlyAndAnExistingOneIsLeftAlone) {
     QTemporaryDir root;
     const QString made = root.filePath("a/b");
+    // The usual mask, which would leave a folder made with default modes open to all.
+    const mode_t mask = ::umask(022);
     PrivateFolder::make(made);
-    EXPECT_EQ(QFileInfo(made).permissions() &
-                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ::umask(mask);
+    for (const QString& folder : {root.filePath("a"), made}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0) << folder.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder.toStdString();
+    }
     const QString open = root.filePath("open");
     QDir().mkpath(open);
     const auto before = QFileInfo(open).permissions();
