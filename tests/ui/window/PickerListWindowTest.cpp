@@ -164,7 +164,7 @@ TEST_F(PickerListWindowTest, AKeyboardUserChoosesWithTheArrowKeysAndReturn) {
 }
 
 // A list closes when its picker goes: its page left by the shortcut, held
-// by a launch, or behind a sheet.
+// by a launch, behind a sheet, or with the sheet it was on.
 TEST_F(PickerListWindowTest, AnOpenListGoesWithItsPicker) {
     open();
     setBottles({"/b/One", "/b/Two"}, "/b/One");
@@ -199,6 +199,15 @@ TEST_F(PickerListWindowTest, AnOpenListGoesWithItsPicker) {
     driver.modelReports();
     ASSERT_TRUE(driver.shell().showSetup());
     EXPECT_FALSE(bottles->property("opened").toBool());
+    EXPECT_FALSE(listShown());
+
+    // The sheet it was on goes.
+    QQuickItem* next = driver.control(L(QStringLiteral("setup.next")));
+    ASSERT_NE(next, nullptr);
+    driver.click(next);
+    openList(named("setupGamePicker"), false);
+    driver.shell().setShowSetup(false);
+    driver.modelReports();
     EXPECT_FALSE(listShown());
 }
 

@@ -49,7 +49,9 @@ Pressable {
     Accessible.name: currentIndex >= 0 && currentIndex < model.length ? model[currentIndex].text : ""
     onClicked: picker.opened ? picker.close() : picker.open()
     // The open list goes with its picker: hidden (its page left), held (a
-    // sheet in front, a launch) or out of the window.
+    // sheet in front, a launch) or out of the window. (Its layer hides
+    // itself too, for a picker whose view is being dropped, where these
+    // handlers no longer run.)
     onVisibleChanged: {
         if (!visible)
             close();
@@ -101,7 +103,7 @@ Pressable {
         property Item focusBefore: null
         property bool holdsFocus: false
         active: false
-        sourceComponent: FocusScope {
+        sourceComponent: PickerLayer {
             readonly property Item topLayer: picker.Window.contentItem
             readonly property point origin: picker.mapToItem(topLayer, 0, picker.height + 4)
             property int focusedRow: 0
@@ -117,6 +119,7 @@ Pressable {
                 rowItems.itemAt(focusedRow).forceActiveFocus();
             }
 
+            owner: picker
             parent: topLayer
             anchors.fill: parent
             z: 1000
