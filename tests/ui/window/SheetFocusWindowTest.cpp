@@ -3,13 +3,11 @@
 // sheet's own controls and never reaches the sidebar, the page or a sheet
 // beneath, and a click on a control behind it does nothing.
 #include "engine/l10n/L.h"
-#include "engine/profile/GameProfile.h"
 #include "ui/support/MainWindowDriver.h"
+#include "ui/support/SettingsFile.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
-#include "ui/viewmodels/settings/SettingsTransferView.h"
 
-#include <QFile>
 #include <QPromise>
 #include <QTemporaryDir>
 #include <functional>
@@ -68,15 +66,9 @@ public:
     // A settings file to import, naming no folder of this machine.
     QString importFile() {
         driver.settings->dataDirectory = files.filePath(QStringLiteral("data"));
-        SettingsTransfer record;
-        record.language = QStringLiteral("en");
-        record.game = QStringLiteral("Euro Truck Simulator 2");
-        record.profiles = {{QStringLiteral("Euro Truck Simulator 2"), GameProfile()},
-                           {QStringLiteral("American Truck Simulator"), GameProfile()}};
-        const QString path = files.filePath(QStringLiteral("import.json"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SettingsTransferView::exportBytes(record));
+        const QString path =
+            test::writeSettingsFile(files.filePath(QStringLiteral("import.json")), GameProfile());
+        EXPECT_FALSE(path.isEmpty());
         return path;
     }
 
