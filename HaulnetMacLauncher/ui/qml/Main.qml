@@ -35,9 +35,12 @@ Window {
         onActivated: window.app.settingsCommand()
     }
 
+    // Behind a sheet the sidebar and the pages take no key, click or focus:
+    // Tab and Shift+Tab go round the sheet's own controls only.
     RowLayout {
         anchors.fill: parent
         spacing: 0
+        enabled: !window.sheetShown
 
         Sidebar {
             Layout.preferredWidth: 220

@@ -9,10 +9,9 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "ui/support/MainWindowDriver.h"
+#include "ui/support/SettingsFile.h"
 #include "ui/support/UiTestApp.h"
-#include "ui/viewmodels/settings/SettingsTransferView.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -83,17 +82,11 @@ protected:
     }
     // A valid settings file for this machine (no folders named).
     QString importFile() {
-        SettingsTransfer record;
-        record.language = QStringLiteral("en");
-        record.game = QStringLiteral("Euro Truck Simulator 2");
         GameProfile missing;
         missing.bottle = files.filePath(QStringLiteral("nowhere"));
-        record.profiles = {{QStringLiteral("Euro Truck Simulator 2"), missing},
-                           {QStringLiteral("American Truck Simulator"), GameProfile()}};
-        const QString path = files.filePath(QStringLiteral("import.json"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(SettingsTransferView::exportBytes(record));
+        const QString path =
+            test::writeSettingsFile(files.filePath(QStringLiteral("import.json")), missing);
+        EXPECT_FALSE(path.isEmpty());
         return path;
     }
     void prepareTransfer() {

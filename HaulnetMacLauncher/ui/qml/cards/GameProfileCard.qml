@@ -64,15 +64,11 @@ Panel {
                 color: LauncherStyle.text
             }
             OptionPicker {
-                id: sizePicker
                 objectName: "desktopSizePicker"
                 implicitWidth: 150
                 model: card.profile.sizeOptions
                 currentIndex: card.profile.sizeIndex
-                onActivated: index => {
-                    card.profile.chooseSize(index);
-                    sizePicker.currentIndex = Qt.binding(() => card.profile.sizeIndex);
-                }
+                onActivated: index => card.profile.chooseSize(index)
             }
         }
 

@@ -26,9 +26,6 @@ Row {
         width: labeled.pickerWidth
         model: labeled.options
         currentIndex: labeled.index
-        onActivated: index => {
-            labeled.chosen(index);
-            picker.currentIndex = Qt.binding(() => labeled.index);
-        }
+        onActivated: index => labeled.chosen(index)
     }
 }

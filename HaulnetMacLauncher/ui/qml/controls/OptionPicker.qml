@@ -2,7 +2,9 @@ import QtQuick
 import Haulnet
 
 // A picker over option rows ({text, value} maps from PickerRows): shows the
-// texts verbatim and binds the value. `activated` reports the user's choice.
+// texts verbatim and binds the value. `activated` reports the user's choice;
+// the picker never sets `currentIndex` itself, so the owner's binding stays
+// and the owner's value decides what it shows, however that value changes.
 Pressable {
     id: picker
     property var model: []
@@ -18,23 +20,47 @@ Pressable {
         }
         return -1;
     }
-    function select(value) {
-        currentIndex = indexOfValue(value);
-    }
     function choose(index) {
-        list.active = false;
-        if (index !== currentIndex) {
-            currentIndex = index;
+        close();
+        if (index !== currentIndex)
             activated(index);
-        }
+    }
+    function open() {
+        list.focusBefore = picker.Window.activeFocusItem;
+        list.active = true;
+    }
+    // The keyboard focus goes back where it was when the list opened, unless
+    // it has moved elsewhere meanwhile (a sheet took it).
+    function close() {
+        if (!list.active)
+            return;
+        const before = list.focusBefore;
+        const hadFocus = list.holdsFocus;
+        list.active = false;
+        list.focusBefore = null;
+        list.holdsFocus = false;
+        if (hadFocus && before && before.visible && before.enabled)
+            before.forceActiveFocus();
     }
 
     implicitWidth: 180
     implicitHeight: 32
     Accessible.role: Accessible.ComboBox
     Accessible.name: currentIndex >= 0 && currentIndex < model.length ? model[currentIndex].text : ""
-    onClicked: list.active = !list.active
-    Keys.onEscapePressed: list.active = false
+    onClicked: picker.opened ? picker.close() : picker.open()
+    // The open list goes with its picker: hidden (its page left), held (a
+    // sheet in front, a launch) or out of the window. (Its layer hides
+    // itself too, for a picker whose view is being dropped, where these
+    // handlers no longer run.)
+    onVisibleChanged: {
+        if (!visible)
+            close();
+    }
+    onEnabledChanged: {
+        if (!enabled)
+            close();
+    }
+    Window.onWindowChanged: close()
 
     Rectangle {
         anchors.fill: parent
@@ -69,18 +95,55 @@ Pressable {
     // so this file's components are not bound and reach its ids unqualified.
     // qmllint disable unqualified
     // The open list lies in the window's top layer; a click anywhere beside
-    // it closes it without choosing.
+    // it closes it without choosing. It holds the keyboard focus while open,
+    // however it was opened: Escape closes it and goes nowhere else, the
+    // arrow keys and Tab move between its rows, Space or Return chooses.
     Loader {
         id: list
+        property Item focusBefore: null
+        property bool holdsFocus: false
         active: false
-        sourceComponent: MouseArea {
+        sourceComponent: PickerLayer {
             readonly property Item topLayer: picker.Window.contentItem
             readonly property point origin: picker.mapToItem(topLayer, 0, picker.height + 4)
+            property int focusedRow: 0
 
+            objectName: "pickerList"
+
+            function focusRow(index) {
+                if (rowItems.count === 0) {
+                    forceActiveFocus();
+                    return;
+                }
+                focusedRow = (index + rowItems.count) % rowItems.count;
+                rowItems.itemAt(focusedRow).forceActiveFocus();
+            }
+
+            owner: picker
             parent: topLayer
             anchors.fill: parent
             z: 1000
-            onClicked: list.active = false
+            onActiveFocusChanged: list.holdsFocus = activeFocus
+            Component.onCompleted: focusRow(Math.max(0, picker.currentIndex))
+            Keys.onPressed: event => {
+                const back = event.key === Qt.Key_Up || event.key === Qt.Key_Backtab
+                           || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier));
+                const on = event.key === Qt.Key_Down || event.key === Qt.Key_Tab;
+                if (event.key === Qt.Key_Escape)
+                    picker.close();
+                else if (back)
+                    focusRow(focusedRow - 1);
+                else if (on)
+                    focusRow(focusedRow + 1);
+                else
+                    return;
+                event.accepted = true;
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: picker.close()
+            }
 
             Rectangle {
                 x: parent.origin.x
@@ -97,6 +160,7 @@ Pressable {
                     y: 4
                     width: parent.width
                     Repeater {
+                        id: rowItems
                         model: picker.model
                         delegate: Pressable {
                             id: row
@@ -106,6 +170,7 @@ Pressable {
                             width: rows.width
                             implicitHeight: 28
                             focusRadius: 0
+                            activeFocusOnTab: false
                             text: modelData.text
                             onClicked: picker.choose(index)
                             Rectangle {

@@ -68,16 +68,12 @@ ColumnLayout {
                 elide: Text.ElideRight
             }
             OptionPicker {
-                id: languagePicker
                 objectName: "appLanguagePicker"
                 Layout.preferredWidth: 190
                 Accessible.description: page.texts.languagePicker
                 model: page.model.languageOptions
                 currentIndex: page.model.languageIndex
-                onActivated: index => {
-                    page.model.chooseLanguage(index);
-                    languagePicker.currentIndex = Qt.binding(() => page.model.languageIndex);
-                }
+                onActivated: index => page.model.chooseLanguage(index)
             }
         }
         Text {
@@ -124,17 +120,13 @@ ColumnLayout {
                     elide: Text.ElideRight
                 }
                 OptionPicker {
-                    id: gamePicker
                     objectName: "gamePicker"
                     Layout.preferredWidth: 235
                     opacity: enabled ? 1 : 0.4
                     Accessible.description: page.texts.gamePicker
                     model: page.model.gameOptions
                     currentIndex: page.model.gameIndex
-                    onActivated: index => {
-                        page.model.chooseGame(index);
-                        gamePicker.currentIndex = Qt.binding(() => page.model.gameIndex);
-                    }
+                    onActivated: index => page.model.chooseGame(index)
                 }
             }
 
@@ -167,17 +159,13 @@ ColumnLayout {
                     }
                 }
                 OptionPicker {
-                    id: bottlePicker
                     objectName: "bottlePicker"
                     Layout.preferredWidth: 150
                     opacity: enabled ? 1 : 0.4
                     Accessible.description: page.texts.bottlePicker
                     model: page.model.bottleOptions
                     currentIndex: page.model.bottleIndex
-                    onActivated: index => {
-                        page.model.chooseBottleOption(index);
-                        bottlePicker.currentIndex = Qt.binding(() => page.model.bottleIndex);
-                    }
+                    onActivated: index => page.model.chooseBottleOption(index)
                 }
                 QuietButton {
                     objectName: "chooseBottle"

@@ -16,6 +16,7 @@ Item {
     // qmllint disable unqualified
     SheetPlace {
         shown: sheets.activity.reportShown
+        covered: sendConfirmation.shown
         padding: 26
         dismissable: !(sheets.activity.report?.busy ?? false)
         onDismissedByUser: sheets.activity.report?.close()
@@ -27,6 +28,7 @@ Item {
     }
 
     SheetPlace {
+        id: sendConfirmation
         shown: sheets.activity.reportShown && (sheets.activity.report?.confirmingSend ?? false)
         padding: 24
         onDismissedByUser: sheets.activity.report?.cancelSend()

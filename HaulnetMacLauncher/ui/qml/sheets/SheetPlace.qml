@@ -8,12 +8,15 @@ import Haulnet
 // the card are made only while shown too, so a start makes none of them.
 // When the user dismisses the sheet (Escape), `dismissedByUser` tells the
 // owner, whose rules decide what follows; the sheet stays until `shown`
-// turns false.
+// turns false. While another sheet stands over it (`covered`), the sheet
+// takes no key, click or focus, and it takes the focus back when that one
+// goes.
 FocusScope {
     id: place
     property bool shown: false
     // False while the sheet must not be dismissed (a question is open).
     property bool dismissable: true
+    property bool covered: false
     property real padding: 32
     property color cardColor: LauncherStyle.surface
     property string view
@@ -21,11 +24,16 @@ FocusScope {
     property Component sheet
     signal dismissedByUser
 
+    objectName: "sheetPlace"
     anchors.fill: parent
     z: 100
     visible: shown
     onShownChanged: {
         if (shown)
+            forceActiveFocus();
+    }
+    onCoveredChanged: {
+        if (shown && !covered)
             forceActiveFocus();
     }
     Component.onCompleted: {
@@ -40,6 +48,7 @@ FocusScope {
     Loader {
         anchors.fill: parent
         focus: true
+        enabled: !place.covered
         active: place.shown
         sourceComponent: frame
     }
