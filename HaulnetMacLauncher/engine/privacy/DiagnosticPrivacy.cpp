@@ -1,17 +1,16 @@
 #include "engine/privacy/DiagnosticPrivacy.h"
 
 #include "engine/privacy/RedactionPatterns.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace hn {
 namespace {
@@ -91,39 +90,6 @@ void appendCodePoints(std::u32string_view text, QString& out) {
     }
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd); // a failed close cannot lose what was only read
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Reads up to `count` bytes at the current offset; false on a read error.
-bool readUpTo(int fd, qint64 count, QByteArray& bytes) {
-    bytes.resize(count);
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(fd, bytes.data() + done, static_cast<size_t>(count - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes.resize(done);
-    return true;
-}
-
 struct timespec modificationTime(const QString& path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -170,32 +136,21 @@ QString DiagnosticPrivacy::redact(const QString& text, const QString& home) {
 
 QString DiagnosticPrivacy::tail(const QString& path, qint64 maximum) {
     maximum = std::max<qint64>(maximum, 0);
-    // One open that refuses a final symbolic link and never waits for a FIFO
-    // writer, then a check of what was opened: no gap between check and use.
-    const FileDescriptor file(::open(QFile::encodeName(path).constData(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
+    const RegularFile file(path);
+    if (!file.isOpen())
         return unavailable;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return unavailable;
-    const off_t size = ::lseek(file.get(), 0, SEEK_END);
-    if (size < 0)
-        return unavailable;
-    const qint64 start = size > maximum ? size - maximum : 0;
-    if (::lseek(file.get(), static_cast<off_t>(start), SEEK_SET) < 0)
-        return unavailable;
-    QByteArray bytes;
-    if (!readUpTo(file.get(), maximum, bytes))
+    const qint64 start = std::max<qint64>(file.size() - maximum, 0);
+    std::optional<QByteArray> bytes = file.read(start, maximum);
+    if (!bytes)
         return unavailable;
     if (start > 0) {
         // The window begins inside a line: keep only whole lines.
-        const qsizetype lineFeed = bytes.indexOf('\n');
+        const qsizetype lineFeed = bytes->indexOf('\n');
         if (lineFeed < 0)
             return QString();
-        bytes.remove(0, lineFeed + 1);
+        bytes->remove(0, lineFeed + 1);
     }
-    return QString::fromUtf8(bytes);
+    return QString::fromUtf8(*bytes);
 }
 
 bool DiagnosticPrivacy::modifiedEarlier(const QString& first, const QString& second) {

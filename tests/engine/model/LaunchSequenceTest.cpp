@@ -3,6 +3,9 @@
 // (no service configured), so each launch goes on through the user's confirmation.
 #include "engine/bottle/BottleLayout.h"
 #include "engine/graphics/CompatibilityProfile.h"
+#include "engine/l10n/L.h"
+#include "engine/launch/run/BottleConfiguration.h"
+#include "engine/launch/run/LaunchMessages.h"
 #include "engine/model/LauncherModel.h"
 #include "engine/session/SessionActivity.h"
 #include "support/LaunchMachineTest.h"
@@ -10,7 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hn {
 namespace {
@@ -269,6 +277,60 @@ TEST_F(LaunchSequenceTest, APreflightThatCannotGoOnLeavesSteamAndTheBottleAlone)
     }
 }
 
+// The configuration is found through the bottle folder an imported profile names: a FIFO
+// there would hold the window, a link to a device or a huge file would take all memory. Each
+// fails the preflight with a console line naming the file, and the file stays as it was.
+TEST_F(LaunchSequenceTest, AConfigurationThatIsNoBoundedRegularFileFailsThePreflightNamingIt) {
+    const QString configuration = bottle + "/cxbottle.conf";
+    const QByteArray path = QFile::encodeName(configuration);
+    const QString elsewhere = q(home.root() / "elsewhere.conf");
+    writeFile(elsewhere, "[Bottle]\n");
+    const auto sparse = [&](qint64 bytes) {
+        writeFile(configuration, "");
+        return ::truncate(path.constData(), bytes);
+    };
+    const struct {
+        const char* name;
+        std::function<int()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(path.constData(), 0600); }},
+        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", path.constData()); }},
+        {"a link to a regular file",
+         [&] { return ::symlink(QFile::encodeName(elsewhere).constData(), path.constData()); }},
+        {"one byte past the bound", [&] { return sparse(BottleConfiguration::maximumBytes + 1); }},
+        {"huge", [&] { return sparse(qint64(8) << 30); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(configuration));
+        ASSERT_EQ(c.make(), 0) << std::strerror(errno);
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.constData(), &before), 0);
+        wine.rewrite(FakeScript::printing(steamRuns));
+        auto tool = cli(FakeScript::exitingWith(0));
+        auto m = model();
+        launchPastVersionCheck(*m);
+        waitForEnd(*m);
+        EXPECT_EQ(m->activity().latest()->stage, LaunchStage::failed);
+        EXPECT_EQ(m->issue(), LaunchIssue::probe);
+        EXPECT_EQ(m->statusText(), "Indítás előtti ellenőrzés sikertelen");
+        EXPECT_TRUE(
+            m->logText().contains(L(LaunchMessages::bottleConfigurationUnreadable, configuration)))
+            << m->logText().toStdString();
+        EXPECT_TRUE(m->logText().contains(configuration));
+        EXPECT_EQ(tool.invocationCount(), 0u);
+        EXPECT_EQ(wineServer.invocationCount(), 0u);
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the user's file is never replaced";
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_FALSE(QFileInfo::exists(
+            CompatibilityProfile::restartMarker(m->applicationDataDirectory(), bottle)));
+    }
+    ASSERT_TRUE(QFile::remove(configuration));
+}
+
 TEST_F(LaunchSequenceTest, AScriptThatCannotBeWrittenFailsTheLaunch) {
     auto tool = cli(FakeScript::exitingWith(0));
     auto m = model();
@@ -322,8 +384,7 @@ TEST_F(LaunchSequenceTest, StopDuringTheProbeLeavesNothingOfTheRunBehind) {
 
 TEST_F(LaunchSequenceTest, ALateProbeResultOfAStoppedRunDoesNotReachTheNextRun) {
     // The first run's probe is held and will find a game; the second run's finds Steam.
-    wine.rewrite(
-        heldProbe(processHeader + " 00000050 9        'eurotrucks2.exe'\n", steamRuns));
+    wine.rewrite(heldProbe(processHeader + " 00000050 9        'eurotrucks2.exe'\n", steamRuns));
     auto tool = cli(FakeScript::running("printf 'running\\n'\nexec /bin/sleep 30\n"));
     auto m = model();
     launchPastVersionCheck(*m);

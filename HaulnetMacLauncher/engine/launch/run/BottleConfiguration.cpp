@@ -4,10 +4,12 @@
 #include "engine/core/StrictUtf8.h"
 #include "engine/graphics/CompatibilityProfile.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -24,29 +26,47 @@ void writeAtomically(const QString& path, const QString& text, mode_t mode) {
     }
 }
 
-// The permission bits of the open file: cxbottle.conf is CrossOver's, so its new text keeps
-// the mode the file had.
-mode_t modeOf(const QFile& file) {
-    struct stat info {};
-    if (::fstat(file.handle(), &info) != 0)
-        return S_IRUSR | S_IWUSR;
-    return info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+// The text of the bottle's configuration. The file is named by the bottle folder an imported
+// profile may give, so it is read only as a bounded regular file: a FIFO would hold the window
+// and a link to a device or a huge file would take all memory.
+QString readConfiguration(const RegularFile& file, const QString& path) {
+    if (!file.isOpen())
+        throw UnreadableFile(path,
+                             QStringLiteral("%1 could not be read: %2.").arg(path, file.error()));
+    if (file.size() > maximumBytes)
+        throw UnreadableFile(path, QStringLiteral("%1 is %2 bytes, more than a bottle's "
+                                                  "configuration holds (at most %3); it was "
+                                                  "left as it is.")
+                                       .arg(path)
+                                       .arg(file.size())
+                                       .arg(maximumBytes));
+    // One byte more than the bound, so a file that grew since it was opened is seen.
+    const std::optional<QByteArray> bytes = file.read(0, maximumBytes + 1);
+    if (!bytes)
+        throw UnreadableFile(path, QStringLiteral("%1 could not be read.").arg(path));
+    if (bytes->size() > maximumBytes)
+        throw UnreadableFile(path, QStringLiteral("%1 grew past %2 bytes while it was read; it "
+                                                  "was left as it is.")
+                                       .arg(path)
+                                       .arg(maximumBytes));
+    // Strict: a repaired text would be written back with every ill-formed byte replaced.
+    const auto text = strictUtf8(*bytes);
+    if (!text)
+        throw UnreadableFile(
+            path, QStringLiteral("%1 is not UTF-8 text; it was left as it is.").arg(path));
+    return *text;
 }
 
 } // namespace
 
+UnreadableFile::UnreadableFile(QString path, const QString& what)
+    : std::runtime_error(what.toStdString()), m_path(std::move(path)) {}
+
 bool apply(const QString& bottle, const QString& applicationDataDirectory) {
     const QString path = BottleLayout::configurationFile(bottle);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()).toStdString());
-    // Strict: a repaired text would be written back with every ill-formed byte replaced.
-    const auto text = strictUtf8(file.readAll());
-    if (!text)
-        throw std::runtime_error(
-            QStringLiteral("%1 is not UTF-8 text; it was left as it is.").arg(path).toStdString());
-    const auto update = CompatibilityProfile::updatingBottleConfiguration(*text);
+    const RegularFile file(path);
+    const QString text = readConfiguration(file, path);
+    const auto update = CompatibilityProfile::updatingBottleConfiguration(text);
     const QString marker = CompatibilityProfile::restartMarker(applicationDataDirectory, bottle);
     if (update.changed) {
         if (!QDir().mkpath(QFileInfo(marker).path()))
@@ -55,7 +75,8 @@ bool apply(const QString& bottle, const QString& applicationDataDirectory) {
         // The marker first: a bottle whose configuration changed must be restarted
         // even when writing the configuration is the last thing that happens.
         writeAtomically(marker, QStringLiteral("pending\n"), S_IRUSR | S_IWUSR);
-        writeAtomically(path, update.text, modeOf(file));
+        // cxbottle.conf is CrossOver's: its new text keeps the mode the file had.
+        writeAtomically(path, update.text, file.permissions());
     }
     return QFileInfo::exists(marker);
 }

@@ -17,6 +17,7 @@ inline const QString reuseSteam = QString::fromUtf8(HN_TR_KEY("A Steam már fut 
 inline const QString profileChange = QString::fromUtf8(HN_TR_KEY("Átállás D3DMetal + MSync módra: a beállítások érvényesítéséhez most egyszer újraindítjuk a palackot és a Steamet. A következő indítások megtartják a futó Steamet.\n"));
 inline const QString coldStart = QString::fromUtf8(HN_TR_KEY("A Steam nem fut. A bevált teljes indítás következik: palackleállítás → 8 másodperc → Steam → játék.\n"));
 inline const QString preflightFailed = QString::fromUtf8(HN_TR_KEY("Az indítás előtti ellenőrzés nem sikerült. Biztonságból nem állítottuk le a Steamet vagy a palackot. Ellenőrizd a CrossOvert, majd próbáld újra.\n"));
+inline const QString bottleConfigurationUnreadable = QString::fromUtf8(HN_TR_KEY("Az indítás előtti ellenőrzés nem sikerült: a palack beállításfájlja (%@) nem olvasható. Csak legfeljebb 1 MiB méretű, közönséges fájl lehet, nem hivatkozás. A fájlhoz nem nyúltunk, és biztonságból nem állítottuk le a Steamet vagy a palackot.\n"));
 inline const QString freezeRetry = QString::fromUtf8(HN_TR_KEY("\nBetöltési fagyás észlelve. Automatikus újrapróbálkozás (%d/3)…\n"));
 inline const QString recoveryStart = QString::fromUtf8(HN_TR_KEY("Helyreállító indítás: a fagyás miatt a Steamet is újraindítjuk ebben a palackban.\n"));
 inline const QString freezeFinal = QString::fromUtf8(HN_TR_KEY("\nA játék három automatikus újrapróbálkozás után is ugyanott fagyott le. A palackot leállítom.\n"));

@@ -56,6 +56,9 @@ void PreflightStep::take(const BottleProcessSnapshot& snapshot) {
         const LaunchPlaces places = host().places();
         restartNeeded = BottleConfiguration::apply(places.machine.bottlePath,
                                                    places.machine.applicationDataDirectory);
+    } catch (const BottleConfiguration::UnreadableFile& error) {
+        fail(L(LaunchMessages::bottleConfigurationUnreadable, error.path()));
+        return;
     } catch (const std::exception&) {
         fail();
         return;
@@ -81,13 +84,16 @@ void PreflightStep::take(const BottleProcessSnapshot& snapshot) {
 }
 
 void PreflightStep::fail() {
+    // The error's own text stays out: it says nothing the user can act on.
+    fail(L(LaunchMessages::preflightFailed));
+}
+
+void PreflightStep::fail(const QString& line) {
     if (!run().isLive())
         return;
-    // The error's own text stays out: it says nothing the user can act on.
     run().finish(LaunchOutcome::failure(
         QStringLiteral("preflight"), LaunchIssue::probe,
-        LocalizedMessage(QStringLiteral("Indítás előtti ellenőrzés sikertelen")),
-        L(LaunchMessages::preflightFailed)));
+        LocalizedMessage(QStringLiteral("Indítás előtti ellenőrzés sikertelen")), line));
 }
 
 } // namespace hn

@@ -2,6 +2,8 @@
 
 #include "engine/launch/run/LaunchStep.h"
 
+#include <QString>
+
 namespace hn {
 
 class BottleProcessSnapshot;
@@ -20,6 +22,8 @@ public:
 private:
     void take(const BottleProcessSnapshot& snapshot);
     void fail();
+    // Ends the run as a failed preflight with `line` in the console.
+    void fail(const QString& line);
 };
 
 } // namespace hn

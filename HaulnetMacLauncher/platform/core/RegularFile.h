@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+namespace hn {
+
+// A file that someone else may have put at a path (a log, a bottle's configuration), opened for
+// reading only if it is a regular file: one open that refuses a final symbolic link and never
+// waits for a FIFO writer, then a check of what was opened, so nothing sits between the check
+// and the reads. A device, FIFO, socket, folder or link is refused before a byte is read, so a
+// read can neither block nor run on without end. Safe from any thread.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // Empty when the file is open; else why it was refused ("it is a symbolic link", "it is
+    // not a regular file", or the system's reason).
+    const QString& error() const { return m_error; }
+    bool isOpen() const { return m_error.isEmpty(); }
+
+    // Of the open file, as it was opened.
+    qint64 size() const { return m_size; }
+    mode_t permissions() const { return m_permissions; }
+
+    // Up to `count` bytes from `offset`; nothing on a read error.
+    std::optional<QByteArray> read(qint64 offset, qint64 count) const;
+
+private:
+    int m_fd = -1;
+    QString m_error;
+    qint64 m_size = 0;
+    mode_t m_permissions = 0;
+};
+
+} // namespace hn
