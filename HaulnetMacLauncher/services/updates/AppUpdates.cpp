@@ -178,12 +178,13 @@ std::optional<UpdaterError> AppUpdates::gameRefusal() {
     return std::nullopt;
 }
 
-// The first allowed check of the process makes the backup it could roll back to.
+// The first allowed check of the process finds or makes the backup it could roll back to:
+// an earlier run's backup of this same build, still equal to it, serves again.
 std::optional<UpdaterError> AppUpdates::backupRefusal() {
     if (m_backupForSession)
         return std::nullopt;
     try {
-        m_backupForSession = RollbackBackup::save(m_bundle, m_backupRoot);
+        m_backupForSession = RollbackBackup::forSession(m_bundle, m_backupRoot);
     } catch (const RollbackBackupError& error) {
         return UpdaterError{backupDomain, static_cast<int>(error.kind()) + 1,
                             QString::fromStdString(error.what())};

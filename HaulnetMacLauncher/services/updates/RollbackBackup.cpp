@@ -14,6 +14,7 @@
 #include <QUuid>
 #include <cerrno>
 #include <sys/stat.h>
+#include <vector>
 
 namespace hn::RollbackBackup {
 namespace {
@@ -68,6 +69,35 @@ void writeNote(const QString& path, const QByteArray& note) {
                                                         file.errorString().toStdString());
 }
 
+const QString infoKeys[] = {QStringLiteral("CFBundleIdentifier"),
+                            QStringLiteral("CFBundleShortVersionString"),
+                            QStringLiteral("CFBundleVersion")};
+
+bool sameBuild(const QVariantMap& running, const QVariantMap& copy) {
+    for (const QString& key : infoKeys) {
+        if (running.value(key) != copy.value(key))
+            return false;
+    }
+    return true;
+}
+
+// A finished backup of the same build whose copy still matches the bundle entry by entry.
+bool isEqualBackup(const std::string& original, const QVariantMap& info, const QString& folder,
+                   const QString& copy) {
+    struct stat note {};
+    if (::lstat(QFile::encodeName(folder + QStringLiteral("/RESTORE.txt")).constData(), &note) !=
+            0 ||
+        !S_ISREG(note.st_mode))
+        return false; // the note is written only after the copy passed its check
+    if (!sameBuild(info, Bundle(copy).infoDictionaryOrEmpty()))
+        return false;
+    try {
+        return !TreeComparison::firstDifference(original, QFile::encodeName(copy).toStdString());
+    } catch (const std::exception&) {
+        return false; // a copy that cannot be read is no backup to rely on
+    }
+}
+
 } // namespace
 
 QString directory(const PlatformPaths& paths, const Bundle& bundle) {
@@ -114,6 +144,34 @@ QString save(const Bundle& bundle, const QString& root) {
         throw;
     }
     return copy;
+}
+
+std::optional<QString> findEqual(const Bundle& bundle, const QString& root) {
+    const QString cleanRoot = QDir::cleanPath(root);
+    const std::string original =
+        QFile::encodeName(QDir::cleanPath(bundle.bundlePath())).toStdString();
+    const QVariantMap info = bundle.infoDictionaryOrEmpty();
+    std::vector<FileTree::Entry> folders;
+    try {
+        folders = FileTree::list(QFile::encodeName(cleanRoot).toStdString());
+    } catch (const std::exception&) {
+        return std::nullopt; // no backups folder yet
+    }
+    for (const FileTree::Entry& entry : folders) {
+        if (!S_ISDIR(entry.status.st_mode))
+            continue;
+        const QString folder = cleanRoot + QLatin1Char('/') + QFile::decodeName(entry.name.c_str());
+        const QString copy = folder + QLatin1Char('/') + copyName(bundle);
+        if (isEqualBackup(original, info, folder, copy))
+            return copy;
+    }
+    return std::nullopt;
+}
+
+QString forSession(const Bundle& bundle, const QString& root) {
+    if (const auto earlier = findEqual(bundle, root))
+        return *earlier;
+    return save(bundle, root);
 }
 
 QString save(const Bundle& bundle) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 namespace hn {
 
@@ -17,7 +18,8 @@ struct PlatformPaths;
 //   <root>/<new UUID>/RESTORE.txt how to put it back by hand
 //
 // The program never restores, lists or prunes backups; the note tells the
-// user how to restore, and the update page shows where they are.
+// user how to restore, and the update page shows where they are. An update
+// session looks for an equal backup of the running build before it makes one.
 namespace RollbackBackup {
 
 // "<Application Support>/Haulnet Mac Launcher/Backups/<bundle identifier or
@@ -43,6 +45,19 @@ QByteArray restoreNote(const QVariantMap& info, const QDateTime& created);
 // root made on the way stays.
 QString save(const Bundle& bundle, const QString& root);
 QString save(const Bundle& bundle);
+
+// An earlier backup of the same build under `root`, to stand for this run's:
+// one whose copy's Info.plist has the bundle's identifier, short version and
+// build number, whose RESTORE.txt was written, and whose copy still compares
+// equal with `bundle` as save() compares a new copy. Returns the path of its
+// application copy. Reads only and never throws; a backup that cannot be read
+// or differs is passed over (and kept). Blocking, like save().
+std::optional<QString> findEqual(const Bundle& bundle, const QString& root);
+
+// The backup an update session may roll back to: an equal earlier one
+// (findEqual), else a new one (save), so runs of the same build share one
+// copy instead of filling the disk. Throws as save() does.
+QString forSession(const Bundle& bundle, const QString& root);
 
 } // namespace RollbackBackup
 } // namespace hn

@@ -1,7 +1,9 @@
 #include "AppUpdatesFixture.h"
 #include "engine/l10n/L.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 namespace hn::test {
@@ -139,6 +141,69 @@ TEST_F(AppUpdatesGateTest, OnlyTheFirstAllowedCheckOfTheProcessMakesABackup) {
     EXPECT_EQ(backupCount(), 2);
     EXPECT_EQ(updates->mayCheck(), std::nullopt);
     EXPECT_EQ(backupCount(), 2);
+}
+
+// Each process run's first allowed check wants a backup of the running build; one that an
+// earlier run made of the same build, and that still equals it, serves again, so daily runs
+// do not fill the disk. A backup that differs is never reused, and never removed.
+TEST_F(AppUpdatesGateTest, ALaterRunOfTheSameBuildReusesItsEqualBackup) {
+    const auto firstCopy = [this] {
+        const QStringList folders = QDir(backupRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return folders.isEmpty()
+                   ? QString()
+                   : backupRoot() + u'/' + folders.constFirst() + QStringLiteral("/Haulnet.app");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> between;
+        int copies;
+    } cases[] = {
+        {"the same build", [] {}, 1},
+        {"a new build number",
+         [&] {
+             QFile plist(bundle.file(QStringLiteral("Contents/Info.plist")));
+             ASSERT_TRUE(plist.open(QIODevice::ReadOnly));
+             const QByteArray text = plist.readAll().replace("144", "145");
+             plist.close();
+             bundle.write(QStringLiteral("Contents/Info.plist"), text);
+         },
+         2},
+        {"a changed program under the same numbers",
+         [&] {
+             bundle.write(QStringLiteral("Contents/MacOS/HaulnetMacLauncher"),
+                          QByteArray(70000, 'y'), 0755);
+         },
+         2},
+        {"a damaged copy",
+         [&] {
+             QFile file(firstCopy() +
+                        QStringLiteral("/Contents/Resources/en.lproj/Localizable.json"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("{\"x\": 1}");
+         },
+         2},
+        {"a copy whose check never finished",
+         [&] {
+             ASSERT_TRUE(
+                 QFile::remove(QFileInfo(firstCopy()).path() + QStringLiteral("/RESTORE.txt")));
+         },
+         2},
+    };
+    selectBottle(FakeScript::printing(steamOnly));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileTree::remove(QFile::encodeName(backupRoot()).toStdString());
+        attached(); // the first run
+        ASSERT_EQ(updates->mayCheck(), std::nullopt);
+        ASSERT_EQ(backupCount(), 1);
+        c.between();
+        attached(); // the next run
+        EXPECT_EQ(updates->mayCheck(), std::nullopt);
+        EXPECT_EQ(backupCount(), c.copies);
+        attached(); // and the one after it finds the backup it can use
+        EXPECT_EQ(updates->mayCheck(), std::nullopt);
+        EXPECT_EQ(backupCount(), c.copies);
+    }
 }
 
 TEST_F(AppUpdatesGateTest, AFailedBackupRefusesTheCheckAndTheNextCheckTriesAgain) {
