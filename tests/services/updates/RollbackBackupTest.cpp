@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUuid>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 
 namespace hn {
@@ -75,6 +78,47 @@ TEST_F(RollbackBackupTest, ABackupIsAFaithfulCopyWithARestoreNoteInAPrivateUuidF
             .match(text)
             .hasMatch())
         << text.toStdString();
+}
+
+// Every file and folder of the copy has its original's modification time, as a copy made
+// with the file manager would; each original gets a time of its own first, to the nanosecond.
+TEST_F(RollbackBackupTest, TheCopyKeepsTheModificationTimesOfFilesAndFolders) {
+    const BundleFixture bundle;
+    std::vector<std::string> entries; // files first, then folders from the deepest up
+    std::vector<std::string> folders;
+    const std::function<void(const std::string&)> walk = [&](const std::string& relative) {
+        for (const FileTree::Entry& entry : FileTree::list(bundle.stdPath() + relative)) {
+            const std::string path = relative + "/" + entry.name;
+            if (S_ISDIR(entry.status.st_mode)) {
+                walk(path);
+                folders.push_back(path);
+            } else if (S_ISREG(entry.status.st_mode)) {
+                entries.push_back(path);
+            }
+        }
+    };
+    walk("");
+    entries.insert(entries.end(), folders.begin(), folders.end());
+    entries.push_back(""); // the bundle itself
+    ASSERT_GE(folders.size(), 5u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const timespec when = {1000000000 + time_t(i) * 86400, long(i) * 1000 + 7};
+        const timespec times[2] = {when, when};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (bundle.stdPath() + entries[i]).c_str(), times,
+                              AT_SYMLINK_NOFOLLOW),
+                  0)
+            << entries[i];
+    }
+
+    const std::string copy =
+        QFile::encodeName(RollbackBackup::save(Bundle(bundle.path()), root())).toStdString();
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(entry.empty() ? std::string("the bundle") : entry);
+        const struct stat original = FileTree::status(bundle.stdPath() + entry);
+        const struct stat copied = FileTree::status(copy + entry);
+        EXPECT_EQ(copied.st_mtim.tv_sec, original.st_mtim.tv_sec);
+        EXPECT_EQ(copied.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
+    }
 }
 
 TEST_F(RollbackBackupTest, TwoBackupsAreTwoSiblingFoldersEachWithItsCopyAndNote) {
