@@ -1,5 +1,7 @@
 #include "platform/update/BundleSwap.h"
 
+#include "platform/update/UpdateStaging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +9,97 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hn {
+namespace {
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString asidePrefix(const QFileInfo& running) {
+    return QStringLiteral(".%1.old-").arg(running.fileName());
+}
+
+BundleSwap::Exchange exchangeNames(const QString& first, const QString& second) {
+    const QByteArray a = QFile::encodeName(first);
+    const QByteArray b = QFile::encodeName(second);
+#if defined(__APPLE__)
+    const int done = ::renamex_np(a.constData(), b.constData(), RENAME_SWAP);
+    const bool unsupported = done != 0 && (errno == ENOTSUP || errno == EINVAL);
+#elif defined(RENAME_EXCHANGE)
+    const int done = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
+    // ENOSYS: a kernel without renameat2; EINVAL: a file system without the exchange.
+    const bool unsupported = done != 0 && (errno == ENOSYS || errno == EINVAL);
+#else
+    const int done = -1;
+    const bool unsupported = true;
+#endif
+    if (done == 0)
+        return {};
+    if (unsupported)
+        return {BundleSwap::Exchange::Result::unsupported, {}};
+    return {BundleSwap::Exchange::Result::failed, systemReason(errno)};
+}
+
+// fsync of the entry `name` in the folder `parent`, and of everything beneath it when it is a
+// folder. A link is not followed: its name is on disk with its folder's.
+QString syncEntry(int parent, const QByteArray& name, const QString& path) {
+    struct stat info {};
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return QStringLiteral("%1: %2").arg(path, systemReason(errno));
+    const bool folder = S_ISDIR(info.st_mode);
+    if (!folder && !S_ISREG(info.st_mode))
+        return {};
+    const int fd = ::openat(parent, name.constData(),
+                            O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return QStringLiteral("%1: %2").arg(path, systemReason(errno));
+    QString failure;
+    if (folder) {
+        // The listing takes its own descriptor, so this one stays for the fsync.
+        const int listingFd = ::dup(fd);
+        if (DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr) {
+            while (const dirent* entry = ::readdir(listing)) {
+                const QByteArray child(entry->d_name);
+                if (child == "." || child == "..")
+                    continue;
+                failure = syncEntry(fd, child, path + u'/' + QFile::decodeName(child));
+                if (!failure.isEmpty())
+                    break;
+            }
+            ::closedir(listing);
+        } else {
+            failure = QStringLiteral("%1: %2").arg(path, systemReason(errno));
+            if (listingFd >= 0)
+                ::close(listingFd);
+        }
+    }
+    if (failure.isEmpty() && ::fsync(fd) != 0)
+        failure = QStringLiteral("%1: %2").arg(path, systemReason(errno));
+    ::close(fd);
+    return failure;
+}
+
+QString syncWholeTree(const QString& path) {
+    return syncEntry(AT_FDCWD, QFile::encodeName(path), path);
+}
+
+QString syncOneFolder(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("%1: %2").arg(path, systemReason(errno));
+    const QString failure =
+        ::fsync(fd) == 0 ? QString() : QStringLiteral("%1: %2").arg(path, systemReason(errno));
+    ::close(fd);
+    return failure;
+}
+
+} // namespace
 
 BundleSwap::FileSystem BundleSwap::FileSystem::real() {
     return {
@@ -16,8 +107,11 @@ BundleSwap::FileSystem BundleSwap::FileSystem::real() {
             if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
                 0)
                 return QString();
-            return QString::fromLocal8Bit(std::strerror(errno));
+            return systemReason(errno);
         },
+        exchangeNames,
+        syncWholeTree,
+        syncOneFolder,
         [](const QString& path) { return QDir(path).removeRecursively(); },
     };
 }
@@ -25,17 +119,44 @@ BundleSwap::FileSystem BundleSwap::FileSystem::real() {
 BundleSwap::BundleSwap(FileSystem fileSystem) : m_fileSystem(std::move(fileSystem)) {}
 
 QString BundleSwap::install(const QString& runningBundle, const QString& newBundle) {
+    if (const QString why = m_fileSystem.syncTree(newBundle); !why.isEmpty())
+        throw Error(QStringLiteral("The new launcher could not be written to disk (%1); nothing "
+                                   "was changed. Check the disk and try the update again.")
+                        .arg(why)
+                        .toStdString());
+    QString old;
+    swap(runningBundle, newBundle, old);
+    // The new names on disk before the old bundle goes: a power cut now finds one of the two
+    // bundles whole at the bundle's path. Should the folder not sync, the swap still stands.
+    m_fileSystem.syncFolder(QFileInfo(runningBundle).path());
+    m_fileSystem.syncFolder(QFileInfo(old).path());
+    if (m_fileSystem.removeAll(old))
+        return {};
+    return old;
+}
+
+// Puts the new bundle at the running bundle's path; `old` is then where the old bundle is.
+void BundleSwap::swap(const QString& runningBundle, const QString& newBundle, QString& old) {
+    const Exchange exchange = m_fileSystem.exchange(newBundle, runningBundle);
+    if (exchange.result == Exchange::Result::done) {
+        old = newBundle;
+        return;
+    }
+    if (exchange.result == Exchange::Result::failed)
+        throw Error(QStringLiteral("The new launcher could not take the place of %1 (%2); the "
+                                   "running one is unchanged.")
+                        .arg(runningBundle, exchange.reason)
+                        .toStdString());
     const QFileInfo running(runningBundle);
-    const QString aside = running.dir().filePath(
-        QStringLiteral(".%1.old-%2")
-            .arg(running.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    if (const QString why = m_fileSystem.rename(runningBundle, aside); !why.isEmpty())
+    old = running.dir().filePath(asidePrefix(running) +
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (const QString why = m_fileSystem.rename(runningBundle, old); !why.isEmpty())
         throw Error(QStringLiteral("The running launcher at %1 could not be moved aside (%2); "
                                    "nothing was changed. Check that its folder is writable.")
                         .arg(runningBundle, why)
                         .toStdString());
     if (const QString why = m_fileSystem.rename(newBundle, runningBundle); !why.isEmpty()) {
-        const QString back = m_fileSystem.rename(aside, runningBundle);
+        const QString back = m_fileSystem.rename(old, runningBundle);
         throw Error(
             (back.isEmpty()
                  ? QStringLiteral("The new launcher could not take the place of %1 (%2); the "
@@ -44,12 +165,29 @@ QString BundleSwap::install(const QString& runningBundle, const QString& newBund
                  : QStringLiteral("The new launcher could not take the place of %1 (%2), and the "
                                   "running one could not be put back (%3): it is at %4; move it "
                                   "back by hand.")
-                       .arg(runningBundle, why, back, aside))
+                       .arg(runningBundle, why, back, old))
                 .toStdString());
     }
-    if (m_fileSystem.removeAll(aside))
-        return {};
-    return aside;
+}
+
+QStringList BundleSwap::leftovers(const QString& runningBundle) {
+    const QFileInfo running(QDir::cleanPath(runningBundle));
+    const QStringList prefixes = {asidePrefix(running),
+                                  UpdateStaging::folderPrefix(running.filePath())};
+    QStringList found;
+    const QDir folder = running.dir();
+    for (const QFileInfo& entry : folder.entryInfoList(
+             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        if (entry.isSymLink())
+            continue;
+        for (const QString& prefix : prefixes) {
+            if (entry.fileName().startsWith(prefix) && entry.fileName().size() > prefix.size()) {
+                found << entry.filePath();
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace hn

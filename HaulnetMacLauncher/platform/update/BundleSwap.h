@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
 namespace hn {
 
-// Puts a new bundle in the running bundle's place by renames within one folder: the running
-// bundle moves aside, the new one takes its name, and only then is the old one removed. Until
-// the second rename has succeeded the running bundle can be put back, so a failure leaves it as
-// it was.
+// Puts a new bundle in the running bundle's place within one folder. The new tree's files and
+// folders are synced to disk first, so a power cut after the swap cannot leave a bundle of
+// empty files. Where the system swaps two names in one step (renameat2 with RENAME_EXCHANGE,
+// or the swap form of rename on macOS) the two bundles trade places, so there is no moment
+// without a bundle at its path; elsewhere the running bundle moves aside and the new one takes
+// its name, and until that second rename has succeeded the running bundle can be put back. The
+// old bundle is removed only once the new one is in place, so a failure leaves the running
+// bundle as it was.
 class BundleSwap {
 public:
     class Error : public std::runtime_error {
@@ -17,10 +22,28 @@ public:
         using std::runtime_error::runtime_error;
     };
 
-    // The file system's two operations, replaceable so that a test can fail either one.
+    // What a one-step swap of two names came to.
+    struct Exchange {
+        enum class Result {
+            done,
+            unsupported, // by the system or the file system: two renames do it instead
+            failed,
+        };
+        Result result = Result::done;
+        QString reason; // the system's, when it failed
+    };
+
+    // The file system's operations, replaceable so that a test can fail or watch each one.
     struct FileSystem {
         // rename(2): empty on success, else the system's reason.
         std::function<QString(const QString& from, const QString& to)> rename;
+        // Swaps the two names in one step.
+        std::function<Exchange(const QString& first, const QString& second)> exchange;
+        // fsync(2) of every file and folder of the tree at `path` (links are not followed):
+        // empty on success, else what failed.
+        std::function<QString(const QString& path)> syncTree;
+        // fsync(2) of one folder, so the names changed in it are on disk.
+        std::function<QString(const QString& folder)> syncFolder;
         // Removes a folder with everything in it; false when something stayed.
         std::function<bool(const QString& path)> removeAll;
 
@@ -34,7 +57,14 @@ public:
     // return value says where it stayed (empty when it went).
     QString install(const QString& runningBundle, const QString& newBundle);
 
+    // What earlier runs left beside `runningBundle`: old bundles an install moved aside and
+    // could not remove, and update folders (UpdateStaging) of runs that ended before they
+    // removed theirs. Folders only; a link or file of such a name is no leftover of ours.
+    static QStringList leftovers(const QString& runningBundle);
+
 private:
+    void swap(const QString& runningBundle, const QString& newBundle, QString& old);
+
     FileSystem m_fileSystem;
 };
 

@@ -89,8 +89,28 @@ void StandardUpdater::start() {
     m_feedUrl = QUrl(info.value(QStringLiteral("SUFeedURL")).toString());
     m_publicKey = info.value(QStringLiteral("SUPublicEDKey")).toString();
     m_started = true;
+    sweepLeftovers();
     emit canCheckForUpdatesChanged(canCheckForUpdates());
     schedule();
+}
+
+// An update folder holds up to 1 GiB of download and 4 GiB unpacked, so what earlier runs
+// left beside the bundle goes at the start, off the main thread. The folders are listed here,
+// before this run can make one of its own.
+void StandardUpdater::sweepLeftovers() {
+    if (m_bundle.bundlePath().isEmpty())
+        return;
+    const QStringList leftovers = BundleSwap::leftovers(m_bundle.bundlePath());
+    if (leftovers.isEmpty())
+        return;
+    // Nobody waits for it: the names are this run's to forget.
+    static_cast<void>(QtConcurrent::run([leftovers, removeAll = m_setup.fileSystem.removeAll] {
+        for (const QString& path : leftovers) {
+            if (!removeAll(path))
+                qWarning("What an earlier update left at %s could not be removed entirely.",
+                         qPrintable(path));
+        }
+    }));
 }
 
 UserDefaults& StandardUpdater::defaults() const {

@@ -45,6 +45,8 @@ public:
     void setAutomaticallyChecksForUpdates(bool enabled) override;
     void resetUpdateCycleAfterShortDelay() override;
 
+    // Reads the feed and key from the bundle, removes what earlier runs left beside it (update
+    // folders, old bundles) off the main thread, and schedules the first check.
     void start();
     // A check the user asked for; ignored before the start and while a session runs.
     void checkForUpdates() { beginCycle(true); }
@@ -65,6 +67,7 @@ private:
     void abort(const QString& description);
     void finishCycle(const std::optional<UpdaterError>& error);
     void schedule();
+    void sweepLeftovers();
 
     UserDefaults& defaults() const;
     void setSession(bool active);

@@ -15,10 +15,14 @@
 
 namespace hn {
 
+QString UpdateStaging::folderPrefix(const QString& runningBundle) {
+    return QStringLiteral(".%1.update-").arg(QFileInfo(runningBundle).fileName());
+}
+
 UpdateStaging UpdateStaging::create(const QString& runningBundle) {
     const QFileInfo bundle(runningBundle);
     QByteArray pattern = QFile::encodeName(
-        bundle.dir().filePath(QStringLiteral(".%1.update-XXXXXX").arg(bundle.fileName())));
+        bundle.dir().filePath(folderPrefix(runningBundle) + QStringLiteral("XXXXXX")));
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error(
             QStringLiteral("No update folder could be made beside %1 (%2); check that its "

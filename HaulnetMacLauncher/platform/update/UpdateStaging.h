@@ -17,6 +17,8 @@ public:
     // Makes the folder (mode 0700, a new name). Throws std::runtime_error when the running
     // bundle's folder is not writable.
     static UpdateStaging create(const QString& runningBundle);
+    // How the names of such folders begin (".<bundle name>.update-").
+    static QString folderPrefix(const QString& runningBundle);
 
     QString folder() const { return m_folder; }
     QString archivePath() const { return m_folder + QStringLiteral("/update.archive"); }

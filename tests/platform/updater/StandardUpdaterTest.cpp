@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -326,6 +327,28 @@ TEST_F(StandardUpdaterTest, ChecksOnItsOwnWhileAutomaticChecksAreOnAndKeepsTheTi
         defaults.stringValue(StandardUpdater::lastCheckKey).value_or(QString()), Qt::ISODate);
     ASSERT_TRUE(last.isValid());
     EXPECT_LE(last.secsTo(QDateTime::currentDateTimeUtc()), 60);
+}
+
+// What earlier runs left beside the bundle (an update folder of a run that ended in the
+// middle, an old bundle that could not be removed) goes when the updater starts; what is not
+// ours stays.
+TEST_F(StandardUpdaterTest, SweepsWhatEarlierRunsLeftBesideTheBundleAtTheStart) {
+    const fs::path staging = apps / ".Launcher.app.update-Xy12ab";
+    const fs::path old = apps / ".Launcher.app.old-5d8e3c70-2f4a-4d7e-9a61-0b9c2e7f4a10";
+    writeFile(staging / "update.archive", std::string(4096, 'a'));
+    makeBundle(staging / "unpacked/Launcher.app", {.version = "200"});
+    makeBundle(old, {});
+    writeFile(apps / "Notes.txt", "mine");
+    StandardUpdaterSetup setup;
+    setup.bundlePath = QString::fromStdString(running.string());
+    setup.defaults = &defaults;
+    StandardUpdaterController started(delegate, std::make_unique<ScriptedUser>(), setup);
+    EXPECT_TRUE(fs::exists(staging)); // nothing goes before the start
+    started.startUpdater();
+    EXPECT_TRUE(spinUntil([&] { return !fs::exists(staging) && !fs::exists(old); }));
+    std::vector<std::string> beside = besideTheBundle();
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"Launcher.app", "Notes.txt"}));
 }
 
 } // namespace
