@@ -56,6 +56,10 @@ UpdaterWindow::UpdaterWindow(Text text, Look look)
     m_detail->setObjectName(QStringLiteral("detail"));
     m_title->setWordWrap(true);
     m_detail->setWordWrap(true);
+    // The detail carries the feed's version text; a label in automatic format
+    // would read markup in it (and fetch the images it names).
+    m_title->setTextFormat(Qt::PlainText);
+    m_detail->setTextFormat(Qt::PlainText);
     m_primary->setObjectName(QStringLiteral("primary"));
     m_secondary->setObjectName(QStringLiteral("secondary"));
     m_progress->setTextVisible(false);

@@ -2,6 +2,7 @@
 
 #include "ui/app/IconImageProvider.h"
 #include "ui/app/LTranslator.h"
+#include "ui/app/OfflineNetworkAccess.h"
 #include "ui/viewmodels/LauncherStyle.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,9 @@ void UiRuntime::prepare(QQmlEngine& engine) const {
     // Qt 6.4 does not look for modules there by itself; later versions do.
     engine.addImportPath(QString::fromLatin1(kImportPath));
     engine.addImageProvider(QStringLiteral("icons"), new IconImageProvider);
+    // The engine keeps only a pointer; one factory serves every engine.
+    static OfflineNetworkAccess offline;
+    engine.setNetworkAccessManagerFactory(&offline);
 }
 
 bool UiRuntime::loadFonts() {

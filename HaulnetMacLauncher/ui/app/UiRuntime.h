@@ -13,8 +13,8 @@ class LTranslator;
 
 // What every QML engine of the launcher needs before it loads a view: the
 // bundled fonts, the import path of the module "Haulnet" (its C++ types and
-// singletons declare themselves to it), the icon provider and the text lookup
-// behind qsTr. The program, the tests and
+// singletons declare themselves to it), the icon provider, a network access
+// that refuses every request, and the text lookup behind qsTr. The program, the tests and
 // the screenshot tool all set up their engines here, so they load the views
 // exactly alike.
 class UiRuntime : public QObject {
@@ -29,8 +29,9 @@ public:
     explicit UiRuntime(Fonts fonts = Fonts::loadNow, QObject* parent = nullptr);
     ~UiRuntime() override;
 
-    // Points `engine` at the module and adds the icon provider (each engine
-    // needs its own).
+    // Points `engine` at the module, adds the icon provider (each engine
+    // needs its own) and takes the network from it: its views load nothing
+    // from the network.
     void prepare(QQmlEngine& engine) const;
 
     // Loads the bundled fonts once per process; false when one is missing

@@ -35,12 +35,14 @@ Rectangle {
             ColumnLayout {
                 spacing: 3
                 Text {
+                    textFormat: Text.PlainText
                     text: "Haulnet"
                     font.pixelSize: 15
                     font.weight: Font.Bold
                     color: LauncherStyle.text
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "MAC LAUNCHER"
                     font.pixelSize: 8
                     font.weight: Font.Medium
@@ -51,6 +53,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.leftMargin: 12
             Layout.bottomMargin: 14
             text: qsTr("SAJÁT GARÁZS")
@@ -108,6 +111,7 @@ Rectangle {
                         color: sidebar.shell.statusColor
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: sidebar.shell.sidebarStatusText
                         font.pixelSize: 11
                         font.weight: Font.Medium
@@ -115,6 +119,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: qsTr("Haulnet-frissítések\nautomatikusan.")
                     font.pixelSize: 11
@@ -132,6 +137,7 @@ Rectangle {
             Layout.leftMargin: 4
             Layout.rightMargin: 4
             Text {
+                textFormat: Text.PlainText
                 text: "macOS"
                 font.pixelSize: 10
                 font.weight: Font.Medium
@@ -141,6 +147,7 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 text: sidebar.shell.versionText
                 font.pixelSize: 10
                 font.family: LauncherStyle.monospaceFamily

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -92,6 +93,34 @@ TEST(UpdaterWindow, ShowsTheFoundVersionInTheLaunchersTexts) {
         texts << label->text();
     EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("2.1.0")));
     EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("updater.")));
+    L10n::setDefaultBundle(std::nullopt);
+}
+
+// The version text comes from the feed; markup in it is shown as it is, never read.
+TEST(UpdaterWindow, ShowsMarkupInTheFeedsVersionAsPlainText) {
+    test::uiTestApp();
+    L10n::setDefaultBundle(Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
+    UpdateItem item;
+    item.version = QStringLiteral("210");
+    item.displayVersion = QStringLiteral("<b>2.1</b><img src='http://127.0.0.1:9/p.png'>");
+    const struct {
+        const char* name;
+        std::function<void(UpdaterWindow&)> show;
+    } cases[] = {
+        {"update found", [&](UpdaterWindow& w) { w.showUpdateFound(item, [](bool) {}); }},
+        {"ready to install", [&](UpdaterWindow& w) { w.showReadyToInstall(item, [](bool) {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+        c.show(window);
+        int shown = 0;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            shown += label->text().contains(item.displayVersion) ? 1 : 0;
+        }
+        EXPECT_EQ(shown, 1);
+    }
     L10n::setDefaultBundle(std::nullopt);
 }
 

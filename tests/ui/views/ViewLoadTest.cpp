@@ -32,6 +32,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSet>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -82,6 +83,43 @@ QStringList repeatersInLayouts(QObject* root) {
                          QString::fromLatin1(item->parentItem()->metaObject()->className());
         }
     }
+    return found;
+}
+
+// Every text item that would read markup in what it shows. Server names,
+// the feed's version and imported paths reach the views, and a text in
+// automatic format reads `<img src=...>` in them as rich text and fetches
+// the image; so every Text and TextEdit shows plain text. The release notes
+// alone are Markdown: they come from the bundle's own files.
+QStringList markupTexts(QObject* root) {
+    QSet<QQuickItem*> items;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (!item || items.contains(item))
+            return;
+        items.insert(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    for (QQuickItem* item : root->findChildren<QQuickItem*>())
+        collect(item);
+    if (auto* window = qobject_cast<QQuickWindow*>(root))
+        collect(window->contentItem());
+    QStringList found;
+    for (QQuickItem* item : std::as_const(items)) {
+        if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
+            continue;
+        const int format = item->property("textFormat").toInt();
+        const QQmlContext* context = qmlContext(item);
+        const QString file = context ? context->baseUrl().fileName() : QStringLiteral("?");
+        const bool plain = format == Qt::PlainText;
+        const bool notes =
+            format == Qt::MarkdownText && file == QLatin1String("ReleaseNotesCard.qml");
+        if (!plain && !notes)
+            found << file + QStringLiteral(": a text in format ") + QString::number(format) +
+                         QStringLiteral(" showing \"") + item->property("text").toString() +
+                         QLatin1Char('"');
+    }
+    found.sort();
     return found;
 }
 
@@ -215,6 +253,7 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     settle();
     EXPECT_EQ(shellModel.page(), LauncherPage::settings);
     EXPECT_EQ(repeatersInLayouts(window).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(markupTexts(window).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_TRUE(warnings.messages().isEmpty())
         << warnings.messages().join(QLatin1Char('\n')).toStdString();
 }
@@ -352,6 +391,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         if (auto* quick = qobject_cast<QQuickWindow*>(object.get()))
             quick->grabWindow();
         EXPECT_EQ(repeatersInLayouts(object.get()).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(markupTexts(object.get()).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_TRUE(warnings.messages().isEmpty())
             << warnings.messages().join(QLatin1Char('\n')).toStdString();
     }

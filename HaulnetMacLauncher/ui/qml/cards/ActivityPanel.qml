@@ -24,6 +24,7 @@ Panel {
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.activity.title
             font.pixelSize: 13
@@ -50,6 +51,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: !card.activity.hasCurrent && !card.activity.hasLatest
         text: card.activity.emptyText
         font.pixelSize: 11
@@ -63,6 +65,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: card.activity.privacyText
         font.pixelSize: 11
@@ -93,6 +96,7 @@ Panel {
                     color: LauncherStyle.muted
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.activity.previousText
                     font.pixelSize: 12

@@ -22,6 +22,7 @@ Panel {
             color: LauncherStyle.amber
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.assistance.title
             font.pixelSize: 13
@@ -31,6 +32,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: card.assistance.detail
         font.pixelSize: 12
@@ -65,6 +67,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         visible: card.assistance.note.length > 0
         text: card.assistance.note

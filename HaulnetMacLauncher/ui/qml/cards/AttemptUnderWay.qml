@@ -11,6 +11,7 @@ Column {
 
     spacing: 12
     Text {
+        textFormat: Text.PlainText
         text: attempt.activity.currentGame
         font.pixelSize: 11
         color: LauncherStyle.muted
@@ -30,6 +31,7 @@ Column {
                 color: current ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
                 Text {
                     id: chip
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: chipItem.modelData.text
                     font.pixelSize: 11
@@ -39,6 +41,7 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         text: attempt.activity.elapsedText
         font.pixelSize: 13
         color: LauncherStyle.text

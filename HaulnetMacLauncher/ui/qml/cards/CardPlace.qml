@@ -17,12 +17,14 @@ Panel {
             color: LauncherStyle.muted
         }
         Text {
+            textFormat: Text.PlainText
             text: place.title
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("shell.unavailable.detail")
             font.pixelSize: 11

@@ -17,6 +17,7 @@ RowLayout {
         color: line.tint
     }
     Text {
+        textFormat: Text.PlainText
         text: line.badge.text ?? ""
         font.pixelSize: 11
         color: line.tint
@@ -25,6 +26,7 @@ RowLayout {
         Layout.fillWidth: true
     }
     Text {
+        textFormat: Text.PlainText
         text: line.badge.versions ?? ""
         font.pixelSize: 11
         color: line.tint

@@ -25,6 +25,7 @@ RowLayout {
         onClicked: row.starClicked()
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: row.name
         font.pixelSize: 11
@@ -33,16 +34,19 @@ RowLayout {
         maximumLineCount: 1
     }
     Text {
+        textFormat: Text.PlainText
         text: row.stateText
         font.pixelSize: 11
         color: LauncherStyle.muted
     }
     Text {
+        textFormat: Text.PlainText
         text: row.playersText
         font.pixelSize: 11
         color: LauncherStyle.text
     }
     Text {
+        textFormat: Text.PlainText
         text: row.queueText
         font.pixelSize: 11
         color: LauncherStyle.muted

@@ -34,6 +34,7 @@ Panel {
             color: LauncherStyle.amber
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("favorites.title")
             font.pixelSize: 13
@@ -49,6 +50,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: card.model.emptyText.length > 0
         width: parent.width
         text: card.model.emptyText
@@ -82,6 +84,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         visible: card.model.updatedText.length > 0
         text: card.model.updatedText
         font.pixelSize: 10

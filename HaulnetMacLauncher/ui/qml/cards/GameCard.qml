@@ -54,6 +54,7 @@ Pressable {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 text: card.regionTag
                 font.family: LauncherStyle.monospaceFamily
                 font.pixelSize: 10
@@ -133,6 +134,7 @@ Pressable {
                     color: card.installed ? LauncherStyle.green : LauncherStyle.muted
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.installText
                     font.pixelSize: 11
                     color: LauncherStyle.muted
@@ -141,6 +143,7 @@ Pressable {
                     Layout.fillWidth: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: card.selectionText
                     font.pixelSize: 9
                     font.weight: Font.Bold

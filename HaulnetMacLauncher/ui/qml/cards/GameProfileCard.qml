@@ -18,6 +18,7 @@ Panel {
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("profiles.title")
             font.pixelSize: 13
@@ -27,6 +28,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "profileGame"
         text: card.profile.gameName
         font.pixelSize: 12
@@ -34,6 +36,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: qsTr("profiles.help")
         font.pixelSize: 11
@@ -58,6 +61,7 @@ Panel {
         Row {
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("profiles.resolution")
                 font.pixelSize: 11
@@ -88,6 +92,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         text: card.profile.backendCaption
         font.pixelSize: 11
         color: LauncherStyle.muted

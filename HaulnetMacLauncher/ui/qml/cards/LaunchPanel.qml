@@ -21,6 +21,7 @@ Panel {
             Layout.fillWidth: true
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 text: qsTranslate("", panel.caption)
                 font.pixelSize: 9
                 font.weight: Font.DemiBold
@@ -28,12 +29,14 @@ Panel {
                 color: LauncherStyle.amber
             }
             Text {
+                textFormat: Text.PlainText
                 text: qsTr("Haulnet multiplayer")
                 font.pixelSize: 19
                 font.weight: Font.DemiBold
                 color: LauncherStyle.text
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: panel.statusLine
                 font.pixelSize: 11

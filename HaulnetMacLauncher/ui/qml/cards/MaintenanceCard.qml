@@ -11,6 +11,7 @@ Panel {
     spacing: 16
 
     Text {
+        textFormat: Text.PlainText
         text: qsTr("update.title")
         font.pixelSize: 13
         font.weight: Font.DemiBold
@@ -18,6 +19,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: card.model.explanation
         font.pixelSize: 12
@@ -37,6 +39,7 @@ Panel {
     Row {
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("channel.title")
             font.pixelSize: 12
@@ -59,6 +62,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: card.model.channelHelp
         font.pixelSize: 11
@@ -96,6 +100,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: qsTr("update.restore.help")
         font.pixelSize: 11
@@ -104,6 +109,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: card.model.backupsLocation
         font.pixelSize: 11
@@ -112,6 +118,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         visible: card.model.message.length > 0
         text: card.model.message

@@ -43,6 +43,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: badge.entry.title ?? ""
                         font.pixelSize: 12

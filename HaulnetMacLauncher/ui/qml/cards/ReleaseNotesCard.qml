@@ -19,6 +19,7 @@ Panel {
             size: 14
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("center.changelog")
             font.pixelSize: 13

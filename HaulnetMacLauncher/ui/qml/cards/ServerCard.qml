@@ -29,6 +29,7 @@ Panel {
             color: card.dotColor
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.name
             font.pixelSize: 14
@@ -44,6 +45,7 @@ Panel {
             onClicked: card.starClicked()
         }
         Text {
+            textFormat: Text.PlainText
             text: card.stateText
             font.pixelSize: 11
             color: LauncherStyle.muted
@@ -54,11 +56,13 @@ Panel {
         width: parent.width
         spacing: 6
         Text {
+            textFormat: Text.PlainText
             text: card.playersText
             font.pixelSize: 12
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("servers.players")
             font.pixelSize: 12
@@ -66,6 +70,7 @@ Panel {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             text: card.queueText
             font.pixelSize: 12
             color: LauncherStyle.muted

@@ -14,6 +14,7 @@ Column {
         implicitHeight: Math.max(game.implicitHeight, stage.implicitHeight)
         Text {
             id: game
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: view.row.game ?? ""
             font.pixelSize: 12
@@ -21,6 +22,7 @@ Column {
         }
         Text {
             id: stage
+            textFormat: Text.PlainText
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: view.row.stage ?? ""
@@ -29,11 +31,13 @@ Column {
         }
     }
     Text {
+        textFormat: Text.PlainText
         text: view.row.date ?? ""
         font.pixelSize: 11
         color: LauncherStyle.muted
     }
     Text {
+        textFormat: Text.PlainText
         width: view.width
         text: view.row.summary ?? ""
         font.pixelSize: 11

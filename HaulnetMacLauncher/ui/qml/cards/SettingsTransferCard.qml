@@ -18,6 +18,7 @@ Panel {
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("transfer.title")
             font.pixelSize: 13
@@ -27,6 +28,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: qsTr("transfer.help")
         font.pixelSize: 11
@@ -50,6 +52,7 @@ Panel {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "transferResult"
         width: parent.width
         visible: card.transfer.resultText.length > 0

@@ -17,6 +17,7 @@ Panel {
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.tools.title
             font.pixelSize: 13

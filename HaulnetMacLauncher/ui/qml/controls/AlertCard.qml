@@ -18,6 +18,7 @@ ColumnLayout {
     spacing: 14
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: alert.title
         font.pixelSize: 15
@@ -26,6 +27,7 @@ ColumnLayout {
         wrapMode: Text.WordWrap
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: alert.message
         font.pixelSize: 12

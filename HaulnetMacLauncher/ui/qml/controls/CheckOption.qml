@@ -35,6 +35,7 @@ Pressable {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.left: box.right
         anchors.leftMargin: 6
         anchors.verticalCenter: parent.verticalCenter

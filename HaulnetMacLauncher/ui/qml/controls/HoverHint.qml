@@ -46,6 +46,7 @@ Loader {
 
         Text {
             id: label
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: hint.text
             font.pixelSize: 11

@@ -16,6 +16,7 @@ Row {
     spacing: 12
 
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: labeled.label
         font.pixelSize: 12

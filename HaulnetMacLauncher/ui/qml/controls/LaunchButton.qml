@@ -38,6 +38,7 @@ Pressable {
             color: LauncherStyle.background
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font.pixelSize: 14

@@ -71,6 +71,7 @@ Pressable {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.fill: parent
         leftPadding: 12
         rightPadding: 30
@@ -178,6 +179,7 @@ Pressable {
                                 color: row.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.fill: parent
                                 leftPadding: 12
                                 verticalAlignment: Text.AlignVCenter

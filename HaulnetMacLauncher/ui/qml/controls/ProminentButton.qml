@@ -18,6 +18,7 @@ Pressable {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: button.text
         font.pixelSize: 12

@@ -35,6 +35,7 @@ Pressable {
             color: button.textColor
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             // An icon-only button is as wide as its icon and padding.
             visible: button.text.length > 0

@@ -6,6 +6,7 @@ import QtQuick
 // its own, also while a layout has not yet given the label its final width.
 Text {
     id: label
+    textFormat: Text.PlainText
 
     required property int smallestPixelSize
 

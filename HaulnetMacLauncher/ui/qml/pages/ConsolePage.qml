@@ -27,6 +27,7 @@ ColumnLayout {
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             text: page.consoleModel.sessionLabel
             font.pixelSize: 12
             font.weight: Font.Medium
@@ -94,6 +95,7 @@ ColumnLayout {
             }
 
             Text {
+                textFormat: Text.PlainText
                 x: 18
                 y: 18
                 visible: page.consoleModel.empty
@@ -127,6 +129,7 @@ ColumnLayout {
             color: page.shell.statusColor
         }
         Text {
+            textFormat: Text.PlainText
             text: page.consoleModel.statusText
             font.pixelSize: 11
             color: LauncherStyle.muted

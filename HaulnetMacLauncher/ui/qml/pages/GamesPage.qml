@@ -122,6 +122,7 @@ ColumnLayout {
             color: LauncherStyle.muted
         }
         Text {
+            textFormat: Text.PlainText
             text: qsTr("Játék telepítése vagy frissítése")
             font.pixelSize: 12
             color: LauncherStyle.muted
@@ -143,6 +144,7 @@ ColumnLayout {
         Layout.rightMargin: 2
         opacity: 0.8
         Text {
+            textFormat: Text.PlainText
             text: qsTr("Nem hivatalos közösségi launcher.")
             font.pixelSize: 10
             color: LauncherStyle.muted
@@ -156,6 +158,7 @@ ColumnLayout {
             color: LauncherStyle.muted
         }
         Text {
+            textFormat: Text.PlainText
             text: qsTr("A Haulnet fájljai automatikusan frissülnek")
             font.pixelSize: 10
             color: LauncherStyle.muted

@@ -16,6 +16,7 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: heading.title
             font.pixelSize: 28
@@ -24,6 +25,7 @@ RowLayout {
             elide: Text.ElideRight
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: heading.subtitle
             font.pixelSize: 12
@@ -49,6 +51,7 @@ RowLayout {
                 color: heading.shell.statusColor
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: heading.shell.statusText
                 font.pixelSize: 11

@@ -22,12 +22,14 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             text: qsTr("shell.unavailable.title")
             font.pixelSize: 15
             font.weight: Font.DemiBold
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: qsTr("shell.unavailable.detail")
             font.pixelSize: 12

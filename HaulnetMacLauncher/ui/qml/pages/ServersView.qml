@@ -52,6 +52,7 @@ Item {
                 implicitHeight: Math.max(title.implicitHeight, refresh.implicitHeight)
                 Text {
                     id: title
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.right: refresh.left
                     anchors.rightMargin: 12
@@ -75,6 +76,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: qsTr("servers.info")
                 font.pixelSize: 13
@@ -85,6 +87,7 @@ Item {
             Row {
                 spacing: 12
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Játék")
                     font.pixelSize: 12
@@ -115,6 +118,7 @@ Item {
                     color: LauncherStyle.amber
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("servers.error")
                     font.pixelSize: 12
@@ -123,6 +127,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 visible: view.model.updatedText.length > 0
                 text: view.model.updatedText
                 font.pixelSize: 11
@@ -130,6 +135,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 visible: view.model.showsEmpty
                 width: parent.width
                 text: qsTr("servers.empty")
@@ -156,6 +162,7 @@ Item {
 
         footer: Text {
             width: list.width - 60
+            textFormat: Text.PlainText
             topPadding: 20
             text: qsTr("servers.selection")
             font.pixelSize: 11

@@ -60,6 +60,7 @@ ColumnLayout {
                 color: LauncherStyle.text
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.texts.language
                 font.pixelSize: 16
@@ -77,6 +78,7 @@ ColumnLayout {
             }
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: page.texts.languageHelp
             font.pixelSize: 12
@@ -84,6 +86,7 @@ ColumnLayout {
             wrapMode: Text.WordWrap
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: page.texts.languageNote
             font.pixelSize: 11
@@ -103,6 +106,7 @@ ColumnLayout {
             enabled: page.model.locationEnabled
 
             Text {
+                textFormat: Text.PlainText
                 text: page.texts.location
                 font.pixelSize: 16
                 font.weight: Font.DemiBold
@@ -113,6 +117,7 @@ ColumnLayout {
                 width: parent.width
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: page.texts.game
                     font.pixelSize: 12
@@ -143,6 +148,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 5
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: page.texts.bottle
                         font.pixelSize: 13
@@ -151,6 +157,7 @@ ColumnLayout {
                         elide: Text.ElideRight
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: page.texts.bottleHelp
                         font.pixelSize: 11
@@ -178,6 +185,7 @@ ColumnLayout {
                 width: parent.width
                 spacing: 10
                 Text {
+                    textFormat: Text.PlainText
                     text: page.texts.folder
                     font.pixelSize: 13
                     font.weight: Font.Medium
@@ -251,6 +259,7 @@ ColumnLayout {
                         color: LauncherStyle.muted
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.model.graphicsText
                         font.pixelSize: 11
@@ -258,11 +267,13 @@ ColumnLayout {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: page.texts.msync
                     font.pixelSize: 11
                     color: LauncherStyle.muted
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "desktopText"
                     text: page.model.desktopText
                     font.pixelSize: 11
@@ -271,6 +282,7 @@ ColumnLayout {
             }
 
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 text: page.texts.valuesNote
                 font.pixelSize: 11
@@ -288,6 +300,7 @@ ColumnLayout {
         RowLayout {
             width: parent.width
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.texts.checks
                 font.pixelSize: 16
@@ -324,12 +337,14 @@ ColumnLayout {
                         color: row.modelData.color
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: row.modelData.title
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         color: LauncherStyle.text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         text: row.modelData.detail

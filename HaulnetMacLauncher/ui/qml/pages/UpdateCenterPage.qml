@@ -10,6 +10,7 @@ ScrollingPage {
     Component.onCompleted: page.updates.loadReleaseNotes()
 
     Text {
+        textFormat: Text.PlainText
         text: qsTr("center.title")
         font.pixelSize: 22
         font.weight: Font.Bold
@@ -17,6 +18,7 @@ ScrollingPage {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "versionLine"
         text: page.updates.versionLine
         font.pixelSize: 13
@@ -24,6 +26,7 @@ ScrollingPage {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: page.updates.phase
         font.pixelSize: 13
@@ -33,6 +36,7 @@ ScrollingPage {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         visible: page.updates.available.length > 0
         text: page.updates.available
@@ -42,6 +46,7 @@ ScrollingPage {
     }
 
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         text: qsTr("center.progress.help")
         font.pixelSize: 11

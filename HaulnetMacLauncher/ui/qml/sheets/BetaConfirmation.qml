@@ -16,6 +16,7 @@ Item {
         spacing: 16
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("channel.confirm.title")
             font.pixelSize: 17
@@ -24,6 +25,7 @@ Item {
             wrapMode: Text.WordWrap
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("channel.confirm.detail")
             font.pixelSize: 12

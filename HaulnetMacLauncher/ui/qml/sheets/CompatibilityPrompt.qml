@@ -19,6 +19,7 @@ Item {
         spacing: 20
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("compat.title")
             font.pixelSize: 22
@@ -34,6 +35,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: prompt.model.hasResult
             text: prompt.model.help
@@ -43,6 +45,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("compat.steam.help")
             font.pixelSize: 12

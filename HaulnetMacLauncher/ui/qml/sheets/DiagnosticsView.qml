@@ -17,6 +17,7 @@ Item {
         spacing: 18
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.diagnostics.title
             font.pixelSize: 20
@@ -24,6 +25,7 @@ Item {
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.diagnostics.privacy
             font.pixelSize: 13
@@ -69,6 +71,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "diagnosticsResult"
             Layout.fillWidth: true
             visible: sheet.diagnostics.resultText.length > 0

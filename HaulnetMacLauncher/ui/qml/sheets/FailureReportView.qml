@@ -18,6 +18,7 @@ Item {
         spacing: 14
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.report.title
             font.pixelSize: 20
@@ -25,6 +26,7 @@ Item {
             color: LauncherStyle.text
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.report.destination
             font.pixelSize: 13
@@ -32,6 +34,7 @@ Item {
             wrapMode: Text.WordWrap
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.report.privacy
             font.pixelSize: 11
@@ -100,6 +103,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: sheet.report.unconfigured
             text: sheet.report.unconfiguredText
@@ -112,6 +116,7 @@ Item {
             Layout.fillWidth: true
             visible: sheet.report.resultText.length > 0
             text: sheet.report.resultText
+            textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap

@@ -29,6 +29,7 @@ Item {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 text: sheet.model.caption
                 font.pixelSize: 9
                 font.weight: Font.DemiBold
@@ -41,6 +42,7 @@ Item {
             Layout.fillWidth: true
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: sheet.model.title
                 font.pixelSize: 25
@@ -49,6 +51,7 @@ Item {
                 wrapMode: Text.WordWrap
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: qsTr("A Haulnet CB-rádiójához mikrofonhozzáférés szükséges. CrossOver alatt ezt a macOS a launchertől kéri.")
                 font.pixelSize: 13
@@ -86,6 +89,7 @@ Item {
                             color: LauncherStyle.muted
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: parent.modelData.text
                             font.pixelSize: 12
@@ -97,6 +101,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: sheet.model.note.length > 0
             text: sheet.model.note
@@ -106,6 +111,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: sheet.model.paneNote.length > 0
             text: sheet.model.paneNote
@@ -126,6 +132,7 @@ Item {
                 implicitHeight: laterText.implicitHeight
                 Text {
                     id: laterText
+                    textFormat: Text.PlainText
                     text: later.text
                     font.pixelSize: 13
                     color: LauncherStyle.muted
@@ -160,6 +167,7 @@ Item {
                         color: LauncherStyle.background
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: primary.text
                         font.pixelSize: 13

@@ -16,6 +16,7 @@ RowLayout {
         size: 14
     }
     Text {
+        textFormat: Text.PlainText
         text: row.entry.title ?? ""
         font.pixelSize: 13
         color: LauncherStyle.text
@@ -24,6 +25,7 @@ RowLayout {
         Layout.fillWidth: true
     }
     Text {
+        textFormat: Text.PlainText
         Layout.maximumWidth: row.width / 2
         text: row.entry.detail ?? ""
         font.pixelSize: 10

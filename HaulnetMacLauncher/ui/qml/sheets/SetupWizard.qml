@@ -22,6 +22,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 text: wizard.model.title
                 font.pixelSize: 22
                 font.weight: Font.Bold
@@ -31,6 +32,7 @@ Item {
                 Layout.fillWidth: true
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "setupCounter"
                 text: wizard.model.counterText
                 font.pixelSize: 13
@@ -67,6 +69,7 @@ Item {
                 sourceComponent: Column {
                     spacing: 20
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.welcomeTitle
                         font.pixelSize: 17
@@ -75,6 +78,7 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.aboutText
                         font.pixelSize: 13
@@ -90,6 +94,7 @@ Item {
                         onChosen: index => wizard.model.selectLanguage(index)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: wizard.model.rendererCaption
                         font.pixelSize: 12
                         color: LauncherStyle.amber
@@ -113,6 +118,7 @@ Item {
                             width: scroller.width - 14
                             spacing: 14
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: wizard.model.detectTitle
                                 font.pixelSize: 17
@@ -121,6 +127,7 @@ Item {
                                 wrapMode: Text.WordWrap
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 width: parent.width
                                 text: wizard.model.requirementsText
                                 font.pixelSize: 12
@@ -215,6 +222,7 @@ Item {
                         size: 48
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.finalTitle
                         font.pixelSize: 17
@@ -223,6 +231,7 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.finalDetail
                         font.pixelSize: 13
@@ -230,6 +239,7 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.gameCaption
                         font.pixelSize: 12
