@@ -68,6 +68,8 @@ struct Written {
     // A file-size limit that fails this file's write half-way but lets every file that the
     // same call writes before it through.
     off_t failingLimit;
+    // The file is read before it is written, and what is read is never reached through a link.
+    bool readFirst;
 };
 
 void applyProfile(const Scene& scene) {
@@ -80,14 +82,15 @@ const Written kWritten[] = {
          return fs::path(LaunchFiles(s.data(), kToken).scriptPath().toStdString());
      },
      [](const Scene& s) { LaunchFiles(s.data(), kToken).writeScript("#!/bin/zsh\nexit 0"); }, 0700,
-     1},
+     1, false},
     {"restart marker",
      [](const Scene& s) {
          return fs::path(CompatibilityProfile::restartMarker(s.data(), s.bottle()).toStdString());
      },
-     applyProfile, 0600, 1},
+     applyProfile, 0600, 1, false},
     // The marker ("pending\n", 8 bytes) comes first; the configuration keeps its own mode.
-    {"cxbottle.conf", [](const Scene& s) { return s.configuration(); }, applyProfile, 0640, 8},
+    {"cxbottle.conf", [](const Scene& s) { return s.configuration(); }, applyProfile, 0640, 8,
+     true},
 };
 
 class LaunchFileWritesTest : public ::testing::Test {
@@ -111,6 +114,13 @@ TEST_F(LaunchFileWritesTest, ALinkPlantedAtTheNameIsReplacedAndItsTargetLeftAlon
         fs::remove(name);
         fs::create_symlink(target, name);
 
+        if (w.readFirst) {
+            // Refused before anything is written: the link and its target stay as they were.
+            EXPECT_THROW(w.write(scene), BottleConfiguration::UnreadableFile);
+            EXPECT_TRUE(fs::is_symlink(name));
+            EXPECT_EQ(contents(target), kConfiguration);
+            continue;
+        }
         w.write(scene);
 
         EXPECT_FALSE(fs::is_symlink(name));
