@@ -3,6 +3,10 @@
 
 #include <clocale>
 #include <cstdio>
+#ifdef HN_CLI_TEST_SERVER_FROM_ENVIRONMENT
+#include <cstdlib>
+#include <string>
+#endif
 
 // The build fixes these (haulnet_cli/CMakeLists.txt); empty means the build has none.
 #ifndef HN_CLI_CODE_HOST
@@ -28,6 +32,38 @@ hn::cli::BuildSettings builtInSettings() {
     return build;
 }
 
+#ifdef HN_CLI_TEST_SERVER_FROM_ENVIRONMENT
+// A port number 1 to 65535 as the variable `name` holds it; empty when it holds none.
+std::string portIn(const char* name) {
+    const char* value = std::getenv(name);
+    const std::string digits = value ? value : "";
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    const int port = std::stoi(digits);
+    return port >= 1 && port <= 65535 ? std::to_string(port) : std::string();
+}
+
+// The test build only: every host is 127.0.0.1, on the port the whole-program test's server
+// took from the system, and that server's certificate authority is trusted. Tests that run
+// side by side each have a server of their own, so neither is fixed when the tool is built.
+bool pointAtTheTestServer(hn::cli::BuildSettings& build) {
+    const std::string port = portIn("HN_TEST_HTTPS_PORT");
+    const char* ca = std::getenv("HN_TEST_CA_FILE");
+    if (port.empty() || !ca || !*ca) {
+        std::fprintf(stderr, "haulnet-cli (test build): set HN_TEST_HTTPS_PORT to the port of the "
+                             "local HTTPS test server and HN_TEST_CA_FILE to its CA file\n");
+        return false;
+    }
+    for (std::string* host :
+         {&build.hosts.codeHost, &build.hosts.listHost, &build.hosts.downloadHost,
+          &build.hosts.failoverHost, &build.hosts.apiHost, &build.hosts.contentHost})
+        *host += ":" + port;
+    build.extraCaFile = ca;
+    return true;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -47,5 +83,9 @@ int main(int argc, char** argv) {
     environment.isLinux = true;
 #endif
     environment.build = builtInSettings();
+#ifdef HN_CLI_TEST_SERVER_FROM_ENVIRONMENT
+    if (!pointAtTheTestServer(environment.build))
+        return 2;
+#endif
     return hn::cli::runProgram(environment);
 }

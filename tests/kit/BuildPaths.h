@@ -12,7 +12,6 @@ std::string sourceDir();          // the checkout
 std::string bundleDir();          // HaulnetMacLauncher.app of this build
 std::string testHome();           // HOME of every test program
 std::string cliTestHostsDir();    // the test build of haulnet-cli, every host on 127.0.0.1
-std::string testCaFile();         // the CA file the test build of haulnet-cli trusts
 std::string sdl2StandInDir();     // the stand-in SDL2 library of the whole-program tests
 std::string wineBottleTemplate(); // the Wine prefix ctest makes once per run
 std::string winePrograms();       // our own Windows programs, cross-compiled

@@ -20,9 +20,10 @@ inline QCoreApplication& coreApplication() {
 }
 
 // Runs the event loop until `done` holds and says whether it did. The bound only keeps a
-// broken test from hanging the suite; nothing waits for it to pass.
+// broken test from hanging the suite; nothing waits for it to pass, so it is far longer than
+// a busy machine needs for anything a test waits for.
 template <typename Done>
-bool spinUntil(Done&& done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+bool spinUntil(Done&& done, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
     QDeadlineTimer deadline(bound);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);

@@ -1,6 +1,7 @@
 #include "engine/probe/WineProcessProbe.h"
 
 #include "engine/probe/WineProcessProbeError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -98,16 +99,25 @@ QString readOutput(const QString& path) {
 
 } // namespace
 
+Wait waitUpTo(double timeoutSeconds) {
+    const int timeout = int(std::clamp(std::ceil(timeoutSeconds * 1000), 0.0, 2147483647.0));
+    return [timeout](QProcess& wine) { return wine.waitForFinished(timeout); };
+}
+
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
                            const QString& temporaryFolder, double timeoutSeconds) {
+    return read(winePath, environment, temporaryFolder, waitUpTo(timeoutSeconds));
+}
+
+BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
+                           const QString& temporaryFolder, const Wait& wait) {
     PrivateFolder folder(temporaryFolder);
     const QString outputPath = folder.filePath(QStringLiteral("processes.txt"));
     createPrivateFile(outputPath);
 
     QProcess process;
     startWinedbg(process, winePath, environment, outputPath);
-    const int timeout = int(std::clamp(std::ceil(timeoutSeconds * 1000), 0.0, 2147483647.0));
-    if (!process.waitForFinished(timeout) && process.state() != QProcess::NotRunning) {
+    if (!wait(process) && process.state() != QProcess::NotRunning) {
         giveUp(process);
         throw WineProcessProbeError(WineProcessProbeErrorKind::timedOut);
     }

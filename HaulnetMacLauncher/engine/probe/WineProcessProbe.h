@@ -4,10 +4,18 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <functional>
+
+class QProcess;
 
 namespace hn::WineProcessProbe {
 
 inline constexpr double defaultTimeoutSeconds = 10;
+
+// Waits for the started wine to end and says whether it ended in time. The real one waits up
+// to a time-out on the machine's clock; a test hands in one that decides when the time is up.
+using Wait = std::function<bool(QProcess& wine)>;
+Wait waitUpTo(double timeoutSeconds);
 
 // Lists the Windows processes of a bottle: runs `winePath winedbg --command
 // "info process"` with exactly `environment` (the caller names the bottle in
@@ -21,5 +29,8 @@ inline constexpr double defaultTimeoutSeconds = 10;
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
                            const QString& temporaryFolder,
                            double timeoutSeconds = defaultTimeoutSeconds);
+// The same, with `wait` deciding when wine has taken too long.
+BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
+                           const QString& temporaryFolder, const Wait& wait);
 
 } // namespace hn::WineProcessProbe

@@ -1,5 +1,6 @@
 #include "services/diagnostics/DiagnosticsModel.h"
 
+#include "platform/core/QueuedContinuation.h"
 #include "services/diagnostics/DiagnosticArchive.h"
 #include "services/diagnostics/DiagnosticsReport.h"
 
@@ -39,8 +40,8 @@ void DiagnosticsModel::prepare(const DiagnosticsInputs& inputs) {
     const quint64 build = ++m_latestBuild;
     changeBusy([this] { m_building = true; });
     setResult(std::nullopt);
-    QtConcurrent::run(&DiagnosticsReport::build, header, inputs)
-        .then(this, [this, build](const QString& text) { finishBuild(build, text); });
+    thenQueued(QtConcurrent::run(&DiagnosticsReport::build, header, inputs), this,
+               [this, build](const QString& text) { finishBuild(build, text); });
 }
 
 void DiagnosticsModel::exportReport() {
@@ -55,8 +56,8 @@ void DiagnosticsModel::exportReport() {
     if (!destination || destination->isEmpty())
         return;
     changeBusy([this] { m_saving = true; });
-    QtConcurrent::run(&saveArchive, m_preview, *destination)
-        .then(this, [this, path = *destination](bool saved) { finishSave(path, saved); });
+    thenQueued(QtConcurrent::run(&saveArchive, m_preview, *destination), this,
+               [this, path = *destination](bool saved) { finishSave(path, saved); });
 }
 
 void DiagnosticsModel::finishBuild(quint64 build, const QString& text) {

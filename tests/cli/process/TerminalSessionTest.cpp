@@ -2,6 +2,7 @@
 
 #include "cli/TestTerminal.h"
 
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
@@ -25,14 +26,22 @@ TEST(TerminalSession, ChildGetsATerminalAndTheUsersModesComeBack) {
 TEST(TerminalSession, AStopSignalEndsTheChildAndRestoresTheTerminal) {
     test::TestTerminal terminal;
     std::string seen;
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The signal comes once the child has shown its pid, so the session watches for it by
+    // then, however long a busy machine took to get there; the bound only ends a broken run.
+    std::atomic<bool> shown{false};
+    std::thread stopper([&shown] {
+        for (int i = 0; i < 6000 && !shown; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::kill(::getpid(), SIGTERM);
     });
     int signal = 0;
     try {
-        runInTerminal({{"/bin/sh", "-c", "echo $$; exec sleep 30"}, Environment{{"PATH", "/usr/bin:/bin"}}},
-                      terminal.user(), [&](std::string_view piece) { seen += piece; });
+        runInTerminal(
+            {{"/bin/sh", "-c", "echo $$; exec sleep 30"}, Environment{{"PATH", "/usr/bin:/bin"}}},
+            terminal.user(), [&](std::string_view piece) {
+                seen += piece;
+                shown = seen.find('\n') != std::string::npos;
+            });
     } catch (const SessionInterrupted& interrupted) {
         signal = interrupted.signal();
     }

@@ -26,9 +26,10 @@ std::string processList(const std::string& executable) {
            executable + "'\n";
 }
 
-// Steam is started without waiting for it, so its record may still be on the way.
+// Steam is started without waiting for it, so its record may still be on the way. The bound
+// only ends a broken run: a busy machine may take seconds to start the fake.
 std::vector<testkit::Invocation> awaitInvocations(const testkit::FakeProgram& program) {
-    for (int i = 0; i < 500 && program.invocationCount() == 0; ++i) {
+    for (int i = 0; i < 6000 && program.invocationCount() == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return program.invocations();

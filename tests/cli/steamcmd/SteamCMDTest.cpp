@@ -277,17 +277,18 @@ TEST_F(SteamCMDTest, SwitchedOffBackupsMakeNoCopyAndSearchNothing) {
 TEST_F(SteamCMDTest, TypedPasswordReachesSteamcmdButNoLogOrScreen) {
     const std::string logFile = (context.home.path() / "haulnet-cli.log").string();
     ASSERT_TRUE(Logger::root().add_file_handler(logFile));
-    steamcmd.rewrite(FakeScript{.answer = {.shellBody = "printf 'password: '\n"
-                                                        "stty -echo\n"
+    // The prompt comes once echo is off, so a password typed at the prompt never shows,
+    // however long a busy machine takes between the two.
+    steamcmd.rewrite(FakeScript{.answer = {.shellBody = "stty -echo\n"
+                                                        "printf 'password: '\n"
                                                         "read -r pw\n"
                                                         "stty echo\n"
                                                         "echo \"got ${#pw} characters\"\n"}});
-    // The user types once SteamCMD asks, as a person would.
+    // The user types once SteamCMD asks, as a person would; the bound only ends a broken run.
     std::thread user([this] {
-        for (int i = 0; i < 500 && terminal.shown().find("password: ") == std::string::npos; ++i) {
+        for (int i = 0; i < 6000 && terminal.shown().find("password: ") == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         terminal.type("secret-pass\r");
     });
     runOnce({"+login", "player", "+quit"});

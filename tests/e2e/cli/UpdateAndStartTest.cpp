@@ -146,8 +146,7 @@ Finished runInPseudoTerminal(const std::vector<std::string>& command,
 
 TEST(UpdateAndStartTest, ProtonRoadFromAnEmptyDataFolder) {
     testkit::TemporaryHome home;
-    testkit::HttpsServer server{HN_E2E_HTTPS_PORT};
-    writeFile(hn::testkit::BuildPaths::testCaFile(), server.caCertificatePem());
+    testkit::HttpsServer server;
     const fs::path cli = hn::testkit::BuildPaths::cliTestHostsDir();
     if (!fs::exists(cli / "_internal/haulnet_cli/haulnet-cli.exe")) {
         writeFile(cli / "_internal/haulnet_cli/haulnet-cli.exe", "MZ injector stand-in");
@@ -182,6 +181,8 @@ TEST(UpdateAndStartTest, ProtonRoadFromAnEmptyDataFolder) {
 
     auto environment = home.fullEnvironment();
     environment["LD_LIBRARY_PATH"] = hn::testkit::BuildPaths::sdl2StandInDir();
+    environment["HN_TEST_HTTPS_PORT"] = std::to_string(server.port());
+    environment["HN_TEST_CA_FILE"] = server.caCertificatePath();
     environment["XDG_RUNTIME_DIR"] = (home.root() / "run").string();
     environment["RECORDS"] = records.string();
     environment["STEAM_LIBRARY_FILE"] = (steam / "steamapps/libraryfolders.vdf").string();

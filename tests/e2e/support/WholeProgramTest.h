@@ -18,7 +18,8 @@ namespace hn::test {
 
 // A launch machine for the whole program: a bottle with Steam and the game in it, the local
 // HTTPS server with the mod, the version service and the pinned DLL, and the test build of
-// haulnet-cli, which trusts exactly this server's certificate.
+// haulnet-cli, which trusts exactly this server's certificate. The server listens on a port
+// the system picked; the tool learns it, and the certificate's file, from its environment.
 class WholeProgramTest : public LaunchMachineTest {
 public:
     // Path below the mod folder -> content.
@@ -59,7 +60,10 @@ protected:
             machineSetup(QString::fromStdString(hn::testkit::BuildPaths::cliTestHostsDir()));
         setup.environment.insert("LD_LIBRARY_PATH",
                                  QString::fromStdString(hn::testkit::BuildPaths::sdl2StandInDir()));
-        setup.compatibility.apiHost = QStringLiteral("127.0.0.1:%1").arg(HN_E2E_HTTPS_PORT);
+        setup.environment.insert("HN_TEST_HTTPS_PORT", QString::number(server.port()));
+        setup.environment.insert("HN_TEST_CA_FILE",
+                                 QString::fromStdString(server.caCertificatePath()));
+        setup.compatibility.apiHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.addCaCertificates(
             QSslCertificate::fromData(QByteArray::fromStdString(server.caCertificatePem())));
@@ -92,7 +96,7 @@ protected:
         ASSERT_FALSE(m.isRunning()) << m.logText().toStdString();
     }
 
-    testkit::HttpsServer server{HN_E2E_HTTPS_PORT};
+    testkit::HttpsServer server;
     std::vector<LaunchStage> stages;
     QString gameDirectory;
     int hides = 0;
@@ -137,9 +141,6 @@ protected:
                      testkit::Response::text(R"({"supported_game_version":"1.50",)"
                                              R"("supported_ats_game_version":"1.49"})"));
         server.serveFile("/test/d3dcompiler_47.dll", "test d3dcompiler_47\n");
-        QFile ca(QString::fromStdString(hn::testkit::BuildPaths::testCaFile()));
-        ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
-        ca.write(QByteArray::fromStdString(server.caCertificatePem()));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "VersionResourceBytes.h"
 #include "engine/compat/CompatibilityResult.h"
+#include "kit/MemoryLimit.h"
 #include "kit/TemporaryDirectory.h"
 
 #include <filesystem>
@@ -109,7 +110,11 @@ TEST(GameVersionRead, ReadsOnlyRegularFilesWithinTheBound) {
     };
     EXPECT_EQ(read(exe), GameVersion(Parts{1, 50, 3, 7}));
     EXPECT_EQ(read(empty), std::nullopt);
-    EXPECT_EQ(read(huge), std::nullopt);
+    {
+        // A read of the whole file fails at the limit.
+        const testkit::MemoryLimit limit(std::size_t(64) << 20);
+        EXPECT_EQ(read(huge), std::nullopt);
+    }
     EXPECT_EQ(read(folder.path() / "missing.exe"), std::nullopt);
     EXPECT_EQ(read(folder.path()), std::nullopt);
 }

@@ -89,7 +89,7 @@ protected:
         QObject::connect(&process, &PtyProcess::finished, [&] { ended = true; });
         EXPECT_TRUE(process.start("/bin/zsh", {files.scriptPath()}))
             << process.errorString().toStdString();
-        EXPECT_TRUE(test::spinUntil([&] { return ended; }, std::chrono::seconds(15)));
+        EXPECT_TRUE(test::spinUntil([&] { return ended; }));
         result.console += decoder.finish();
         result.status = files.readStatus();
         return result;

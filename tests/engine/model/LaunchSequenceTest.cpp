@@ -58,7 +58,7 @@ protected:
     }
 
     static void waitFor(const std::function<bool()>& done) {
-        ASSERT_TRUE(test::spinUntil(done, std::chrono::seconds(20)));
+        ASSERT_TRUE(test::spinUntil(done));
     }
 
     // The request, its unknown version result and the user's "launch anyway".

@@ -3,8 +3,10 @@
 #include "engine/probe/WineProcessProbeError.h"
 #include "kit/TemporaryHome.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -35,14 +37,29 @@ protected:
     }
 
     // Every run also notes its pid and the modes of its output file and of
-    // that file's folder.
+    // that file's folder, and then leaves the record "noted".
     testkit::FakeProgram wine(FakeAnswer answer) {
         answer.shellBody = "echo $$ > '" + record("pid").toStdString() +
                            "'\n"
                            "out=$(readlink /proc/$$/fd/1)\n"
                            "stat -c %a \"$out\" \"${out%/*}\" > '" +
-                           record("modes").toStdString() + "'\n" + answer.shellBody;
+                           record("modes").toStdString() + "'\n: > '" +
+                           record("noted").toStdString() + "'\n" + answer.shellBody;
         return home.fakeProgram("wine", FakeScript{answer, {}});
+    }
+
+    // A clock for the probe that says the time is up as soon as the fake has left the record
+    // `name`, however long a busy machine took to get the fake that far; a wine that ends
+    // before that has ended in time. The bound only keeps a broken fake from hanging the test.
+    WineProcessProbe::Wait timeUpOnceRecorded(const char* name) const {
+        return [path = record(name)](QProcess& wine) {
+            const QDeadlineTimer bound(std::chrono::minutes(1));
+            while (!QFileInfo::exists(path) && !bound.hasExpired()) {
+                if (wine.waitForFinished(20))
+                    return true;
+            }
+            return false;
+        };
     }
     QString winePath() const {
         return QString::fromStdString((home.binFolder() / "wine").string());
@@ -64,13 +81,15 @@ protected:
     testkit::TemporaryHome home;
 };
 
+// Long enough for any machine to run a fake that ends by itself: only a hung probe waits for it.
+constexpr double patientSeconds = 120;
+
 struct OutcomeCase {
     const char* name;
     FakeAnswer answer;
     std::optional<WineProcessProbeErrorKind> error; // none: a snapshot with Steam
-    // Generous for the cases that end by themselves, so a loaded machine that is slow to
-    // start the fake never turns them into a time-out.
-    double timeoutSeconds = 10;
+    // The time is up once the fake has noted itself; otherwise after `patientSeconds`.
+    bool stalls = false;
 };
 
 class Outcome : public WineProcessProbeTest, public testing::WithParamInterface<OutcomeCase> {};
@@ -79,8 +98,10 @@ TEST_P(Outcome, EndsAsExpectedAndLeavesNoFolder) {
     const auto& c = GetParam();
     wine(c.answer);
     try {
-        auto snapshot =
-            WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), c.timeoutSeconds);
+        auto snapshot = c.stalls ? WineProcessProbe::read(winePath(), bottleEnvironment(),
+                                                          temporary(), timeUpOnceRecorded("noted"))
+                                 : WineProcessProbe::read(winePath(), bottleEnvironment(),
+                                                          temporary(), patientSeconds);
         EXPECT_FALSE(c.error) << "no error thrown";
         EXPECT_EQ(snapshot.executables(), (QSet<QString>{"start.exe", "steam.exe"}));
     } catch (const WineProcessProbeError& error) {
@@ -105,12 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 WineProcessProbeErrorKind::unrecognizedOutput},
                     OutcomeCase{"PastTheTimeout",
                                 {.standardOutput = processList, .shellBody = "sleep 30"},
-                                WineProcessProbeErrorKind::timedOut, 0.5}),
+                                WineProcessProbeErrorKind::timedOut,
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
     auto fake = wine({.standardOutput = processList});
-    WineProcessProbe::read(winePath(), bottleEnvironment(), temporary());
+    WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), patientSeconds);
     const auto runs = fake.invocations();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].arguments,
@@ -128,17 +150,20 @@ TEST_F(WineProcessProbeTest, ANameInTheWindowsCodePageLeavesTheListReadable) {
     // winedbg prints names in the Windows code page: "Ünï" is DC 6E EF there, and the
     // closing quote right after the stray lead byte must survive the decoding.
     wine({.standardOutput = processList + "00000031 1        'C:\\Tools\\\xDCn\xEF'\r\n"});
-    const auto snapshot = WineProcessProbe::read(winePath(), bottleEnvironment(), temporary());
+    const auto snapshot =
+        WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), patientSeconds);
     EXPECT_EQ(snapshot.executables(),
               (QSet<QString>{"start.exe", "steam.exe", QString::fromUtf16(u"\uFFFDn\uFFFD")}));
     EXPECT_EQ(leftovers(), QStringList());
 }
 
 TEST_F(WineProcessProbeTest, ATimedOutWineThatIgnoresTerminateIsKilledAndReaped) {
-    wine({.standardOutput = processList, .shellBody = "trap '' TERM\nexec sleep 30"});
-    // Long enough for the fake to record itself and set its trap even on a loaded machine;
-    // a probe that gives up before that tests nothing.
-    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), 3),
+    wine({.standardOutput = processList,
+          .shellBody =
+              "trap '' TERM\n: > '" + record("trapped").toStdString() + "'\nexec sleep 30"});
+    // The time is up once the trap is set: a probe that gave up before tests nothing.
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(),
+                                        timeUpOnceRecorded("trapped")),
                  WineProcessProbeError);
     const pid_t pid = readRecord("pid").trimmed().toInt();
     ASSERT_GT(pid, 0);

@@ -88,10 +88,10 @@ TEST_F(DiagnosticsSheetTest, AReopenedSheetIsNewAndStartsWithoutTheResultLine) {
     DiagnosticsSheetModel& second = open();
     EXPECT_NE(&second, departed.data());
     EXPECT_EQ(second.resultText(), QString());
-    // Built anew: the old report never shows in it (a quick build may have
-    // published the new one already, since the build runs on its own).
-    EXPECT_FALSE(second.preview().contains(QStringLiteral("Game: Euro Truck Simulator 2")))
-        << "the reopened sheet shows the last report";
+    // Built anew: the old report never shows in it, and the new one only once
+    // the event loop has handed it over.
+    EXPECT_TRUE(second.busy()) << "the report is built anew";
+    EXPECT_EQ(second.preview(), QString()) << "the reopened sheet shows the last report";
     ASSERT_TRUE(built(second));
     EXPECT_TRUE(second.preview().contains(QStringLiteral("Game: American Truck Simulator")));
     EXPECT_TRUE(gone(departed)) << "the departed sheet's model goes";

@@ -1,5 +1,6 @@
 #include "engine/l10n/L.h"
 #include "engine/profile/GameProfile.h"
+#include "kit/MemoryLimit.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/fakes/FakePanels.h"
@@ -187,10 +188,14 @@ TEST_F(SettingsCardsTest, ImportReadsAtMostTheBoundAndRefusesAnythingLonger) {
         }
     }
     // A file without end (a device the user picked) is read only up to the
-    // bound: the import is refused instead of reading on forever.
+    // bound: the import is refused instead of reading on forever. A read past
+    // the bound fails at the memory limit instead of filling the machine.
     panels.answer = QStringLiteral("/dev/zero");
     transfer.cancelImport();
-    transfer.chooseImport();
+    {
+        const testkit::MemoryLimit limit(std::size_t(64) << 20);
+        transfer.chooseImport();
+    }
     EXPECT_FALSE(transfer.showConfirmation());
     ASSERT_TRUE(transfer.result().has_value());
     EXPECT_EQ(transfer.result()->key(), "transfer.failed");

@@ -112,6 +112,13 @@ inline void WindowDriver::settle() const {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The window lays itself out and draws when the window system's frame timer comes, which
+    // a loaded machine may not have reached yet; a grab does both now, so what the last action
+    // brought up is in its place, as it is on screen by a user's next click.
+    if (m_window) {
+        m_window->grabWindow();
+        QCoreApplication::processEvents();
+    }
 }
 
 inline QList<QQuickItem*>
