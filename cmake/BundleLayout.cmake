@@ -9,10 +9,8 @@ set(HN_CLI_DATA_DIR "${HN_CLI_DIR}/_internal/haulnet_cli")
 # Developer tools (screenshots, the artwork's drawing program) sit beside the
 # bundle, never in it; a tool that reads the bundle finds it at ../<bundle>.
 set(HN_TOOLS_DIR "${CMAKE_BINARY_DIR}/tools")
-# The test build of haulnet-cli (every host on 127.0.0.1) and the CA file it trusts, which the
-# whole-program tests write before they start it.
+# The test build of haulnet-cli (every host on 127.0.0.1), which the whole-program tests run.
 set(HN_CLI_TESTHOSTS_DIR "${CMAKE_BINARY_DIR}/cli-testhosts/CLI")
-set(HN_CLI_TEST_CA_FILE "${CMAKE_BINARY_DIR}/test-ca.pem")
 file(MAKE_DIRECTORY "${HN_MACOS_DIR}" "${HN_CLI_DATA_DIR}")
 
 # hn_copy_resources(<target> <destination dir> <source dir> FILES <relative paths...>)
