@@ -45,8 +45,9 @@ int main(int argc, char* argv[]) {
     hn::UserDefaults& defaults = hn::UserDefaults::standard();
     hn::LauncherModelSetup setup;
     setup.defaults = &defaults;
-    setup.desktop.chooseFolder = [&panels](const QString& title, const QString& message) {
-        return panels.chooseFolder(title, message);
+    setup.desktop.chooseFolder = [&panels](const QString& title, const QString& message,
+                                           const hn::FolderPanelStart& start) {
+        return panels.chooseFolder(title, message, start);
     };
     setup.desktop.openFolder = [&workspace](const QString& path) { workspace.openFolder(path); };
     setup.desktop.hideApplication = [&shell] { shell.hide(); };
