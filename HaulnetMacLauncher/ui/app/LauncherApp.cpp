@@ -1,6 +1,7 @@
 #include "ui/app/LauncherApp.h"
 
 #include "engine/l10n/LanguageSettings.h"
+#include "platform/app/SingleInstance.h"
 #include "platform/core/Bundle.h"
 #include "platform/gui/AppShell.h"
 #include "platform/gui/Workspace.h"
@@ -30,8 +31,14 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
       m_language(std::make_unique<LanguageSettings>()),
       m_delegate(std::make_unique<LauncherAppDelegate>(m_services.shell, m_services.center)),
       m_updates(std::make_unique<AppUpdates>(updateOptions())) {
-    // Without a way back to a closed window, closing it must end the program.
-    QGuiApplication::setQuitOnLastWindowClosed(m_delegate->shouldTerminateAfterLastWindowClosed());
+    // The delegate decides when closing the last window quits: never while a
+    // launch runs, which ending the program would end too.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qGuiApp, &QGuiApplication::lastWindowClosed, m_delegate.get(),
+            &LauncherAppDelegate::lastWindowClosed);
+    if (m_services.instance)
+        connect(m_services.instance, &SingleInstance::showRequested, m_delegate.get(),
+                &LauncherAppDelegate::showForAnotherStart);
     connect(m_language.get(), &LanguageSettings::languageChanged, this,
             &LauncherApp::languageChanged);
     if (!m_services.servers) {
@@ -43,6 +50,12 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
 }
 
 LauncherApp::~LauncherApp() = default;
+
+QWindow* LauncherApp::mainWindow() const {
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QWindow*>(m_engine->rootObjects().constFirst());
+}
 
 AppUpdates::Options LauncherApp::updateOptions() const {
     AppUpdates::Options options = m_services.updates ? *m_services.updates : AppUpdates::Options{};
@@ -127,8 +140,10 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("settings"), QVariant::fromValue(m_settings.get())},
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
-        if (auto* window = qobject_cast<QQuickWindow*>(root))
+        if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+            watchClosing(*window);
             emit windowCreated(window);
+        }
     });
     m_engine->load(main);
     return !m_engine->rootObjects().isEmpty();
@@ -138,6 +153,25 @@ void LauncherApp::settingsCommand() {
     m_services.center.post(Notifications::showLauncherAdvanced);
     m_services.shell.activate();
     m_services.shell.bringMainWindowToFront();
+}
+
+void LauncherApp::quitCommand() {
+    m_services.shell.terminate();
+}
+
+void LauncherApp::watchClosing(QQuickWindow& window) {
+    window.installEventFilter(this);
+}
+
+bool LauncherApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || watched != mainWindow())
+        return QObject::eventFilter(watched, event);
+    // Qt tells of the last window only inside its event loop; the window's
+    // own close is seen wherever it happens. The close is done once the
+    // queued call runs, so the window no longer counts as visible.
+    QMetaObject::invokeMethod(m_delegate.get(), &LauncherAppDelegate::lastWindowClosed,
+                              Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 void LauncherApp::languageChanged() {

@@ -35,6 +35,12 @@ Window {
         onActivated: window.app.settingsCommand()
     }
 
+    // The platform's quit command, with or without a sheet in front.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: window.app.quitCommand()
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
