@@ -10,6 +10,7 @@
 #include "ui/app/LauncherServerList.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
+#include "ui/app/WindowFrame.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
@@ -49,7 +50,11 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
     m_settingsModel = m_services.settings(*m_language, *m_services.servers);
 }
 
-LauncherApp::~LauncherApp() = default;
+LauncherApp::~LauncherApp() {
+    // The program ends with the window open: the next start shows it here.
+    if (QWindow* window = mainWindow())
+        WindowFrame::save(*window, m_services.defaults);
+}
 
 QWindow* LauncherApp::mainWindow() const {
     if (!m_engine || m_engine->rootObjects().isEmpty())
@@ -141,6 +146,7 @@ bool LauncherApp::showMainWindow() {
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
         if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+            WindowFrame::restore(*window, m_services.defaults);
             watchClosing(*window);
             emit windowCreated(window);
         }
@@ -166,9 +172,11 @@ void LauncherApp::watchClosing(QQuickWindow& window) {
 bool LauncherApp::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Close || watched != mainWindow())
         return QObject::eventFilter(watched, event);
-    // Qt tells of the last window only inside its event loop; the window's
-    // own close is seen wherever it happens. The close is done once the
-    // queued call runs, so the window no longer counts as visible.
+    // The frame is kept at each close, as the user left it. Qt tells of the
+    // last window only inside its event loop; the window's own close is seen
+    // wherever it happens. The close is done once the queued call runs, so
+    // the window no longer counts as visible.
+    WindowFrame::save(*mainWindow(), m_services.defaults);
     QMetaObject::invokeMethod(m_delegate.get(), &LauncherAppDelegate::lastWindowClosed,
                               Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);

@@ -79,6 +79,8 @@ public:
     SingleInstance* instance = nullptr;
     // The launch ends by itself (the game was quit).
     void launchEnds() { setRunning(false); }
+    // The program ends: the application and its window go.
+    void endProgram() { m_app.reset(); }
 
 private:
     void answer(const QString& call);

@@ -2,11 +2,13 @@
 // launch, a later start of the program, and the quit command.
 #include "engine/l10n/L.h"
 #include "platform/app/SingleInstance.h"
+#include "ui/app/WindowFrame.h"
 #include "ui/support/MainWindowDriver.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,6 +115,37 @@ TEST_F(AppLifetimeWindowTest, TheQuitKeyQuitsWithOrWithoutASheetInFront) {
     ASSERT_TRUE(driver.shell().showMicrophoneIntro());
     driver.press(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(terminated());
+}
+
+TEST_F(AppLifetimeWindowTest, TheWindowComesBackWithTheFrameItWasLeftWith) {
+    QString kept;
+    {
+        MainWindowDriver first;
+        ASSERT_TRUE(first.open());
+        EXPECT_EQ(first.window().size(), QSize(1120, 820)) << "the default, at the first start";
+        first.window().setGeometry(QRect(30, 40, 1100, 800));
+        first.window().close();
+        kept = first.defaults.stringValue(WindowFrame::defaultsKey).value_or(QString());
+        EXPECT_EQ(WindowFrame::parse(kept), QRect(30, 40, 1100, 800)) << kept.toStdString();
+    }
+    MainWindowDriver next;
+    next.defaults.setValue(WindowFrame::defaultsKey, kept);
+    ASSERT_TRUE(next.open());
+    // The test screen is narrower than the window's minimum: the window keeps
+    // its minimum width and starts at the screen's left edge; its height fits.
+    const QRect screen = next.window().screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 800, 800));
+    EXPECT_EQ(next.window().size(), QSize(1046, 800));
+    EXPECT_EQ(next.window().framePosition(), screen.topLeft());
+
+    // Ending the program with the window open keeps its frame too.
+    MainWindowDriver last;
+    ASSERT_TRUE(last.open());
+    last.window().setGeometry(QRect(10, 20, 1080, 790));
+    last.endProgram();
+    EXPECT_EQ(
+        WindowFrame::parse(last.defaults.stringValue(WindowFrame::defaultsKey).value_or(QString())),
+        QRect(10, 20, 1080, 790));
 }
 
 } // namespace
