@@ -125,7 +125,7 @@ Window {
                 anchors.fill: parent
                 page: 4
                 currentPage: window.shell.page
-                view: "UpdateCenterPage.qml"
+                view: "UpdateCenterView.qml"
                 properties: ({
                         updates: window.updates
                     })

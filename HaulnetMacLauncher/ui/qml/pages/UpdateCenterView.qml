@@ -49,7 +49,7 @@ ScrollingPage {
         wrapMode: Text.WordWrap
     }
 
-    MaintenanceCard {
+    MaintenanceView {
         width: parent.width
         updates: page.updates
     }
