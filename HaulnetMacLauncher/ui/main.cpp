@@ -1,4 +1,6 @@
+#include "engine/l10n/L.h"
 #include "engine/model/LauncherModel.h"
+#include "platform/app/SingleInstance.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/MicrophoneAccess.h"
 #include "platform/core/UserDefaults.h"
@@ -37,16 +39,25 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("HaulnetMacLauncher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Haulnet Mac Launcher"));
 
+    // A later start shows the running launcher's window and ends here, before
+    // it shows a tray icon of its own.
+    hn::SingleInstance instance(hn::SingleInstance::serverName(
+        hn::Bundle::main().infoValue(QStringLiteral("CFBundleIdentifier")).toString()));
+    if (instance.claim() == hn::SingleInstance::Role::handedOver)
+        return 0;
+
     hn::TrayAppShell shell(hn::IconSet::resourcePath(QStringLiteral("truck.box.fill")),
-                           QStringLiteral("Haulnet Mac Launcher"));
+                           QStringLiteral("Haulnet Mac Launcher"),
+                           [] { return hn::L(QStringLiteral("menu.quit")); });
     hn::DesktopWorkspace workspace;
     hn::FileDialogPanels panels;
 
     hn::UserDefaults& defaults = hn::UserDefaults::standard();
     hn::LauncherModelSetup setup;
     setup.defaults = &defaults;
-    setup.desktop.chooseFolder = [&panels](const QString& title, const QString& message) {
-        return panels.chooseFolder(title, message);
+    setup.desktop.chooseFolder = [&panels](const QString& title, const QString& message,
+                                           const hn::FolderPanelStart& start) {
+        return panels.chooseFolder(title, message, start);
     };
     setup.desktop.openFolder = [&workspace](const QString& path) { workspace.openFolder(path); };
     setup.desktop.hideApplication = [&shell] { shell.hide(); };
@@ -82,6 +93,7 @@ int main(int argc, char* argv[]) {
         .diagnosticsInputs = [&model] { return hn::DiagnosticsInputs::collect(model); },
         .updates = std::move(updates),
         .updateHost = [&model] { return std::make_unique<hn::LauncherUpdateHost>(model); },
+        .instance = &instance,
     });
     if (!launcher.showMainWindow())
         return 1;

@@ -21,6 +21,15 @@ bool isInteger(const QVariant& value) {
     }
 }
 
+// What a value the caller does not have (an empty text, no value at all)
+// shows as, so a sentence never reads with a gap.
+const QString kMissing = QStringLiteral("\u2014");
+
+bool isMissing(const QVariant& value) {
+    return !value.isValid() || value.isNull() ||
+           (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+
 QString asText(const QVariant& value) {
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -73,6 +82,8 @@ QString format(const QString& format, const QVariantList& arguments) {
         const qsizetype index = positional ? position : next++;
         if (index < 0 || index >= arguments.size()) {
             out.append(QStringView(format).mid(i, j - i + 1));
+        } else if (isMissing(arguments.at(index))) {
+            out.append(kMissing);
         } else if (conversion == QLatin1Char('d')) {
             out.append(asInteger(arguments.at(index)));
         } else {

@@ -14,7 +14,8 @@ namespace hn::PrintfFormatter {
 //         reorder them
 // A placeholder without a matching argument, and anything after "%" that is
 // none of the above, stays in the text as written: a broken table entry then
-// shows visibly instead of crashing. Extra arguments are ignored.
+// shows visibly instead of crashing. Extra arguments are ignored. An argument
+// that holds no value (an empty text, a null value) shows as "—" (U+2014).
 QString format(const QString& format, const QVariantList& arguments);
 
 } // namespace hn::PrintfFormatter

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/FolderPanelStart.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -14,7 +16,8 @@ namespace hn {
 // needed, so a missing wiring is never silent.
 struct LauncherDesktop {
     // A modal folder panel, single selection; nothing when the user cancelled.
-    std::function<std::optional<QString>(const QString& title, const QString& message)>
+    std::function<std::optional<QString>(const QString& title, const QString& message,
+                                         const FolderPanelStart& start)>
         chooseFolder;
     std::function<void(const QString& path)> openFolder;
     std::function<void()> hideApplication;

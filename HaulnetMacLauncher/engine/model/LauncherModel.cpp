@@ -1,12 +1,12 @@
 #include "engine/model/LauncherModel.h"
 
-#include "engine/model/LauncherModelRunHost.h"
 #include "engine/bottle/BottleDiscovery.h"
 #include "engine/bottle/BottleLayout.h"
 #include "engine/bottle/ReadinessChecks.h"
 #include "engine/compat/CompatibilityService.h"
 #include "engine/l10n/L.h"
 #include "engine/l10n/L10n.h"
+#include "engine/model/LauncherModelRunHost.h"
 #include "engine/profile/GameProfile.h"
 #include "engine/profile/GameProfiles.h"
 #include "engine/profile/WindowPreferences.h"
@@ -230,8 +230,8 @@ void LauncherModel::saveGameProfile(std::optional<GameKind> game) {
 
 void LauncherModel::loadGameProfile() {
     m_loadingProfile = true;
-    const GameProfile profile = m_profiles->values().value(GameKinds::rawValue(m_game),
-                                                           defaultProfile(m_selectedBottlePath, m_defaults));
+    const GameProfile profile = m_profiles->values().value(
+        GameKinds::rawValue(m_game), defaultProfile(m_selectedBottlePath, m_defaults));
     m_manualGameDirectory = false;
     if (!profile.bottle.isEmpty()) {
         listBottle(profile.bottle);
@@ -358,6 +358,13 @@ void LauncherModel::updateAutomaticGameDirectory() {
     refreshStatus();
 }
 
+FolderPanelStart LauncherModel::bottlePanelStart() const {
+    // The bottles folder is a dot folder of the home folder, which a panel
+    // opened there would hide from a new user.
+    const QString bottles = m_setup.paths.bottlesFolder;
+    return {QFileInfo(bottles).isDir() ? bottles : QString(), true};
+}
+
 void LauncherModel::chooseBottle() {
     if (!m_setup.desktop.chooseFolder) {
         qWarning("LauncherModel: no folder panel to choose a bottle with");
@@ -365,7 +372,7 @@ void LauncherModel::chooseBottle() {
     }
     const auto chosen = m_setup.desktop.chooseFolder(
         L("CrossOver-palack kiválasztása"),
-        L("A cxbottle.conf fájlt tartalmazó palackmappát válaszd ki."));
+        L("A cxbottle.conf fájlt tartalmazó palackmappát válaszd ki."), bottlePanelStart());
     if (!chosen || chosen->isEmpty())
         return;
     if (!QFileInfo::exists(BottleLayout::configurationFile(*chosen))) {
@@ -384,7 +391,8 @@ void LauncherModel::chooseGameDirectory() {
     }
     const auto chosen = m_setup.desktop.chooseFolder(
         L("%@ mappájának kiválasztása", GameKinds::rawValue(m_game)),
-        L("A játék gyökérmappáját válaszd ki; ebben található a bin/win_x64 mappa."));
+        L("A játék gyökérmappáját válaszd ki; ebben található a bin/win_x64 mappa."),
+        FolderPanelStart{});
     if (!chosen || chosen->isEmpty())
         return;
     setGameDirectory(*chosen);

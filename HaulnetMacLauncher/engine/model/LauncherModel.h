@@ -230,6 +230,8 @@ private:
     void restoreSavedGame();
     void restoreSavedSettings();
     void updateAutomaticGameDirectory();
+    // Where the bottle panel opens.
+    FolderPanelStart bottlePanelStart() const;
     LaunchIssue missingRequirement() const;
     LocalizedMessage readinessStatus() const;
     // Every console line goes through here.

@@ -24,6 +24,7 @@ public:
     void activate() override;
     bool hasVisibleWindows() const override { return windowsVisible; }
     bool bringMainWindowToFront() override;
+    void terminate() override { calls << QStringLiteral("terminate"); }
 
     // What the user sees when the menu opens now.
     QList<ShellMenuItem> openMenu() const;

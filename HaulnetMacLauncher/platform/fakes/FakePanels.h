@@ -15,10 +15,13 @@ public:
     std::optional<QString> answer;
     QStringList titles;
     QStringList proposedNames;
+    QList<FolderPanelStart> folderStarts;
     std::function<void()> whileOpen;
 
-    std::optional<QString> chooseFolder(const QString& title, const QString&) override {
+    std::optional<QString> chooseFolder(const QString& title, const QString&,
+                                        const FolderPanelStart& start) override {
         titles << title;
+        folderStarts << start;
         return shown();
     }
     std::optional<QString> chooseFileToOpen(const QString& title, PanelContentType) override {

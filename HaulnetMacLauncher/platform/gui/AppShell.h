@@ -43,6 +43,8 @@ public:
     // top-level window, not a dialog or a popup of another window). False when
     // there is none.
     virtual bool bringMainWindowToFront() = 0;
+    // The platform's quit command: the application ends, whatever runs.
+    virtual void terminate() = 0;
 };
 
 } // namespace hn

@@ -46,11 +46,22 @@ QString FileDialogPanels::withSuffix(const QString& path, PanelContentType type)
     return path + QLatin1Char('.') + wanted;
 }
 
-std::optional<QString> FileDialogPanels::chooseFolder(const QString& title,
-                                                      const QString& message) {
-    QFileDialog dialog(nullptr, title, QDir::homePath());
+void FileDialogPanels::startAt(QFileDialog& dialog, const FolderPanelStart& start) {
+    dialog.setDirectory(start.folder.isEmpty() ? QDir::homePath() : start.folder);
+    if (!start.showHidden)
+        return;
+    // The desktop's own panels keep their own hidden-files setting and
+    // ignore the filter, so this panel is Qt's.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+}
+
+std::optional<QString> FileDialogPanels::chooseFolder(const QString& title, const QString& message,
+                                                      const FolderPanelStart& start) {
+    QFileDialog dialog(nullptr, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    startAt(dialog, start);
     // A file dialog has no message line of its own; the tooltip carries it.
     dialog.setToolTip(message);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/FolderPanelStart.h"
+
 #include <QString>
 #include <optional>
 
@@ -14,7 +16,8 @@ class Panels {
 public:
     virtual ~Panels() = default;
 
-    virtual std::optional<QString> chooseFolder(const QString& title, const QString& message) = 0;
+    virtual std::optional<QString> chooseFolder(const QString& title, const QString& message,
+                                                const FolderPanelStart& start) = 0;
     virtual std::optional<QString> chooseFileToOpen(const QString& title,
                                                     PanelContentType type) = 0;
     virtual std::optional<QString>

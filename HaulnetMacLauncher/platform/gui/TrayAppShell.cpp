@@ -8,8 +8,9 @@
 
 namespace hn {
 
-TrayAppShell::TrayAppShell(const QString& iconPath, const QString& toolTip, QObject* parent)
-    : QObject(parent), m_menu(std::make_unique<QMenu>()) {
+TrayAppShell::TrayAppShell(const QString& iconPath, const QString& toolTip,
+                           std::function<QString()> quitTitle, QObject* parent)
+    : QObject(parent), m_menu(std::make_unique<QMenu>()), m_quitTitle(std::move(quitTitle)) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_tray = new QSystemTrayIcon(QIcon(iconPath), this);
@@ -44,9 +45,7 @@ void TrayAppShell::setReopenHandler(ReopenHandler reopen) {
 
 void TrayAppShell::rebuildMenu() {
     m_menu->clear();
-    if (!m_build)
-        return;
-    const QList<ShellMenuItem> items = m_build();
+    const QList<ShellMenuItem> items = m_build ? m_build() : QList<ShellMenuItem>{};
     for (int i = 0; i < items.size(); ++i) {
         QAction* action = m_menu->addAction(items[i].title);
         action->setEnabled(items[i].enabled);
@@ -55,6 +54,11 @@ void TrayAppShell::rebuildMenu() {
                 m_chosen(i);
         });
     }
+    // As the dock menu's own quit item does, this one ends the application
+    // even with no window open.
+    m_menu->addSeparator();
+    connect(m_menu->addAction(m_quitTitle ? m_quitTitle() : QString()), &QAction::triggered, this,
+            &TrayAppShell::terminate);
 }
 
 void TrayAppShell::hide() {
@@ -94,6 +98,10 @@ QWindow* TrayAppShell::firstMainCapableWindow() {
             return window;
     }
     return nullptr;
+}
+
+void TrayAppShell::terminate() {
+    QCoreApplication::quit();
 }
 
 bool TrayAppShell::bringMainWindowToFront() {

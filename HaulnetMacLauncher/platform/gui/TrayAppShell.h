@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -18,9 +19,10 @@ namespace hn {
 class TrayAppShell final : public QObject, public AppShell {
     Q_OBJECT
 public:
-    // `icon` is the tray icon's image (any format QIcon reads).
-    explicit TrayAppShell(const QString& iconPath, const QString& toolTip,
-                          QObject* parent = nullptr);
+    // `icon` is the tray icon's image (any format QIcon reads); the menu ends
+    // with a quit item titled `quitTitle()` (read each time the menu opens).
+    TrayAppShell(const QString& iconPath, const QString& toolTip,
+                 std::function<QString()> quitTitle, QObject* parent = nullptr);
     ~TrayAppShell() override;
 
     bool hasMenu() const override;
@@ -32,6 +34,10 @@ public:
     void activate() override;
     bool hasVisibleWindows() const override;
     bool bringMainWindowToFront() override;
+    void terminate() override;
+
+    // The menu the tray shows (made even where there is no tray).
+    QMenu& menu() const { return *m_menu; }
 
     // The window bringMainWindowToFront would pick, or null.
     static QWindow* firstMainCapableWindow();
@@ -41,6 +47,7 @@ private:
 
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_tray = nullptr;
+    std::function<QString()> m_quitTitle;
     MenuBuilder m_build;
     MenuHandler m_chosen;
     ReopenHandler m_reopen;

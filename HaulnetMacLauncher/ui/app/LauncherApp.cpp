@@ -1,6 +1,7 @@
 #include "ui/app/LauncherApp.h"
 
 #include "engine/l10n/LanguageSettings.h"
+#include "platform/app/SingleInstance.h"
 #include "platform/core/Bundle.h"
 #include "platform/gui/AppShell.h"
 #include "platform/gui/Workspace.h"
@@ -9,6 +10,7 @@
 #include "ui/app/LauncherServerList.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/app/UiRuntime.h"
+#include "ui/app/WindowFrame.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
@@ -30,8 +32,14 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
       m_language(std::make_unique<LanguageSettings>()),
       m_delegate(std::make_unique<LauncherAppDelegate>(m_services.shell, m_services.center)),
       m_updates(std::make_unique<AppUpdates>(updateOptions())) {
-    // Without a way back to a closed window, closing it must end the program.
-    QGuiApplication::setQuitOnLastWindowClosed(m_delegate->shouldTerminateAfterLastWindowClosed());
+    // The delegate decides when closing the last window quits: never while a
+    // launch runs, which ending the program would end too.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(qGuiApp, &QGuiApplication::lastWindowClosed, m_delegate.get(),
+            &LauncherAppDelegate::lastWindowClosed);
+    if (m_services.instance)
+        connect(m_services.instance, &SingleInstance::showRequested, m_delegate.get(),
+                &LauncherAppDelegate::showForAnotherStart);
     connect(m_language.get(), &LanguageSettings::languageChanged, this,
             &LauncherApp::languageChanged);
     if (!m_services.servers) {
@@ -42,7 +50,17 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
     m_settingsModel = m_services.settings(*m_language, *m_services.servers);
 }
 
-LauncherApp::~LauncherApp() = default;
+LauncherApp::~LauncherApp() {
+    // The program ends with the window open: the next start shows it here.
+    if (QWindow* window = mainWindow())
+        WindowFrame::save(*window, m_services.defaults);
+}
+
+QWindow* LauncherApp::mainWindow() const {
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QWindow*>(m_engine->rootObjects().constFirst());
+}
 
 AppUpdates::Options LauncherApp::updateOptions() const {
     AppUpdates::Options options = m_services.updates ? *m_services.updates : AppUpdates::Options{};
@@ -127,8 +145,11 @@ bool LauncherApp::showMainWindow() {
         {QStringLiteral("settings"), QVariant::fromValue(m_settings.get())},
     });
     connect(m_engine.get(), &QQmlApplicationEngine::objectCreated, this, [this](QObject* root) {
-        if (auto* window = qobject_cast<QQuickWindow*>(root))
+        if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+            WindowFrame::restore(*window, m_services.defaults);
+            watchClosing(*window);
             emit windowCreated(window);
+        }
     });
     m_engine->load(main);
     return !m_engine->rootObjects().isEmpty();
@@ -138,6 +159,27 @@ void LauncherApp::settingsCommand() {
     m_services.center.post(Notifications::showLauncherAdvanced);
     m_services.shell.activate();
     m_services.shell.bringMainWindowToFront();
+}
+
+void LauncherApp::quitCommand() {
+    m_services.shell.terminate();
+}
+
+void LauncherApp::watchClosing(QQuickWindow& window) {
+    window.installEventFilter(this);
+}
+
+bool LauncherApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || watched != mainWindow())
+        return QObject::eventFilter(watched, event);
+    // The frame is kept at each close, as the user left it. Qt tells of the
+    // last window only inside its event loop; the window's own close is seen
+    // wherever it happens. The close is done once the queued call runs, so
+    // the window no longer counts as visible.
+    WindowFrame::save(*mainWindow(), m_services.defaults);
+    QMetaObject::invokeMethod(m_delegate.get(), &LauncherAppDelegate::lastWindowClosed,
+                              Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 void LauncherApp::languageChanged() {

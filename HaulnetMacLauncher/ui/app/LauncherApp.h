@@ -37,6 +37,7 @@ class ReportsViews;
 class SettingsViews;
 class SessionActivity;
 class ShellModel;
+class SingleInstance;
 class UiRuntime;
 class UpdateCenterModel;
 class UpdateHost;
@@ -84,6 +85,9 @@ public:
         std::function<std::unique_ptr<UpdateHost>()> updateHost = {};
         // Where failure reports go; the build's delivery when none.
         std::optional<ReportSender> reportSender = std::nullopt;
+        // The running start's end of the hand-over: a later start of the
+        // program asks it for the window. None: no later start finds this one.
+        SingleInstance* instance = nullptr;
     };
 
     explicit LauncherApp(Services services, QObject* parent = nullptr);
@@ -105,6 +109,11 @@ public:
 
     // Command-comma: the settings page comes to the front.
     Q_INVOKABLE void settingsCommand();
+    // The platform's quit command: the application ends, a running launch too.
+    Q_INVOKABLE void quitCommand();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The main window exists and has not drawn yet (its first frame follows
@@ -113,6 +122,8 @@ signals:
 
 private:
     void languageChanged();
+    void watchClosing(QQuickWindow& window);
+    QWindow* mainWindow() const;
     AppUpdates::Options updateOptions() const;
 
     Services m_services;

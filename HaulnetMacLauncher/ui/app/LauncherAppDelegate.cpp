@@ -12,8 +12,27 @@ LauncherAppDelegate::LauncherAppDelegate(AppShell& shell, NotificationCenter& ce
     m_shell.setReopenHandler([this] { handleReopen(m_shell.hasVisibleWindows()); });
 }
 
+void LauncherAppDelegate::setModel(ShellModel* model) {
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model)
+        connect(m_model, &ShellModel::stateChanged, this, [this] {
+            if (m_closedDuringLaunch)
+                quitIfNothingKeepsRunning();
+        });
+}
+
 bool LauncherAppDelegate::quickLaunchAllowed() const {
     return m_model && !m_model->isBusy();
+}
+
+bool LauncherAppDelegate::launchRunning() const {
+    return m_model && m_model->isRunning();
+}
+
+bool LauncherAppDelegate::shouldTerminateAfterLastWindowClosed() const {
+    return !m_shell.hasMenu() && !launchRunning();
 }
 
 QList<ShellMenuItem> LauncherAppDelegate::dockMenu() const {
@@ -31,11 +50,33 @@ void LauncherAppDelegate::quickLaunch(int tag) {
     const auto& games = GameKinds::allCases();
     if (tag < 0 || tag >= static_cast<int>(games.size()))
         return;
+    bringForward();
+    m_center.post(Notifications::launcherQuickLaunch,
+                  QVariant::fromValue(games[static_cast<size_t>(tag)]));
+}
+
+void LauncherAppDelegate::bringForward() {
     m_shell.unhide();
     m_shell.activate();
     m_shell.bringMainWindowToFront();
-    m_center.post(Notifications::launcherQuickLaunch,
-                  QVariant::fromValue(games[static_cast<size_t>(tag)]));
+}
+
+void LauncherAppDelegate::showForAnotherStart() {
+    bringForward();
+}
+
+void LauncherAppDelegate::lastWindowClosed() {
+    m_closedDuringLaunch = launchRunning();
+    quitIfNothingKeepsRunning();
+}
+
+void LauncherAppDelegate::quitIfNothingKeepsRunning() {
+    if (launchRunning())
+        return;
+    m_closedDuringLaunch = false;
+    // The window may have come back meanwhile (the tray, a later start).
+    if (shouldTerminateAfterLastWindowClosed() && !m_shell.hasVisibleWindows())
+        m_shell.terminate();
 }
 
 bool LauncherAppDelegate::handleReopen(bool hasVisibleWindows) {

@@ -13,13 +13,18 @@ class NotificationCenter;
 // The application's ties to the desktop shell: the quick menu with one
 // launch item per game, the answer when the user asks for the application
 // with no window visible, and whether closing the last window quits.
+//
+// Closing the last window never ends a running launch: the application goes
+// on until the launch ends. Where the desktop offers a way back to the window
+// (a tray) it goes on after that too; elsewhere it quits then, as it does at
+// once when no launch runs.
 class LauncherAppDelegate : public QObject {
     Q_OBJECT
 public:
     LauncherAppDelegate(AppShell& shell, NotificationCenter& center, QObject* parent = nullptr);
 
     // A weak reference: the delegate never keeps the model alive.
-    void setModel(ShellModel* model) { m_model = model; }
+    void setModel(ShellModel* model);
     ShellModel* model() const { return m_model; }
 
     // A new menu each time the shell asks for it.
@@ -27,16 +32,25 @@ public:
     // The action of the item at `tag` (the game's index).
     void quickLaunch(int tag);
     // Closing the last window quits only where the shell offers no way back
-    // to a window (no tray).
-    bool shouldTerminateAfterLastWindowClosed() const { return !m_shell.hasMenu(); }
+    // to a window (no tray) and no launch runs.
+    bool shouldTerminateAfterLastWindowClosed() const;
     bool handleReopen(bool hasVisibleWindows);
+    // The user closed the last of the application's windows.
+    void lastWindowClosed();
+    // A later start of the program asked for the window (it then ends).
+    void showForAnotherStart();
 
 private:
     bool quickLaunchAllowed() const;
+    bool launchRunning() const;
+    void bringForward();
+    void quitIfNothingKeepsRunning();
 
     AppShell& m_shell;
     NotificationCenter& m_center;
     QPointer<ShellModel> m_model;
+    // The last window was closed while a launch ran: its end decides.
+    bool m_closedDuringLaunch = false;
 };
 
 } // namespace hn

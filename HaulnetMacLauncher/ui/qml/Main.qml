@@ -35,6 +35,12 @@ Window {
         onActivated: window.app.settingsCommand()
     }
 
+    // The platform's quit command, with or without a sheet in front.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: window.app.quitCommand()
+    }
+
     // Behind a sheet the sidebar and the pages take no key, click or focus:
     // Tab and Shift+Tab go round the sheet's own controls only.
     RowLayout {
@@ -122,7 +128,7 @@ Window {
                 anchors.fill: parent
                 page: 4
                 currentPage: window.shell.page
-                view: "UpdateCenterPage.qml"
+                view: "UpdateCenterView.qml"
                 properties: ({
                         updates: window.updates
                     })

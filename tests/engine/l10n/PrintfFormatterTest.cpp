@@ -39,6 +39,12 @@ TEST(PrintfFormatter, FillsPlaceholdersAndNeverCrashesOnBadOnes) {
         {"positional out of range %3$d %0$@", {"a"}, "positional out of range %3$d %0$@"},
         {"extra arguments %@", {"a", "b", qint64(3)}, "extra arguments a"},
         {"unicode %@ ő", {QString::fromUtf8("Gépjármű")}, "unicode Gépjármű ő"},
+        // A missing value shows as an em dash, never as nothing.
+        {"goes to %@.", {QString()}, "goes to \u2014."},
+        {"empty %@ and %d", {QStringLiteral(""), QVariant()}, "empty \u2014 and \u2014"},
+        {"reordered empty %2$@ %1$@", {"first", QString()}, "reordered empty \u2014 first"},
+        {"a blank is a value %@", {" "}, "a blank is a value  "},
+        {"zero is a value %d %@", {qint64(0), false}, "zero is a value 0 false"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

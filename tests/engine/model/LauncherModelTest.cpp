@@ -181,6 +181,19 @@ TEST_F(LauncherModelTest, ChoosingABottle) {
     EXPECT_EQ(storedProfile(GameKind::ets2)->bottle, outside);
 }
 
+// The bottles folder is a dot folder: a panel opened in the home folder
+// hides it from a new user.
+TEST_F(LauncherModelTest, TheBottlePanelOpensInTheBottlesFolderAndShowsHiddenFolders) {
+    auto m = model();
+    m->chooseBottle();
+    QDir().mkpath(paths.bottlesFolder);
+    m->chooseBottle();
+    m->chooseGameDirectory();
+    EXPECT_EQ(panelStarts,
+              (QList<FolderPanelStart>{
+                  {QString(), true}, {paths.bottlesFolder, true}, {QString(), false}}));
+}
+
 TEST_F(LauncherModelTest, WithoutBottlesNothingPointsAtTheWorkingFolder) {
     auto m = model();
     EXPECT_TRUE(m->bottles().isEmpty());

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/model/LauncherModel.h"
-
 #include "engine/bottle/BottleLayout.h"
+#include "engine/model/LauncherModel.h"
 #include "engine/profile/GameProfile.h"
 #include "engine/profile/GameProfiles.h"
 #include "platform/core/MemoryUserDefaults.h"
@@ -73,8 +72,10 @@ protected:
         setup.paths = paths;
         setup.defaults = defaults.get();
         setup.bundle = Bundle(at("App.app"));
-        setup.desktop.chooseFolder = [this](const QString& title, const QString&) {
+        setup.desktop.chooseFolder = [this](const QString& title, const QString&,
+                                            const FolderPanelStart& start) {
             panelTitles << title;
+            panelStarts << start;
             return panelAnswer;
         };
         setup.desktop.openFolder = [this](const QString& path) { openedFolders << path; };
@@ -100,7 +101,8 @@ protected:
     static bool hiddenForGame(const LauncherModel& m) { return m.m_hiddenForGame; }
     static void appendLog(LauncherModel& m, const QString& text) { m.appendLog(text); }
     static LaunchIssue missingRequirement(const LauncherModel& m) { return m.missingRequirement(); }
-    static void setPendingCompatibility(LauncherModel& m, std::optional<CompatibilityResult> result) {
+    static void setPendingCompatibility(LauncherModel& m,
+                                        std::optional<CompatibilityResult> result) {
         m.setPendingCompatibility(std::move(result));
     }
 
@@ -109,6 +111,7 @@ protected:
     PlatformPaths paths;
     std::optional<QString> panelAnswer;
     QStringList panelTitles;
+    QList<FolderPanelStart> panelStarts;
     QStringList openedFolders;
     int unhides = 0;
 };

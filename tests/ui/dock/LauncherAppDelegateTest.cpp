@@ -98,11 +98,87 @@ TEST_F(LauncherAppDelegateTest, ReopenBringsAWindowForwardOnlyWhenNoneIsVisible)
     EXPECT_EQ(shell.calls, QStringList{QStringLiteral("front")});
 }
 
-TEST_F(LauncherAppDelegateTest, KeepsRunningWithoutWindowsOnlyWhereAWayBackExists) {
-    shell.menuAvailable = true;
-    EXPECT_FALSE(delegate.shouldTerminateAfterLastWindowClosed());
-    shell.menuAvailable = false;
-    EXPECT_TRUE(delegate.shouldTerminateAfterLastWindowClosed());
+TEST_F(LauncherAppDelegateTest, KeepsRunningWithoutWindowsWhileALaunchRunsOrAWayBackExists) {
+    struct Case {
+        const char* name;
+        bool tray;
+        bool running;
+        bool terminates;
+    };
+    const Case cases[] = {
+        {"no tray, idle", false, false, true},
+        {"no tray, a launch runs", false, true, false},
+        {"tray, idle", true, false, false},
+        {"tray, a launch runs", true, true, false},
+    };
+    delegate.setModel(&model);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.menuAvailable = c.tray;
+        State state;
+        state.running = c.running;
+        model.apply(state);
+        EXPECT_EQ(delegate.shouldTerminateAfterLastWindowClosed(), c.terminates);
+    }
+}
+
+TEST_F(LauncherAppDelegateTest, ClosingTheLastWindowDuringALaunchQuitsOnlyWhenItEnds) {
+    struct Case {
+        const char* name;
+        bool tray;
+        bool windowBackBeforeTheEnd;
+        bool terminatesAtTheEnd;
+    };
+    const Case cases[] = {
+        {"no tray", false, false, true},
+        {"no tray, the window came back", false, true, false},
+        {"tray", true, false, false},
+    };
+    delegate.setModel(&model);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.menuAvailable = c.tray;
+        shell.calls.clear();
+        State running;
+        running.running = true;
+        model.apply(running);
+        shell.windowsVisible = false;
+        delegate.lastWindowClosed();
+        model.apply(running); // the launch reports on
+        EXPECT_TRUE(shell.calls.isEmpty());
+
+        shell.windowsVisible = c.windowBackBeforeTheEnd;
+        model.apply(State{});
+        EXPECT_EQ(shell.calls.contains(QStringLiteral("terminate")), c.terminatesAtTheEnd);
+        // A later launch that ends with the window open quits nothing.
+        shell.calls.clear();
+        shell.windowsVisible = true;
+        model.apply(running);
+        model.apply(State{});
+        EXPECT_TRUE(shell.calls.isEmpty());
+    }
+}
+
+TEST_F(LauncherAppDelegateTest, ClosingTheLastWindowWithNoLaunchQuitsOnlyWithoutATray) {
+    for (bool tray : {false, true}) {
+        SCOPED_TRACE(tray);
+        shell.menuAvailable = tray;
+        shell.calls.clear();
+        shell.windowsVisible = false;
+        delegate.lastWindowClosed();
+        EXPECT_EQ(shell.calls.contains(QStringLiteral("terminate")), !tray);
+    }
+}
+
+TEST_F(LauncherAppDelegateTest, ALaterStartBringsTheWindowForwardEvenWhenItIsVisible) {
+    for (bool visible : {false, true}) {
+        SCOPED_TRACE(visible);
+        shell.calls.clear();
+        shell.windowsVisible = visible;
+        delegate.showForAnotherStart();
+        EXPECT_EQ(shell.calls, (QStringList{QStringLiteral("unhide"), QStringLiteral("activate"),
+                                            QStringLiteral("front")}));
+    }
 }
 
 } // namespace

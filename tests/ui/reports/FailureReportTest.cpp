@@ -154,6 +154,12 @@ TEST_F(FailureReportTest, TheSheetNamesWhereTheReportGoes) {
     EXPECT_EQ(model.confirmDetail(), QStringLiteral("The text as shown goes to "
                                                     "reports@haulnet.example over an encrypted "
                                                     "connection."));
+    // With delivery off the build names no recipient: a dash stands in its
+    // place, never an empty gap.
+    FailureReportModel unconfigured(FailureReport{}, ReportSender{}, panels);
+    EXPECT_EQ(unconfigured.destination(), QString::fromUtf8("The report goes to \u2014."));
+    EXPECT_EQ(unconfigured.confirmDetail(),
+              QString::fromUtf8("The text as shown goes to \u2014 over an encrypted connection."));
 }
 
 } // namespace

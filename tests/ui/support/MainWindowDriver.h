@@ -52,6 +52,8 @@ public:
     ReportsViews& reports() const { return *m_app->reports(); }
     // What the window asked of the desktop (reveals, opened URLs).
     const FakeWorkspace& workspace() const { return m_workspace; }
+    // The desktop shell: what it offers (a tray) and what it was asked.
+    FakeAppShell& appShell() { return m_appShell; }
 
     // The model reports something, as it does all the time (the status
     // text, a readiness row): the views read the model again.
@@ -73,6 +75,12 @@ public:
     // Where failure reports go; none is sent unless a test scripts it.
     ReportSender reportSender;
     LaunchOutcome nextLaunch = LaunchOutcome::fails;
+    // Where a later start of the program finds this one; none by default.
+    SingleInstance* instance = nullptr;
+    // The launch ends by itself (the game was quit).
+    void launchEnds() { setRunning(false); }
+    // The program ends: the application and its window go.
+    void endProgram() { m_app.reset(); }
 
 private:
     void answer(const QString& call);
@@ -118,6 +126,7 @@ inline bool MainWindowDriver::open() {
         .clock = clock(),
         .servers = &servers,
         .reportSender = reportSender,
+        .instance = instance,
     });
     if (!m_app->showMainWindow())
         return false;

@@ -67,8 +67,9 @@ public:
         setup.defaults = &defaults();
         setup.bundle = Bundle(at("App.app"));
         setup.microphone = &microphone;
-        setup.desktop.chooseFolder = [this](const QString& title, const QString& message) {
-            return panels.chooseFolder(title, message);
+        setup.desktop.chooseFolder = [this](const QString& title, const QString& message,
+                                            const FolderPanelStart& start) {
+            return panels.chooseFolder(title, message, start);
         };
         model = std::make_unique<LauncherModel>(setup);
         shell = std::make_unique<LauncherModelShell>(*model);

@@ -36,7 +36,7 @@ ColumnLayout {
         spacing: 18
         Repeater {
             model: page.model.cards.length
-            delegate: GameCard {
+            delegate: GameSelectionCard {
                 required property int index
                 readonly property var card: page.model.cards[index] ?? ({})
                 width: (cards.width - cards.spacing * (page.model.cards.length - 1)) / page.model.cards.length

@@ -54,7 +54,7 @@ ScrollingPage {
         wrapMode: Text.WordWrap
     }
 
-    MaintenanceCard {
+    MaintenanceView {
         width: parent.width
         updates: page.updates
     }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <optional>
+
+class QWindow;
+
+namespace hn {
+
+class UserDefaults;
+
+// Keeps the main window's size and place between runs, as the platform's
+// window scenes do: the first start shows the window's default size, every
+// later one the frame it had when it was last closed or the program ended,
+// fitted into the screen it is on.
+class WindowFrame {
+public:
+    // "x y width height" of the window's content, in the user defaults.
+    static const QString defaultsKey;
+
+    // `saved` moved into `screen` and shrunk to fit it, never below `minimum`
+    // (a screen smaller than that shows the window's top left part).
+    static QRect fitted(const QRect& saved, const QRect& screen, const QSize& minimum);
+
+    // Gives `window` the stored frame, fitted into the screen it lies on; a
+    // window with nothing stored keeps its default.
+    static void restore(QWindow& window, const UserDefaults& defaults);
+    static void save(const QWindow& window, UserDefaults& defaults);
+
+    // The stored text as a frame; nothing when it is no frame.
+    static std::optional<QRect> parse(const QString& text);
+    static QString format(const QRect& frame);
+};
+
+} // namespace hn

@@ -1,0 +1,152 @@
+// How long the program lives around its window: closing the window during a
+// launch, a later start of the program, and the quit command.
+#include "engine/l10n/L.h"
+#include "platform/app/SingleInstance.h"
+#include "ui/app/WindowFrame.h"
+#include "ui/support/MainWindowDriver.h"
+#include "ui/support/UiTestApp.h"
+#include "ui/viewmodels/ContentViewModel.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace hn {
+namespace {
+
+using test::MainWindowDriver;
+using Outcome = MainWindowDriver::LaunchOutcome;
+
+// Only a failing hand-over waits this long.
+constexpr int kFailureWaitMilliseconds = 20000;
+
+class AppLifetimeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::uiTestApp(); }
+
+    // The desktop without a tray: no way back to a closed window but a later start.
+    void openWithoutTray() {
+        driver.appShell().menuAvailable = false;
+        ASSERT_TRUE(driver.open());
+    }
+    void startLaunch() {
+        driver.nextLaunch = Outcome::starts;
+        QQuickItem* launch = driver.named(QStringLiteral("launchButton"));
+        ASSERT_NE(launch, nullptr);
+        driver.click(launch);
+        ASSERT_TRUE(driver.model.state.running);
+    }
+    // The user closes the window; the desktop then shows none of ours.
+    void closeWindow() {
+        driver.window().close();
+        driver.appShell().windowsVisible = false;
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    bool terminated() { return driver.appShell().calls.contains(QStringLiteral("terminate")); }
+
+    MainWindowDriver driver;
+};
+
+TEST_F(AppLifetimeWindowTest, ClosingTheWindowDuringALaunchLeavesItRunningUntilItEnds) {
+    openWithoutTray();
+    // Qt's own rule would end the program, and the launch with it, at the close.
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    startLaunch();
+    closeWindow();
+    EXPECT_FALSE(terminated());
+    EXPECT_TRUE(driver.model.state.running);
+    EXPECT_FALSE(driver.model.calls.contains(QStringLiteral("stopBottle")));
+
+    driver.launchEnds();
+    EXPECT_TRUE(terminated()) << "no tray and no window: the program ends with the launch";
+}
+
+TEST_F(AppLifetimeWindowTest, ClosingTheWindowWithNoLaunchQuitsOnlyWithoutATray) {
+    for (bool tray : {false, true}) {
+        SCOPED_TRACE(tray);
+        MainWindowDriver each;
+        each.appShell().menuAvailable = tray;
+        ASSERT_TRUE(each.open());
+        each.window().close();
+        each.appShell().windowsVisible = false;
+        settle();
+        EXPECT_EQ(each.appShell().calls.contains(QStringLiteral("terminate")), !tray);
+    }
+}
+
+TEST_F(AppLifetimeWindowTest, ALaterStartShowsTheClosedWindowAndEnds) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("launcher.instance"));
+    SingleInstance running(name);
+    ASSERT_EQ(running.claim(), SingleInstance::Role::first);
+    driver.instance = &running;
+    openWithoutTray();
+    startLaunch();
+    closeWindow();
+    driver.appShell().calls.clear();
+
+    QSignalSpy asked(&running, &SingleInstance::showRequested);
+    SingleInstance later(name);
+    EXPECT_EQ(later.claim(), SingleInstance::Role::handedOver) << "the later start ends";
+    ASSERT_TRUE(asked.count() == 1 || asked.wait(kFailureWaitMilliseconds));
+    EXPECT_EQ(driver.appShell().calls,
+              (QStringList{QStringLiteral("unhide"), QStringLiteral("activate"),
+                           QStringLiteral("front")}));
+    EXPECT_TRUE(driver.appShell().windowsVisible);
+    // The window is back: the launch's end no longer ends the program.
+    driver.launchEnds();
+    EXPECT_FALSE(terminated());
+}
+
+TEST_F(AppLifetimeWindowTest, TheQuitKeyQuitsWithOrWithoutASheetInFront) {
+    ASSERT_TRUE(driver.open());
+    driver.press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(terminated());
+
+    driver.appShell().calls.clear();
+    driver.microphone.setStatus(MicrophoneAuthorization::denied);
+    driver.click(driver.named(QStringLiteral("launchButton")));
+    ASSERT_TRUE(driver.shell().showMicrophoneIntro());
+    driver.press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(terminated());
+}
+
+TEST_F(AppLifetimeWindowTest, TheWindowComesBackWithTheFrameItWasLeftWith) {
+    QString kept;
+    {
+        MainWindowDriver first;
+        ASSERT_TRUE(first.open());
+        EXPECT_EQ(first.window().size(), QSize(1120, 820)) << "the default, at the first start";
+        first.window().setGeometry(QRect(30, 40, 1100, 800));
+        first.window().close();
+        kept = first.defaults.stringValue(WindowFrame::defaultsKey).value_or(QString());
+        EXPECT_EQ(WindowFrame::parse(kept), QRect(30, 40, 1100, 800)) << kept.toStdString();
+    }
+    MainWindowDriver next;
+    next.defaults.setValue(WindowFrame::defaultsKey, kept);
+    ASSERT_TRUE(next.open());
+    // The test screen is narrower than the window's minimum: the window keeps
+    // its minimum width and starts at the screen's left edge; its height fits.
+    const QRect screen = next.window().screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 800, 800));
+    EXPECT_EQ(next.window().size(), QSize(1046, 800));
+    EXPECT_EQ(next.window().framePosition(), screen.topLeft());
+
+    // Ending the program with the window open keeps its frame too.
+    MainWindowDriver last;
+    ASSERT_TRUE(last.open());
+    last.window().setGeometry(QRect(10, 20, 1080, 790));
+    last.endProgram();
+    EXPECT_EQ(
+        WindowFrame::parse(last.defaults.stringValue(WindowFrame::defaultsKey).value_or(QString())),
+        QRect(10, 20, 1080, 790));
+}
+
+} // namespace
+} // namespace hn
