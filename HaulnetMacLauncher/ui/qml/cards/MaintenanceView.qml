@@ -52,12 +52,9 @@ Panel {
             currentIndex: card.model.channelIndex
             enabled: card.model.channelEnabled
             opacity: enabled ? 1 : 0.4
-            // The picker shows the driver's channel again after the choice:
+            // The picker keeps showing the driver's channel after the choice:
             // beta waits for its confirmation.
-            onActivated: index => {
-                card.model.chooseChannel(index);
-                picker.currentIndex = Qt.binding(() => card.model.channelIndex);
-            }
+            onActivated: index => card.model.chooseChannel(index)
         }
     }
 
