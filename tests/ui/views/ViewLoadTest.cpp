@@ -338,8 +338,6 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.settings.setup; ");
             else if (type == QLatin1String("DiagnosticsSheetModel"))
                 bindings += name + QStringLiteral(": host.reports.diagnostics; ");
-            else if (type == QLatin1String("SettingsViews"))
-                bindings += name + QStringLiteral(": host.settings; ");
             else if (type == QLatin1String("SettingsPageModel"))
                 bindings += name + QStringLiteral(": host.settings.page; ");
             else if (type == QLatin1String("GameProfileView"))

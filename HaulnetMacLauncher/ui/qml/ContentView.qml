@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Layouts
+import Haulnet
+
+// The window's content: the sidebar beside the page area, and the four sheet
+// places. Everything it decides comes from `shell`; it keeps no state of its
+// own.
+Item {
+    id: contentView
+    required property ContentViewModel shell
+    required property ConsolePageModel consolePage
+    required property GamesViews games
+    required property ServerViews servers
+    required property UpdateCenterModel updates
+    required property ReportsViews reports
+    required property SettingsViews settings
+    // A sheet is in front: the window's, the activity card's, the beta
+    // question or the settings import's confirmation.
+    readonly property bool sheetShown: shell.sheetShown || reports.sheetShown
+                                       || updates.maintenance.confirmBeta
+                                       || settings.transfer.showConfirmation
+
+    // Behind a sheet the sidebar and the pages take no key, click or focus:
+    // Tab and Shift+Tab go round the sheet's own controls only.
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        enabled: !contentView.sheetShown
+
+        Sidebar {
+            Layout.preferredWidth: 220
+            Layout.fillHeight: true
+            shell: contentView.shell
+            acceptsShortcuts: !contentView.sheetShown
+        }
+
+        Rectangle {
+            Layout.preferredWidth: 1
+            Layout.fillHeight: true
+            color: LauncherStyle.line
+        }
+
+        // The pages and the sheets below are made by the loaders of PageSlot
+        // and SheetPlace, in those views' contexts, so their components cannot
+        // be bound to this file's; they reach this view by its id, which the
+        // linter cannot follow into a component (the id is not `content`:
+        // ScrollingPage's default property of that name would hide it). Every view the first frame
+        // does not show is named by its file (ViewLoader), so a start neither
+        // reads nor compiles its types.
+        // qmllint disable unqualified
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            PageSlot {
+                anchors.fill: parent
+                page: 0
+                currentPage: contentView.shell.page
+                sourceComponent: ScrollingPage {
+                    GamesPage {
+                        width: parent.width
+                        shell: contentView.shell
+                        games: contentView.games
+                        servers: contentView.servers
+                        activity: contentView.reports.activity
+                        acceptsReturn: !contentView.sheetShown
+                    }
+                }
+            }
+            PageSlot {
+                anchors.fill: parent
+                page: 1
+                currentPage: contentView.shell.page
+                sourceComponent: ScrollingPage {
+                    ViewLoader {
+                        width: parent.width
+                        view: "SettingsPage.qml"
+                        properties: ({
+                                shell: contentView.shell,
+                                settings: contentView.settings,
+                                games: contentView.games,
+                                reports: contentView.reports
+                            })
+                    }
+                }
+            }
+            PageSlot {
+                anchors.fill: parent
+                anchors.margins: 30
+                page: 2
+                currentPage: contentView.shell.page
+                view: "ConsolePage.qml"
+                properties: ({
+                        shell: contentView.shell,
+                        consoleModel: contentView.consolePage
+                    })
+            }
+            PageSlot {
+                anchors.fill: parent
+                page: 3
+                currentPage: contentView.shell.page
+                view: "ServersView.qml"
+                properties: ({
+                        servers: contentView.servers
+                    })
+            }
+            PageSlot {
+                anchors.fill: parent
+                page: 4
+                currentPage: contentView.shell.page
+                view: "UpdateCenterView.qml"
+                properties: ({
+                        updates: contentView.updates
+                    })
+            }
+        }
+    }
+
+    SheetPlace {
+        shown: contentView.shell.showCompatibilityPrompt
+        onDismissedByUser: contentView.shell.dismissCompatibilityPrompt()
+        padding: 28
+        cardColor: LauncherStyle.background
+        view: "CompatibilityPrompt.qml"
+        properties: ({
+                games: contentView.games
+            })
+    }
+
+    // However the wizard goes (its own buttons, Escape), the window's flag
+    // falls, which ends the model's setup phase.
+    SheetPlace {
+        shown: contentView.shell.showSetup
+        onDismissedByUser: contentView.shell.showSetup = false
+        // No dismissal while the system's microphone question is open.
+        dismissable: !contentView.settings.setup.onboarding.requesting
+        padding: 28
+        cardColor: LauncherStyle.background
+        view: "SetupWizard.qml"
+        properties: ({
+                model: contentView.settings.setup
+            })
+    }
+
+    SheetPlace {
+        shown: contentView.reports.diagnosticsShown
+        onDismissedByUser: contentView.shell.showDiagnostics = false
+        padding: 26
+        view: "DiagnosticsView.qml"
+        properties: ({
+                // Made when the sheet opens.
+                diagnostics: Qt.binding(() => contentView.reports.diagnostics)
+            })
+    }
+
+    SheetPlace {
+        shown: contentView.shell.showMicrophoneIntro
+        onDismissedByUser: contentView.shell.showMicrophoneIntro = false
+        // No dismissal while the system's question is open.
+        dismissable: !contentView.games.onboarding.requesting
+        view: "MicrophoneOnboarding.qml"
+        properties: ({
+                model: contentView.games.onboarding
+            })
+    }
+
+    SheetPlace {
+        shown: contentView.updates.maintenance.confirmBeta
+        onDismissedByUser: contentView.updates.maintenance.dismissBetaConfirmation()
+        padding: 28
+        view: "BetaConfirmation.qml"
+        properties: ({
+                updates: contentView.updates
+            })
+    }
+
+    SheetPlace {
+        shown: contentView.settings.transfer.showConfirmation
+        onDismissedByUser: contentView.settings.transfer.cancelImport()
+        padding: 24
+        sheet: AlertCard {
+            objectName: "importConfirmation"
+            // Fixed: the missing-path lines would otherwise widen it to their
+            // unwrapped length.
+            width: 440
+            title: qsTr("transfer.confirm")
+            message: contentView.settings.transfer.confirmationMessage
+            cancelText: qsTr("common.cancel")
+            confirmText: qsTr("transfer.apply")
+            onCancelled: contentView.settings.transfer.cancelImport()
+            onConfirmed: contentView.settings.transfer.apply()
+        }
+    }
+
+    ReportsSheets {
+        reports: contentView.reports
+    }
+
+    // qmllint enable unqualified
+
+    Component.onCompleted: contentView.shell.handleAppear()
+}
