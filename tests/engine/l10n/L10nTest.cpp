@@ -56,7 +56,6 @@ struct Lookup {
     const char* expected;
 };
 
-} // namespace
 
 TEST_F(L10nTest, FallsBackToEnglishThenToTheKey) {
     const char* sentence = "Automatikus újrapróbálkozás (%d/3)";
@@ -146,3 +145,5 @@ TEST(AppLanguage, RawValuesParseExactly) {
     for (const char* text : {"EN", "de ", "fr", "", "deu"})
         EXPECT_EQ(AppLanguages::fromRawValue(text), std::nullopt) << text;
 }
+
+} // namespace

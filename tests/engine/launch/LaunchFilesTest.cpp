@@ -8,10 +8,10 @@
 namespace hn {
 namespace {
 
-const QUuid kToken("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}");
+const QUuid kFilesToken("{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}");
 
 TEST(LaunchFiles, NamesBothFilesAfterTheUpperCaseToken) {
-    LaunchFiles files("/data/Haulnet Mac Launcher", kToken);
+    LaunchFiles files("/data/Haulnet Mac Launcher", kFilesToken);
     EXPECT_EQ(files.scriptPath(), "/data/Haulnet Mac Launcher/Launches/"
                                   "launch-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.command");
     EXPECT_EQ(files.statusPath(), "/data/Haulnet Mac Launcher/Launches/"
@@ -20,7 +20,7 @@ TEST(LaunchFiles, NamesBothFilesAfterTheUpperCaseToken) {
 
 TEST(LaunchFiles, WritesTheScriptIntoNewFoldersAsAPrivateExecutable) {
     QTemporaryDir root;
-    LaunchFiles files(root.path() + "/deep/data", kToken);
+    LaunchFiles files(root.path() + "/deep/data", kFilesToken);
     files.writeScript("old");
     files.writeScript("#!/bin/zsh\necho 'ő'");
     QFile script(files.scriptPath());
@@ -36,7 +36,7 @@ TEST(LaunchFiles, AFolderThatCannotBeMadeIsAnErrorThatSaysWhere) {
     QFile blocker(root.path() + "/data");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
-    LaunchFiles files(root.path() + "/data", kToken);
+    LaunchFiles files(root.path() + "/data", kFilesToken);
     try {
         files.writeScript("x");
         FAIL() << "no error";
@@ -76,7 +76,7 @@ TEST(LaunchFiles, StatusIsA32BitDecimalOrNothingYet) {
 
 TEST(LaunchFiles, ReadsTheStatusFileOnlyOnceItHoldsAStatus) {
     QTemporaryDir root;
-    LaunchFiles files(root.path(), kToken);
+    LaunchFiles files(root.path(), kFilesToken);
     EXPECT_EQ(files.readStatus(), std::nullopt); // not there yet
     files.writeScript("x");
     QFile status(files.statusPath());

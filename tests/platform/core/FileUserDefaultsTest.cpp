@@ -47,7 +47,6 @@ struct RoundTrip {
     QVariant expected;
 };
 
-} // namespace
 
 TEST_F(FileUserDefaultsTest, ValuesKeepTheirTypeThroughTheFile) {
     const QVariantMap nested{{"flag", false}, {"count", QVariant(qint64(-3))}};
@@ -286,3 +285,5 @@ TEST(UserDefaults, TheStandardStoreCanBeReplaced) {
     UserDefaults::setStandard(std::make_shared<MemoryUserDefaults>());
     EXPECT_FALSE(UserDefaults::standard().contains("appLanguage"));
 }
+
+} // namespace

@@ -23,9 +23,6 @@
 namespace hn {
 namespace {
 
-const QString ets2 = QStringLiteral("Euro Truck Simulator 2");
-const QString ats = QStringLiteral("American Truck Simulator");
-
 class SettingsPageModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
