@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
-  # the compiler cache every build goes through
-  ccache
+  # the compiler cache every build goes through, and the linker of every build
+  ccache lld
   # Qt 6 for the launcher
   qt6-base-dev qt6-declarative-dev qt6-svg-dev libgl-dev
   qml6-module-qtquick qml6-module-qtquick-layouts qml6-module-qtquick-window
