@@ -6,6 +6,9 @@
 # seeds stay as they are; fuzz/dict/<target>.dict, when there is one, gives
 # it the words of its input. A crash, leak, time-out, memory blow-up or broken
 # property fails the run; its input is kept in build-asan/findings/<target>/.
+# An input that ran slowly (over $slow s) is run again alone: kept as a
+# finding when it is slow again, dropped with a note when it is not (the
+# machine stalled, as it does when another load takes it for a while).
 #   scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,15 +49,36 @@ fuzz_one() {
   fi
   # TMPDIR keeps the targets that need a file inside this run's folder.
   TMPDIR="$work/tmp" "$bin/hn_fuzz_$target" \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
+    -max_total_time="$seconds" -timeout=30 -report_slow_units="$slow" -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$findings/$target/" "${dict[@]}" \
     "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1
   echo $? >"$work/rc"
 }
 export -f fuzz_one
-export bin run findings seconds
+slow=10
+export bin run findings seconds slow
+
+# Runs one slow input of a target again, by itself; true when it is slow again.
+slow_again() {
+  local target="$1" unit="$2"
+  local started=$SECONDS
+  "$bin/hn_fuzz_$target" -timeout=30 -rss_limit_mb=2048 "$unit" >/dev/null 2>&1 || return 0
+  [ $((SECONDS - started)) -ge "$slow" ]
+}
 
 printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one {} || true'
+
+for target in "${targets[@]}"; do
+  for unit in "$findings/$target"/slow-unit-*; do
+    [ -e "$unit" ] || continue
+    if slow_again "$target" "$unit"; then
+      echo "$target: $(basename "$unit") is slow or fails again when run alone" >&2
+    else
+      echo "$target: $(basename "$unit") ran in under $slow s alone; the machine had stalled, not kept" >&2
+      rm -f "$unit"
+    fi
+  done
+done
 
 status=0
 printf '%-22s %12s %8s %8s %8s  %s\n' target executions coverage features corpus findings
