@@ -172,6 +172,14 @@ TEST_F(ViewLoadTest, MainWindowLoadsAndRunsEveryStateWithoutWarnings) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(1120, 820));
     EXPECT_EQ(window->minimumSize(), QSize(1046, 760));
+    // The window shows ContentView, which fills it.
+    const QList<QQuickItem*> shown = window->contentItem()->childItems();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(QString::fromLatin1(shown.constFirst()->metaObject()->className())
+                    .startsWith(QLatin1String("ContentView_QMLTYPE")))
+        << shown.constFirst()->metaObject()->className();
+    settle();
+    EXPECT_EQ(shown.constFirst()->size(), QSizeF(window->size()));
 
     ContentViewModel& shellModel = *app.window();
     for (int page = 0; page < 5; ++page) {
