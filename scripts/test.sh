@@ -31,11 +31,14 @@ build() {
   cmake --preset "$1"
   cmake --build --preset "$1"
 }
+# Two tests more than there are cores, as ninja runs its jobs: many tests spend much of their
+# time waiting on the programs they start.
+jobs=$(($(nproc) + 2))
 start=$SECONDS
 phase "ci build" build ci
-phase "ci tests" ctest --preset ci -j "$(nproc)"
+phase "ci tests" ctest --preset ci -j "$jobs"
 phase "asan build" build asan
-phase "asan tests" ctest --preset asan -j "$(nproc)"
+phase "asan tests" ctest --preset asan -j "$jobs"
 # Every parser of outside input under libFuzzer for a short while; a crash,
 # leak or broken property fails the run.
 phase "fuzzing" scripts/fuzz.sh 15
