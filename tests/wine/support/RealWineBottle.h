@@ -66,8 +66,9 @@ public:
     // found by the WINEPREFIX they were started with.
     std::vector<pid_t> processes() const;
     // Whether, within `boundSeconds`, no process of the bottle runs a program whose command
-    // line holds `name`.
-    bool settles(const QString& name, int boundSeconds = 20) const;
+    // line holds `name`. Only a failure waits the bound out: a winedbg that was ended still took
+    // more than 20 s to leave on a machine running two suites on each of its cores.
+    bool settles(const QString& name, int boundSeconds = 60) const;
     // Their command lines, one a line, for a failure message.
     QString describe(const std::vector<pid_t>& processes) const;
 
