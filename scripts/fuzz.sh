@@ -49,20 +49,24 @@ fuzz_one() {
   fi
   # TMPDIR keeps the targets that need a file inside this run's folder.
   TMPDIR="$work/tmp" "$bin/hn_fuzz_$target" \
-    -max_total_time="$seconds" -timeout=30 -report_slow_units="$slow" -rss_limit_mb=2048 -max_len=65536 \
+    -max_total_time="$seconds" -timeout="$unit_timeout" -rss_limit_mb="$rss_limit" \
+    -report_slow_units="$slow" -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$findings/$target/" "${dict[@]}" \
     "$work/corpus" "fuzz/corpus/$target" >"$work/log" 2>&1
   echo $? >"$work/rc"
 }
 export -f fuzz_one
+# The bounds of one input, for the run and for a slow input run again.
+unit_timeout=30
+rss_limit=2048
 slow=10
-export bin run findings seconds slow
+export bin run findings seconds unit_timeout rss_limit slow
 
 # Runs one slow input of a target again, by itself; true when it is slow again.
 slow_again() {
   local target="$1" unit="$2"
   local started=$SECONDS
-  "$bin/hn_fuzz_$target" -timeout=30 -rss_limit_mb=2048 "$unit" >/dev/null 2>&1 || return 0
+  "$bin/hn_fuzz_$target" -timeout="$unit_timeout" -rss_limit_mb="$rss_limit" "$unit" >/dev/null 2>&1 || return 0
   [ $((SECONDS - started)) -ge "$slow" ]
 }
 

@@ -44,9 +44,9 @@ Item {
         // and SheetPlace, in those views' contexts, so their components cannot
         // be bound to this file's; they reach this view by its id, which the
         // linter cannot follow into a component (the id is not `content`:
-        // ScrollingPage's default property of that name would hide it). Every view the first frame
-        // does not show is named by its file (ViewLoader), so a start neither
-        // reads nor compiles its types.
+        // ScrollingPage's default property of that name would hide it). Every
+        // view the first frame does not show is named by its file
+        // (ViewLoader), so a start neither reads nor compiles its types.
         // qmllint disable unqualified
         Item {
             Layout.fillWidth: true

@@ -56,7 +56,6 @@ struct Lookup {
     const char* expected;
 };
 
-
 TEST_F(L10nTest, FallsBackToEnglishThenToTheKey) {
     const char* sentence = "Automatikus újrapróbálkozás (%d/3)";
     const std::vector<Lookup> cases = {

@@ -47,7 +47,6 @@ struct RoundTrip {
     QVariant expected;
 };
 
-
 TEST_F(FileUserDefaultsTest, ValuesKeepTheirTypeThroughTheFile) {
     const QVariantMap nested{{"flag", false}, {"count", QVariant(qint64(-3))}};
     const std::vector<RoundTrip> cases = {
