@@ -12,7 +12,7 @@
 namespace hn {
 namespace {
 
-[[noreturn]] void fail(const QString& why) {
+[[noreturn]] void failUnpacking(const QString& why) {
     throw UpdateArchive::Error(why.toStdString());
 }
 
@@ -74,7 +74,7 @@ public:
     Unpacker(const QString& folder, const UpdateArchive::Limits& limits)
         : m_folder(QFileInfo(folder).canonicalFilePath()), m_limits(limits) {
         if (m_folder.isEmpty())
-            fail(QStringLiteral("The update folder %1 does not exist.").arg(folder));
+            failUnpacking(QStringLiteral("The update folder %1 does not exist.").arg(folder));
         m_reader.reset(archive_read_new());
         m_writer.reset(archive_write_disk_new());
         archive_read_support_format_tar(m_reader.get());
@@ -92,8 +92,8 @@ public:
     void run(const QString& archivePath) {
         const QByteArray path = QFile::encodeName(archivePath);
         if (archive_read_open_filename(m_reader.get(), path.constData(), 1 << 20) != ARCHIVE_OK)
-            fail(QStringLiteral("The update archive cannot be opened: %1.")
-                     .arg(archiveError(m_reader.get())));
+            failUnpacking(QStringLiteral("The update archive cannot be opened: %1.")
+                              .arg(archiveError(m_reader.get())));
         archive_entry* entry = nullptr;
         qint64 members = 0;
         for (;;) {
@@ -101,16 +101,16 @@ public:
             if (status == ARCHIVE_EOF)
                 break;
             if (status < ARCHIVE_WARN)
-                fail(QStringLiteral("The update archive is damaged: %1.")
-                         .arg(archiveError(m_reader.get())));
+                failUnpacking(QStringLiteral("The update archive is damaged: %1.")
+                                  .arg(archiveError(m_reader.get())));
             if (++members > m_limits.maximumMembers)
-                fail(QStringLiteral("The update archive holds more than %1 members.")
-                         .arg(m_limits.maximumMembers));
+                failUnpacking(QStringLiteral("The update archive holds more than %1 members.")
+                                  .arg(m_limits.maximumMembers));
             write(entry);
         }
         if (archive_write_close(m_writer.get()) != ARCHIVE_OK)
-            fail(QStringLiteral("The update could not be written: %1.")
-                     .arg(archiveError(m_writer.get())));
+            failUnpacking(QStringLiteral("The update could not be written: %1.")
+                              .arg(archiveError(m_writer.get())));
     }
 
 private:
@@ -130,12 +130,12 @@ private:
         }
         archive_entry_set_perm(entry, writtenMode(member));
         if (archive_write_header(m_writer.get(), entry) < ARCHIVE_WARN)
-            fail(QStringLiteral("The update member \"%1\" could not be written: %2.")
-                     .arg(member.path, archiveError(m_writer.get())));
+            failUnpacking(QStringLiteral("The update member \"%1\" could not be written: %2.")
+                              .arg(member.path, archiveError(m_writer.get())));
         copyData(member.path);
         if (archive_write_finish_entry(m_writer.get()) < ARCHIVE_WARN)
-            fail(QStringLiteral("The update member \"%1\" could not be finished: %2.")
-                     .arg(member.path, archiveError(m_writer.get())));
+            failUnpacking(QStringLiteral("The update member \"%1\" could not be finished: %2.")
+                              .arg(member.path, archiveError(m_writer.get())));
     }
 
     void copyData(const QString& memberPath) {
@@ -147,15 +147,15 @@ private:
             if (status == ARCHIVE_EOF)
                 return;
             if (status < ARCHIVE_WARN)
-                fail(QStringLiteral("The update member \"%1\" is damaged: %2.")
-                         .arg(memberPath, archiveError(m_reader.get())));
+                failUnpacking(QStringLiteral("The update member \"%1\" is damaged: %2.")
+                                  .arg(memberPath, archiveError(m_reader.get())));
             m_unpacked += static_cast<qint64>(size);
             if (m_unpacked > m_limits.maximumUnpackedBytes)
-                fail(QStringLiteral("The update unpacks to more than %1 bytes.")
-                         .arg(m_limits.maximumUnpackedBytes));
+                failUnpacking(QStringLiteral("The update unpacks to more than %1 bytes.")
+                                  .arg(m_limits.maximumUnpackedBytes));
             if (archive_write_data_block(m_writer.get(), block, size, offset) < ARCHIVE_WARN)
-                fail(QStringLiteral("The update member \"%1\" could not be written: %2.")
-                         .arg(memberPath, archiveError(m_writer.get())));
+                failUnpacking(QStringLiteral("The update member \"%1\" could not be written: %2.")
+                                  .arg(memberPath, archiveError(m_writer.get())));
         }
     }
 
@@ -177,10 +177,11 @@ QString UpdateArchive::findBundle(const QString& folder) {
     const QStringList bundles = QDir(folder).entryList(
         {QStringLiteral("*.app")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     if (bundles.size() != 1)
-        fail(bundles.isEmpty()
-                 ? QStringLiteral("The update archive holds no application bundle.")
-                 : QStringLiteral("The update archive holds %1 application bundles, not one.")
-                       .arg(bundles.size()));
+        failUnpacking(
+            bundles.isEmpty()
+                ? QStringLiteral("The update archive holds no application bundle.")
+                : QStringLiteral("The update archive holds %1 application bundles, not one.")
+                      .arg(bundles.size()));
     return QDir(folder).filePath(bundles.front());
 }
 

@@ -13,15 +13,17 @@
 namespace hn {
 namespace {
 
-using Kind = ServerListError::Kind;
+using ListKind = ServerListError::Kind;
 
 [[noreturn]] void notTheListShape(const QString& what) {
-    throw ServerListError(Kind::decoding, "the server list answer is not in the expected form: " +
-                                              what.toStdString());
+    throw ServerListError(ListKind::decoding,
+                          "the server list answer is not in the expected form: " +
+                              what.toStdString());
 }
 
 [[noreturn]] void refused(const std::string& why) {
-    throw ServerListError(Kind::cannotParseResponse, "the server list answer was refused: " + why);
+    throw ServerListError(ListKind::cannotParseResponse,
+                          "the server list answer was refused: " + why);
 }
 
 QString where(qsizetype index, QLatin1StringView key) {
@@ -156,7 +158,7 @@ ServerResponse ServerResponse::decode(const QByteArray& data) {
 
 QList<TruckServer> ServerResponse::parse(const QByteArray& data) {
     if (data.size() > maximumBytes)
-        throw ServerListError(Kind::dataLengthExceedsMaximum,
+        throw ServerListError(ListKind::dataLengthExceedsMaximum,
                               "the server list answer is " + std::to_string(data.size()) +
                                   " bytes, more than the " + std::to_string(maximumBytes) +
                                   " allowed");

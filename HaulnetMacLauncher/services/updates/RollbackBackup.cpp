@@ -19,7 +19,7 @@
 namespace hn::RollbackBackup {
 namespace {
 
-using Kind = RollbackBackupError::Kind;
+using BackupKind = RollbackBackupError::Kind;
 
 QString infoText(const QVariantMap& info, const QString& key) {
     return info.contains(key) ? info.value(key).toString() : QStringLiteral("?");
@@ -31,7 +31,7 @@ void makeRoot(const QString& root) {
     try {
         PrivateFolder::make(root);
     } catch (const std::runtime_error& error) {
-        throw RollbackBackupError(Kind::fileSystem,
+        throw RollbackBackupError(BackupKind::fileSystem,
                                   std::string("No backup was made: ") + error.what());
     }
 }
@@ -42,7 +42,8 @@ QString makeBackupFolder(const QString& root) {
     const std::string path = QFile::encodeName(folder).toStdString();
     if (::mkdir(path.c_str(), S_IRWXU) != 0)
         throw RollbackBackupError(
-            Kind::fileSystem, FileTree::failure("Cannot create the backup folder", path, errno));
+            BackupKind::fileSystem,
+            FileTree::failure("Cannot create the backup folder", path, errno));
     return folder;
 }
 
@@ -53,20 +54,22 @@ void copyAndCheck(const QString& bundlePath, const QString& copyPath) {
         TreeCopy::copy(original, copy);
         if (const auto difference = TreeComparison::firstDifference(original, copy))
             throw RollbackBackupError(
-                Kind::corruptFile, "The backup copy differs from the application: " + *difference +
-                                       " The backup was removed; check the disk and try again.");
+                BackupKind::corruptFile,
+                "The backup copy differs from the application: " + *difference +
+                    " The backup was removed; check the disk and try again.");
     } catch (const RollbackBackupError&) {
         throw;
     } catch (const std::exception& error) {
-        throw RollbackBackupError(Kind::fileSystem, error.what());
+        throw RollbackBackupError(BackupKind::fileSystem, error.what());
     }
 }
 
 void writeNote(const QString& path, const QByteArray& note) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(note) != note.size() || !file.commit())
-        throw RollbackBackupError(Kind::fileSystem, "Cannot write " + path.toStdString() + ": " +
-                                                        file.errorString().toStdString());
+        throw RollbackBackupError(BackupKind::fileSystem, "Cannot write " + path.toStdString() +
+                                                              ": " +
+                                                              file.errorString().toStdString());
 }
 
 const QString infoKeys[] = {QStringLiteral("CFBundleIdentifier"),
@@ -130,8 +133,9 @@ QString save(const Bundle& bundle, const QString& root) {
     const QString bundlePath = QDir::cleanPath(bundle.bundlePath());
     if (QFileInfo(bundlePath).suffix() != QStringLiteral("app"))
         throw RollbackBackupError(
-            Kind::corruptFile, "Cannot back up " + bundlePath.toStdString() +
-                                   ": it is not an application bundle (a folder ending in .app).");
+            BackupKind::corruptFile,
+            "Cannot back up " + bundlePath.toStdString() +
+                ": it is not an application bundle (a folder ending in .app).");
     makeRoot(root);
     const QString folder = makeBackupFolder(QDir::cleanPath(root));
     const QString copy = folder + QLatin1Char('/') + copyName(bundle);

@@ -48,7 +48,7 @@ std::string rstripLines(std::string text) {
     return text;
 }
 
-std::string quoted(std::string_view text) {
+std::string singleQuoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
@@ -105,8 +105,8 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
     std::size_t valueIndent = 0;
     int lineNumber = 0;
     const auto where = [&] {
-        return "While reading from " + quoted(source) + " [line " + std::to_string(lineNumber) +
-               "]: ";
+        return "While reading from " + singleQuoted(source) + " [line " +
+               std::to_string(lineNumber) + "]: ";
     };
 
     std::istringstream lines{std::string(text)};
@@ -139,26 +139,26 @@ IniFile IniFile::parse(std::string_view text, const std::string& source) {
                 continue;
             }
             if (ini.section(name) != nullptr) {
-                throw IniError(where() + "section " + quoted(name) + " already exists");
+                throw IniError(where() + "section " + singleQuoted(name) + " already exists");
             }
             ini.sections_.push_back(IniSection{name, {}});
             current = &ini.sections_.back();
             continue;
         }
         if (current == nullptr) {
-            throw IniError("File contains no section headers.\nfile: " + quoted(source) +
-                           ", line: " + std::to_string(lineNumber) + "\n" + quoted(line));
+            throw IniError("File contains no section headers.\nfile: " + singleQuoted(source) +
+                           ", line: " + std::to_string(lineNumber) + "\n" + singleQuoted(line));
         }
         const auto delimiter = content.find_first_of("=:");
         const std::string key =
             delimiter == std::string_view::npos ? "" : lower(strip(content.substr(0, delimiter)));
         if (key.empty()) {
-            throw IniError("Source contains parsing errors: " + quoted(source) + "\n\t[line " +
-                           std::to_string(lineNumber) + "]: " + quoted(line));
+            throw IniError("Source contains parsing errors: " + singleQuoted(source) +
+                           "\n\t[line " + std::to_string(lineNumber) + "]: " + singleQuoted(line));
         }
         if (current->raw(key) != nullptr) {
-            throw IniError(where() + "option " + quoted(key) + " in section " +
-                           quoted(current->name) + " already exists");
+            throw IniError(where() + "option " + singleQuoted(key) + " in section " +
+                           singleQuoted(current->name) + " already exists");
         }
         current->entries.emplace_back(key, std::string(strip(content.substr(delimiter + 1))));
         value = &current->entries.back().second;
@@ -185,8 +185,8 @@ IniFile IniFile::read(const std::string& path) {
         return empty;
     }
     if (text.size() > maxFileBytes) {
-        throw IniError("File " + quoted(path) + " is larger than " + std::to_string(maxFileBytes) +
-                       " bytes");
+        throw IniError("File " + singleQuoted(path) + " is larger than " +
+                       std::to_string(maxFileBytes) + " bytes");
     }
     return parse(text, path);
 }
@@ -228,16 +228,16 @@ std::optional<std::string> IniFile::get(std::string_view sectionName, std::strin
 std::string IniFile::interpolate(const IniSection& section, std::string_view key,
                                  const std::string& value, int depth, std::size_t& work) const {
     const auto fail = [&](const std::string& what) -> IniError {
-        return IniError(what + ": option " + quoted(lower(key)) + " in section " +
-                        quoted(section.name) + ", raw value: " + quoted(value));
+        return IniError(what + ": option " + singleQuoted(lower(key)) + " in section " +
+                        singleQuoted(section.name) + ", raw value: " + singleQuoted(value));
     };
     if (depth > maxInterpolationDepth) {
         throw fail("Recursion limit exceeded in value substitution");
     }
     const auto spend = [&](std::size_t cost) {
         if (cost > work) {
-            throw fail("Value substitution expands beyond " +
-                       std::to_string(maxInterpolationWork) + " bytes");
+            throw fail("Value substitution expands beyond " + std::to_string(maxInterpolationWork) +
+                       " bytes");
         }
         work -= cost;
     };
@@ -257,12 +257,12 @@ std::string IniFile::interpolate(const IniSection& section, std::string_view key
         if (i + 1 >= value.size() || value[i + 1] != '(' || close == std::string::npos) {
             throw fail("'%' must be followed by '%' or '(', or a reference must end in ')s', "
                        "found: " +
-                       quoted(value.substr(i)));
+                       singleQuoted(value.substr(i)));
         }
         const std::string name = value.substr(i + 2, close - i - 2);
         const std::string* referenced = lookup(section, name);
         if (name.empty() || referenced == nullptr) {
-            throw fail("Bad value substitution: interpolation key " + quoted(lower(name)) +
+            throw fail("Bad value substitution: interpolation key " + singleQuoted(lower(name)) +
                        " is not a valid option name");
         }
         const std::string inserted = interpolate(section, name, *referenced, depth + 1, work);

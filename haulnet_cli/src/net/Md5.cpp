@@ -25,9 +25,9 @@ void startDigest(EVP_MD_CTX* ctx) {
 }
 
 // Closes the descriptor on every way out of check_hash.
-struct FileDescriptor {
+struct ClosingDescriptor {
     int fd;
-    ~FileDescriptor() {
+    ~ClosingDescriptor() {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -66,7 +66,7 @@ std::string Md5::hexDigest() {
 }
 
 bool check_hash(const std::filesystem::path& path, std::string_view expected) {
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    ClosingDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) {
         throw std::system_error(errno, std::generic_category());
     }
