@@ -1,6 +1,7 @@
 #include "engine/compat/CompatibilityService.h"
 
 #include "engine/compat/SupportedVersions.h"
+#include "platform/core/QueuedContinuation.h"
 
 #include <QPromise>
 #include <QtConcurrent>
@@ -62,11 +63,11 @@ QFuture<CompatibilityResult> CompatibilityService::check(GameKind game,
     pending->promise.start();
     QFuture<CompatibilityResult> future = pending->promise.future();
 
-    QtConcurrent::run(readQuietly, executablePath)
-        .then(this, [pending](std::optional<GameVersion> installed) {
-            pending->installed = std::move(installed);
-            pending->completeWhenReady();
-        });
+    thenQueued(QtConcurrent::run(readQuietly, executablePath), this,
+               [pending](std::optional<GameVersion> installed) {
+                   pending->installed = std::move(installed);
+                   pending->completeWhenReady();
+               });
 
     const QUrl url = WebApiHost::url(m_options.apiHost, versionPath);
     ApiRequest::get(m_network, url, m_ssl, ServerRedirectPolicy(m_options.apiHost),

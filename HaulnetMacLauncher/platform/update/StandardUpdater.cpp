@@ -1,5 +1,6 @@
 #include "platform/update/StandardUpdater.h"
 
+#include "platform/core/QueuedContinuation.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/update/AppcastFeed.h"
 #include "platform/update/UpdateChoice.h"
@@ -265,18 +266,19 @@ void StandardUpdater::downloadEnded(const QString& error) {
     m_delegate.extractionStarting();
     m_driver.showExtracting();
     const quint64 cycle = m_cycle;
-    QtConcurrent::run([staging = *m_session->staging, item = *m_session->item, key = m_publicKey,
-                       running = m_bundle,
-                       limits = m_setup.archiveLimits]() -> std::pair<QString, QString> {
-        try {
-            return {staging.prepare(item, key, running, limits), QString()};
-        } catch (const std::exception& error) {
-            return {QString(), QString::fromUtf8(error.what())};
-        }
-    }).then(this, [this, cycle](const std::pair<QString, QString>& result) {
-        if (cycle == m_cycle && m_session)
-            prepareArrived(result.first, result.second);
-    });
+    thenQueued(QtConcurrent::run([staging = *m_session->staging, item = *m_session->item,
+                                  key = m_publicKey, running = m_bundle,
+                                  limits = m_setup.archiveLimits]() -> std::pair<QString, QString> {
+                   try {
+                       return {staging.prepare(item, key, running, limits), QString()};
+                   } catch (const std::exception& error) {
+                       return {QString(), QString::fromUtf8(error.what())};
+                   }
+               }),
+               this, [this, cycle](const std::pair<QString, QString>& result) {
+                   if (cycle == m_cycle && m_session)
+                       prepareArrived(result.first, result.second);
+               });
 }
 
 void StandardUpdater::prepareArrived(const QString& bundle, const QString& error) {

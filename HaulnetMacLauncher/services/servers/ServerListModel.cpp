@@ -1,6 +1,7 @@
 #include "services/servers/ServerListModel.h"
 
 #include "engine/net/ServerRedirectPolicy.h"
+#include "platform/core/QueuedContinuation.h"
 #include "platform/core/UserDefaults.h"
 #include "services/servers/ServerListError.h"
 
@@ -131,16 +132,17 @@ void ServerListModel::finishAttempt(const ApiResponse& response) {
     // The answer is read off the main thread: a list of a few thousand
     // servers takes longer to parse than a frame lasts, and the views go on
     // drawing meanwhile. The outcome comes back here, unless the model is gone.
-    QtConcurrent::run([response]() -> std::optional<QList<TruckServer>> {
-        try {
-            return serversIn(response);
-        } catch (const std::exception&) {
-            // Every refusal is the same to the views: the list is not current.
-            return std::nullopt;
-        }
-    }).then(this, [this](std::optional<QList<TruckServer>> servers) {
-        concludeAttempt(std::move(servers));
-    });
+    thenQueued(QtConcurrent::run([response]() -> std::optional<QList<TruckServer>> {
+                   try {
+                       return serversIn(response);
+                   } catch (const std::exception&) {
+                       // Every refusal is the same to the views: the list is not current.
+                       return std::nullopt;
+                   }
+               }),
+               this, [this](std::optional<QList<TruckServer>> servers) {
+                   concludeAttempt(std::move(servers));
+               });
 }
 
 void ServerListModel::concludeAttempt(std::optional<QList<TruckServer>> servers) {

@@ -4,6 +4,7 @@
 #include "engine/probe/WineProcessProbe.h"
 #include "engine/probe/WineProcessProbeError.h"
 #include "platform/core/PlatformPaths.h"
+#include "platform/core/QueuedContinuation.h"
 #include "platform/core/UserDefaults.h"
 #include "services/updates/LauncherUpdateHost.h"
 #include "services/updates/RollbackBackup.h"
@@ -99,17 +100,18 @@ void AppUpdates::saveBackup() {
     if (busy() || !hostAlive() || m_host->isRunning())
         return;
     setBackupBusy(true);
-    QtConcurrent::run([bundle = m_bundle, root = m_backupRoot] {
-        return RollbackBackup::save(bundle, root);
-    }).then(this, [this](QFuture<QString> backup) {
-        std::optional<QString> copy;
-        try {
-            copy = backup.result();
-        } catch (const std::exception&) {
-            // The page says the backup failed; the reason stays with the file system.
-        }
-        finishBackup(copy);
-    });
+    thenQueued(QtConcurrent::run([bundle = m_bundle, root = m_backupRoot] {
+                   return RollbackBackup::save(bundle, root);
+               }),
+               this, [this](QFuture<QString> backup) {
+                   std::optional<QString> copy;
+                   try {
+                       copy = backup.result();
+                   } catch (const std::exception&) {
+                       // The page says the backup failed; the reason stays with the file system.
+                   }
+                   finishBackup(copy);
+               });
 }
 
 void AppUpdates::finishBackup(const std::optional<QString>& copy) {

@@ -9,6 +9,7 @@
 #include "engine/launch/run/LaunchTiming.h"
 #include "engine/probe/WineProcessProbe.h"
 #include "engine/session/SessionActivity.h"
+#include "platform/core/QueuedContinuation.h"
 
 #include <QtConcurrent>
 
@@ -25,20 +26,21 @@ void PreflightStep::start() {
     for (const QString& name : CompatibilityProfile::environment().keys())
         environment.remove(name);
     const double timeout = run().tools().timing.probeTimeoutSeconds;
-    QtConcurrent::run([wine = places.machine.winePath, environment, timeout,
-                       temporary = run().tools().temporaryFolder] {
-        return WineProcessProbe::read(wine, environment, temporary, timeout);
-    }).then(&run(), [this](QFuture<BottleProcessSnapshot> probe) {
-        // With the run as the context, the result of a run that is gone is dropped.
-        if (!run().isLive())
-            return;
-        try {
-            const BottleProcessSnapshot snapshot = probe.result();
-            take(snapshot);
-        } catch (...) {
-            fail();
-        }
-    });
+    thenQueued(QtConcurrent::run([wine = places.machine.winePath, environment, timeout,
+                                  temporary = run().tools().temporaryFolder] {
+                   return WineProcessProbe::read(wine, environment, temporary, timeout);
+               }),
+               &run(), [this](QFuture<BottleProcessSnapshot> probe) {
+                   // With the run as the context, the result of a run that is gone is dropped.
+                   if (!run().isLive())
+                       return;
+                   try {
+                       const BottleProcessSnapshot snapshot = probe.result();
+                       take(snapshot);
+                   } catch (...) {
+                       fail();
+                   }
+               });
 }
 
 void PreflightStep::take(const BottleProcessSnapshot& snapshot) {

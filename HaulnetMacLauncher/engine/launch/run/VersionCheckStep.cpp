@@ -3,6 +3,7 @@
 #include "engine/compat/CompatibilityService.h"
 #include "engine/launch/run/LaunchRun.h"
 #include "engine/launch/run/LaunchRunHost.h"
+#include "platform/core/QueuedContinuation.h"
 
 namespace hn {
 
@@ -12,11 +13,11 @@ void VersionCheckStep::start() {
     m_game = host().game();
     m_executable = host().gameExecutablePath();
     // With the run as the context, the result of a run that is gone is dropped.
-    run().tools().compatibility.check(m_game, m_executable)
-        .then(&run(), [this](const CompatibilityResult& result) {
-            if (run().isLive())
-                take(result);
-        });
+    thenQueued(run().tools().compatibility.check(m_game, m_executable), &run(),
+               [this](const CompatibilityResult& result) {
+                   if (run().isLive())
+                       take(result);
+               });
 }
 
 void VersionCheckStep::take(const CompatibilityResult& result) {

@@ -1,6 +1,7 @@
 #include "ui/viewmodels/reports/FailureReportModel.h"
 
 #include "engine/l10n/L.h"
+#include "platform/core/QueuedContinuation.h"
 #include "platform/gui/Panels.h"
 #include "services/diagnostics/DiagnosticArchive.h"
 #include "services/reports/ReportDeliveryError.h"
@@ -139,17 +140,18 @@ void FailureReportModel::send() {
     emit changed();
     // The sheet cannot go while busy, so the answer finds this model; the
     // context still guards a model that its owner dropped regardless.
-    m_sender.send(m_report.id, m_text).then(this, [this](QFuture<ReportDelivery::Receipt> answer) {
-        bool delivered = false;
-        try {
-            answer.waitForFinished(); // rethrows the send's error
-            delivered = answer.resultCount() > 0;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "warning: the failure report was not delivered: %s\n",
-                         error.what());
-        }
-        finishSend(delivered);
-    });
+    thenQueued(m_sender.send(m_report.id, m_text), this,
+               [this](QFuture<ReportDelivery::Receipt> answer) {
+                   bool delivered = false;
+                   try {
+                       answer.waitForFinished(); // rethrows the send's error
+                       delivered = answer.resultCount() > 0;
+                   } catch (const std::exception& error) {
+                       std::fprintf(stderr, "warning: the failure report was not delivered: %s\n",
+                                    error.what());
+                   }
+                   finishSend(delivered);
+               });
 }
 
 void FailureReportModel::finishSend(bool delivered) {
