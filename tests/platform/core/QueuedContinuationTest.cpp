@@ -82,8 +82,15 @@ TEST_F(QueuedContinuationTest, FailedWorkReachesOnlyAHandlerOfTheFutureAndCancel
                 error = thrown.what();
             }
         });
-        for (int turn = 0; turn < 3; ++turn)
-            QCoreApplication::processEvents();
+        // Handed over after the two above, through the same queue: once it is here, theirs
+        // have been delivered or dropped.
+        QPromise<int> later;
+        later.start();
+        later.addResult(1);
+        later.finish();
+        bool laterHanded = false;
+        thenQueued(later.future(), &context, [&](int) { laterHanded = true; });
+        ASSERT_TRUE(test::spinUntil([&] { return laterHanded; }));
         EXPECT_FALSE(resultHanded);
         EXPECT_EQ(futureHanded, failed);
         EXPECT_EQ(error, failed ? "broken" : "");
