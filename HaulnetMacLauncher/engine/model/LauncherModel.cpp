@@ -422,7 +422,8 @@ void LauncherModel::appendLog(const QString& text) {
     m_activity->append(text);
     const ConsoleEdit edit = m_console.append(text);
     // Until the game has loaded, the end of the console tells what went wrong.
-    if (m_isRunning && !(m_run && m_run->gameLoaded())) {
+    const bool gameLoaded = m_run ? m_run->gameLoaded() : m_endedRunLoadedGame;
+    if (m_isRunning && !gameLoaded) {
         if (auto found = m_console.classifyTail())
             setIssue(found);
     }

@@ -284,6 +284,9 @@ private:
     std::unique_ptr<RunHost> m_runHost;
     // The launch being prepared or running, if any; it lets itself go when it ends.
     QPointer<LaunchRun> m_run;
+    // Whether the game of the run that ended last had loaded. Stop lets the run go before it
+    // writes its own lines, which belong to that run and tell no issue after a loaded game.
+    bool m_endedRunLoadedGame = false;
     // The platform granted microphone access in this program's life; a platform that
     // still answers "not determined" afterwards is not asked again.
     bool m_microphoneGranted = false;

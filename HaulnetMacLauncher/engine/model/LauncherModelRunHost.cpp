@@ -83,6 +83,7 @@ void LauncherModel::RunHost::relaunchWithMicrophone() {
 void LauncherModel::RunHost::runEnded() {
     if (!m.m_run)
         return;
+    m.m_endedRunLoadedGame = m.m_run->gameLoaded();
     m.m_run->deleteLater();
     m.m_run.clear();
 }

@@ -360,6 +360,34 @@ TEST_F(LaunchSequenceTest, StopEndsARunningScriptAndStopsTheBottle) {
     EXPECT_EQ(wineServer.invocations().back().environment.at("WINEPREFIX"), bottle.toStdString());
 }
 
+TEST_F(LaunchSequenceTest, StopAfterTheGameHasLoadedLeavesNoIssue) {
+    // The tool prints a phrase that tells an issue while the game has not loaded, waits for
+    // the test, then lets the multiplayer client report the loaded game and keeps running.
+    for (const char* phrase : {"Waiting 5 seconds for steam to start up", "http error 503"}) {
+        SCOPED_TRACE(phrase);
+        auto m = model();
+        const QString clientLog = m->multiplayerLogDirectory() + "/client_1.txt";
+        writeFile(clientLog);
+        const std::string release = releaseFile();
+        QFile::remove(QString::fromStdString(release));
+        auto tool = cli(FakeScript::running(
+            std::string("printf '%s\\n' '") + phrase + "'\n" + "i=0\nwhile [ ! -e '" + release +
+            "' ] && [ $i -lt 1000 ]; do /bin/sleep 0.02; i=$((i+1)); done\n"
+            "printf '[client] Initializing gameplay\\n' >> '" +
+            clientLog.toStdString() + "'\nexec /bin/sleep 30\n"));
+        launchPastVersionCheck(*m);
+        waitFor([&] { return m->logText().contains(phrase); });
+        ASSERT_TRUE(m->issue().has_value()) << "the phrase tells no issue while loading";
+        writeFile(QString::fromStdString(release));
+        waitFor([&] { return m->statusText() == "A játék betöltött"; });
+        ASSERT_EQ(m->issue(), std::nullopt);
+
+        m->stopBottle();
+        EXPECT_FALSE(m->isRunning());
+        EXPECT_EQ(m->issue(), std::nullopt) << m->logText().toStdString();
+    }
+}
+
 TEST_F(LaunchSequenceTest, StopDuringTheProbeLeavesNothingOfTheRunBehind) {
     wine.rewrite(heldProbe(steamRuns));
     auto tool = cli(FakeScript::exitingWith(0));
