@@ -37,12 +37,11 @@ QString decodeUtf8(QByteArrayView bytes) {
 
 } // namespace
 
-QString ConsoleDecoder::decode(QByteArrayView bytes) {
-    QByteArray joined;
-    if (!m_partial.isEmpty()) {
-        joined = m_partial + bytes.toByteArray();
-        bytes = joined;
-    }
+QString ConsoleDecoder::decode(QByteArrayView read) {
+    QByteArray joined = m_sequences.filter(read);
+    if (!m_partial.isEmpty())
+        joined.prepend(m_partial);
+    const QByteArrayView bytes(joined);
     const qsizetype complete = unfinishedTail(bytes);
     QString text = decodeUtf8(bytes.first(complete));
     m_partial = bytes.sliced(complete).toByteArray();
@@ -50,6 +49,7 @@ QString ConsoleDecoder::decode(QByteArrayView bytes) {
 }
 
 QString ConsoleDecoder::finish() {
+    m_sequences.finish();
     QString text = decodeUtf8(m_partial);
     m_partial.clear();
     text = lineEnds(std::move(text));

@@ -12,13 +12,26 @@
 namespace hn {
 namespace {
 
-TEST(ConsoleDecoder, JoinsWhatReadsSplitAndTurnsLineEndsIntoLineFeeds) {
-    struct Case {
-        const char* name;
-        std::vector<QByteArray> reads;
+// Reads of the terminal, one after the other until the output ends, and the text they make.
+struct DecodeCase {
+    const char* name;
+    std::vector<QByteArray> reads;
+    QString text;
+};
+
+template <std::size_t N> void expectDecoded(const DecodeCase (&cases)[N]) {
+    for (const DecodeCase& c : cases) {
+        ConsoleDecoder decoder;
         QString text;
-    };
-    const Case cases[] = {
+        for (const QByteArray& read : c.reads)
+            text += decoder.decode(read);
+        text += decoder.finish();
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
+
+TEST(ConsoleDecoder, JoinsWhatReadsSplitAndTurnsLineEndsIntoLineFeeds) {
+    const DecodeCase cases[] = {
         {"terminal line ends", {"one\r\ntwo\r\n"}, "one\ntwo\n"},
         {"CR LF split between reads", {"one\r", "\ntwo"}, "one\ntwo"},
         {"progress redraws", {"10%\r20%\r"}, "10%\n20%\n"},
@@ -38,14 +51,7 @@ TEST(ConsoleDecoder, JoinsWhatReadsSplitAndTurnsLineEndsIntoLineFeeds) {
                            "b")},
         {"unfinished character at the end", {"a\xc5"}, QString::fromUtf8("a\xef\xbf\xbd")},
     };
-    for (const Case& c : cases) {
-        ConsoleDecoder decoder;
-        QString text;
-        for (const QByteArray& read : c.reads)
-            text += decoder.decode(read);
-        text += decoder.finish();
-        EXPECT_EQ(text, c.text) << c.name;
-    }
+    expectDecoded(cases);
 }
 
 TEST(ConsoleDecoder, HoldsBackOnlyWhatTheNextReadDecides) {
@@ -55,6 +61,35 @@ TEST(ConsoleDecoder, HoldsBackOnlyWhatTheNextReadDecides) {
     EXPECT_EQ(decoder.decode("a\xc3"), "a");
     EXPECT_EQ(decoder.decode("\xa9\r\n"), QString::fromUtf8("\xc3\xa9\n"));
     EXPECT_EQ(decoder.decode("z"), "z");
+}
+
+TEST(ConsoleDecoder, RemovesTerminalControlSequencesAlsoWhenAReadSplitsThem) {
+    const DecodeCase cases[] = {
+        {"cursor hidden and shown", {"\x1b[?25lone\r\n\x1b[?25htwo\r\n"}, "one\ntwo\n"},
+        {"colours inside words", {"http \x1b[1;31mer\x1b[0mror"}, "http error"},
+        {"CSI split after ESC", {"a\x1b", "[0mb"}, "ab"},
+        {"CSI split inside its parameters", {"a\x1b[38;5", ";196mb"}, "ab"},
+        {"CSI split before its final byte", {"a\x1b[?25", "lb"}, "ab"},
+        {"title ended by BEL", {"\x1b]0;Steam\x07ready"}, "ready"},
+        {"title ended by ESC \\", {"\x1b]2;Steam\x1b\\ready"}, "ready"},
+        {"title split thrice", {"\x1b]0;St", "eam\x1b", "\\ready"}, "ready"},
+        {"ESC x pair",
+         {"a\x1b"
+          "7b\x1b"
+          "8c"},
+         "abc"},
+        {"ESC with an intermediate byte", {"a\x1b(Bb"}, "ab"},
+        {"ESC ( B split", {"a\x1b(", "Bb"}, "ab"},
+        {"ESC ESC", {"a\x1b\x1b[0mb"}, "ab"},
+        {"a line end inside a CSI is kept", {"a\x1b[1\r\nb"}, "a\nb"},
+        {"an unended title stops at the line's end", {"\x1b]0;lost\nkept"}, "\nkept"},
+        {"a character split around a sequence",
+         {"\xc5", "\x1b[0m\x91"},
+         QString::fromUtf8("\xc5\x91")},
+        {"CR before a sequence still pairs with LF", {"a\r\x1b[K", "\nb"}, "a\nb"},
+        {"unfinished sequence at the end", {"a\x1b[3"}, "a"},
+    };
+    expectDecoded(cases);
 }
 
 // Grapheme clusters of a whole text, the slow and obvious way.

@@ -186,6 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptOutcome{"ClassifiedFailureKeepsItsIssue",
                       FakeScript::printing("open: Permission denied\n", 1), LaunchStage::failed,
                       "exit_1", LaunchIssue::storage, "Hiba (kód: 1)", "Permission denied", "1\n"},
+        ScriptOutcome{
+            "ColouredPhraseIsClassifiedAndShownWithoutItsCodes",
+            FakeScript::printing("\x1b[?25lopen: \x1b[1;31mPermission\x1b[0m denied\r\n", 1),
+            LaunchStage::failed, "exit_1", LaunchIssue::storage, "Hiba (kód: 1)",
+            "open: Permission denied\n", "1\n"},
         ScriptOutcome{"KilledShell", killingItsShell(false), LaunchStage::failed, "launcher_exit",
                       LaunchIssue::unexpected, "Az indítófolyamat váratlanul leállt", "cut off",
                       std::nullopt},
