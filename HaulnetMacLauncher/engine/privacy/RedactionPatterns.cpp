@@ -278,26 +278,42 @@ bool startsWithCaseless(std::u32string_view line, std::size_t at, std::u32string
     return true;
 }
 
-bool startsPath(std::u32string_view line, std::size_t at) {
-    if (line[at] == U'/') {
-        for (std::u32string_view root : pathRoots) {
-            const std::size_t slash = at + 1 + root.size();
-            if (startsWithCaseless(line, at + 1, root) && slash < line.size() &&
-                line[slash] == U'/')
-                return true;
-        }
+bool startsFolderPath(std::u32string_view line, std::size_t at) {
+    if (line[at] != U'/')
         return false;
+    for (std::u32string_view root : pathRoots) {
+        const std::size_t slash = at + 1 + root.size();
+        if (startsWithCaseless(line, at + 1, root) && slash < line.size() && line[slash] == U'/')
+            return true;
     }
+    return false;
+}
+
+bool startsDrivePath(std::u32string_view line, std::size_t at) {
     return isCaselessAsciiLetter(line[at]) && at + 2 < line.size() && line[at + 1] == U':' &&
            line[at + 2] == U'\\';
 }
 
-std::optional<Span> findPath(std::u32string_view line, std::size_t from) {
+bool startsPath(std::u32string_view line, std::size_t at) {
+    return startsFolderPath(line, at) || startsDrivePath(line, at);
+}
+
+// The path from the first place where `starts` holds to the end of the line.
+std::optional<Span> findPathFrom(std::u32string_view line, std::size_t from,
+                                 bool (*starts)(std::u32string_view, std::size_t)) {
     for (std::size_t i = from; i < line.size(); ++i) {
-        if (startsPath(line, i))
+        if (starts(line, i))
             return Span{i, line.size()}; // a line holds no CR or LF
     }
     return std::nullopt;
+}
+
+std::optional<Span> findPath(std::u32string_view line, std::size_t from) {
+    return findPathFrom(line, from, startsPath);
+}
+
+std::optional<Span> findDrivePath(std::u32string_view line, std::size_t from) {
+    return findPathFrom(line, from, startsDrivePath);
 }
 
 // --- 7. UUIDs ------------------------------------------------------------------------------
@@ -324,13 +340,18 @@ std::optional<Span> findUuid(std::u32string_view line, std::size_t from) {
     return std::nullopt;
 }
 
-constexpr std::array<Rule, 7> rules = {{
-    {"path", findPath, pathMarker},
+// A drive letter is a letter that the e-mail and colon-group rules would take as the end of
+// their match ("12:30:45C:\\Users\\bob"), leaving the rest of the path without its start:
+// paths with a drive letter go first. The other paths keep their place after the web
+// addresses, so a web address with a path in it is one "[URL]" and the words after it stay.
+constexpr std::array<Rule, 8> rules = {{
+    {"drive path", findDrivePath, pathMarker},
     {"email", findEmail, U"[EMAIL]"},
     {"url", findUrl, U"[URL]"},
     {"id", findLongNumber, U"[ID]"},
     {"ipv4", findIpv4, U"[IP]"},
     {"colon groups", findColonGroups, U"[IP]"},
+    {"path", findPath, pathMarker},
     {"uuid", findUuid, U"[UUID]"},
 }};
 

@@ -28,8 +28,7 @@ struct Rule {
     std::u32string_view replacement;
 };
 
-inline constexpr std::u32string_view identifyingLine =
-    U"[REDACTED: potentially identifying line]";
+inline constexpr std::u32string_view identifyingLine = U"[REDACTED: potentially identifying line]";
 inline constexpr std::u32string_view homeMarker = U"[HOME]";
 inline constexpr std::u32string_view pathMarker = U"[PATH]";
 
@@ -39,10 +38,10 @@ inline constexpr std::u32string_view pathMarker = U"[PATH]";
 // "email"), so a redacted text passes through again unchanged.
 bool mentionsIdentifyingWord(std::u32string_view line);
 
-// The pattern rules in the order they are applied: paths first, so no other
-// rule takes a drive letter from the start of a path; then e-mail addresses,
-// web addresses, long numbers, IPv4 addresses, colon-separated addresses and
-// UUIDs.
+// The pattern rules in the order they are applied: paths that start with a
+// drive letter first, so no other rule takes the letter from the start of its
+// path; then e-mail addresses, web addresses, long numbers, IPv4 addresses,
+// colon-separated addresses, the other paths and UUIDs.
 std::span<const Rule> patternRules();
 
 // `line` with every non-overlapping match of `rule` replaced, left to right.

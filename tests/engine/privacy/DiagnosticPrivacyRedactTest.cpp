@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"addressBeforeAPath", u"connect 10.0.0.5C:\\Games\\x", u"connect [IP][PATH]"},
         RedactCase{"idBeforeAPath", u"id 76561198000000000C:\\Games\\x", u"id [ID][PATH]"},
         RedactCase{"clockBeforeAPath", u"at 12:30:45C:\\Users\\bob\\save", u"at [IP][PATH]"},
+        RedactCase{"emailBeforeAPath", u"to bob@host.comC:\\Users\\bob", u"to [EMAIL][PATH]"},
+        // A web address takes the folder path in it, and the words after it stay.
+        RedactCase{"urlWithAPath", u"https://h/tmp/x and more", u"[URL] and more"},
+        RedactCase{"urlThenAPath", u"got https://h/Users/x from /Users/bob/y",
+                   u"got [URL] from [PATH]"},
         RedactCase{"markersAreNoKeywords", u"sent [EMAIL] and [REDACTED: potentially identifying line]",
                    u"sent [EMAIL] and [REDACTED: potentially identifying line]"},
         RedactCase{"keywordAcrossAMarker", u"steam[ID] user[IP]name", u"steam[ID] user[IP]name"},
