@@ -11,12 +11,14 @@
 #include "engine/profile/GameProfiles.h"
 #include "engine/profile/WindowPreferences.h"
 #include "engine/session/SessionActivity.h"
+#include "platform/core/PrivateFolder.h"
 #include "platform/core/UserDefaults.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <stdexcept>
 
 namespace hn {
 
@@ -409,7 +411,12 @@ void LauncherModel::resetGameDirectory() {
 
 void LauncherModel::openDataFolder() {
     const QString folder = applicationDataDirectory();
-    QDir().mkpath(folder);
+    try {
+        PrivateFolder::make(folder);
+    } catch (const std::runtime_error& error) {
+        qWarning("LauncherModel: %s", error.what());
+        return;
+    }
     if (m_setup.desktop.openFolder)
         m_setup.desktop.openFolder(folder);
     else

@@ -258,6 +258,8 @@ TEST_F(LauncherModelTest, PathsOfTheMachine) {
 
     m->openDataFolder();
     EXPECT_TRUE(QFileInfo(m->applicationDataDirectory()).isDir());
+    EXPECT_EQ(QFileInfo(m->applicationDataDirectory()).permissions() & 0x7777, 0x7700)
+        << "the data folder is its owner's only";
     EXPECT_EQ(openedFolders, QStringList{m->applicationDataDirectory()});
 }
 
