@@ -25,6 +25,8 @@ bool FakeAppShell::bringMainWindowToFront() {
     calls << QStringLiteral("front");
     if (mainWindowExists)
         windowsVisible = true;
+    if (mainWindowExists && mainWindow)
+        mainWindow->show();
     return mainWindowExists;
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/gui/AppShell.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWindow>
 
 namespace hn {
 
@@ -13,6 +15,8 @@ public:
     bool menuAvailable = true;
     bool windowsVisible = true;
     bool mainWindowExists = true;
+    // The real window that bringing the main window to the front shows, when the test has one.
+    QPointer<QWindow> mainWindow;
     QStringList calls;
 
     bool hasMenu() const override { return menuAvailable; }

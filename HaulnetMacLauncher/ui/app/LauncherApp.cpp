@@ -148,6 +148,10 @@ bool LauncherApp::showMainWindow() {
         if (auto* window = qobject_cast<QQuickWindow*>(root)) {
             WindowFrame::restore(*window, m_services.defaults);
             watchClosing(*window);
+            connect(window, &QWindow::visibleChanged, m_window.get(), [this](bool visible) {
+                if (visible)
+                    m_window->windowShown();
+            });
             emit windowCreated(window);
         }
     });
@@ -177,6 +181,7 @@ bool LauncherApp::eventFilter(QObject* watched, QEvent* event) {
     // wherever it happens. The close is done once the queued call runs, so
     // the window no longer counts as visible.
     WindowFrame::save(*mainWindow(), m_services.defaults);
+    m_window->windowClosed();
     QMetaObject::invokeMethod(m_delegate.get(), &LauncherAppDelegate::lastWindowClosed,
                               Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);

@@ -196,6 +196,11 @@ void ContentViewModel::handleAppear() {
         setShowMicrophoneIntro(true);
 }
 
+void ContentViewModel::windowShown() {
+    if (std::exchange(m_closed, false))
+        handleAppear();
+}
+
 void ContentViewModel::dismissCompatibilityPrompt() {
     // The prompt's own buttons clear the pending result before the sheet
     // goes; only a dismissal with the result still parked cancels the launch.

@@ -122,6 +122,10 @@ public:
 
     // The window's content has appeared.
     Q_INVOKABLE void handleAppear();
+    // The window was closed, and is shown again (the tray, a later start): its content
+    // appears again, as that of a window opened anew would.
+    void windowClosed() { m_closed = true; }
+    void windowShown();
     // The user closed the compatibility prompt without one of its buttons.
     Q_INVOKABLE void dismissCompatibilityPrompt();
     // The microphone sheet's two callbacks.
@@ -166,6 +170,8 @@ private:
     bool m_showDiagnostics = false;
     // The last value announced through sheetShownChanged.
     bool m_sheetShown = false;
+    // The window was closed and has not been shown since.
+    bool m_closed = false;
 
     // The stop buttons are shown exactly while a launch runs.
     PressGuard m_stopGuard;

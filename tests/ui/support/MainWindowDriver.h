@@ -130,7 +130,10 @@ inline bool MainWindowDriver::open() {
     });
     if (!m_app->showMainWindow())
         return false;
-    return attach(qobject_cast<QQuickWindow*>(m_app->engine()->rootObjects().constFirst()));
+    if (!attach(qobject_cast<QQuickWindow*>(m_app->engine()->rootObjects().constFirst())))
+        return false;
+    m_appShell.mainWindow = &window();
+    return true;
 }
 
 // The launcher's side of each call, as far as the window can tell it.

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -102,6 +103,49 @@ TEST_F(AppLifetimeWindowTest, ALaterStartShowsTheClosedWindowAndEnds) {
     // The window is back: the launch's end no longer ends the program.
     driver.launchEnds();
     EXPECT_FALSE(terminated());
+}
+
+TEST_F(AppLifetimeWindowTest, AWindowShownAgainRefreshesTheStatusAndOffersTheSetupAgain) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("launcher.instance"));
+    struct Way {
+        const char* name;
+        std::function<void(MainWindowDriver&)> back;
+    };
+    const Way ways[] = {
+        {"the tray icon", [](MainWindowDriver& d) { d.appShell().reopen(); }},
+        {"a later start",
+         [&name](MainWindowDriver& d) {
+             QSignalSpy asked(d.instance, &SingleInstance::showRequested);
+             SingleInstance later(name);
+             ASSERT_EQ(later.claim(), SingleInstance::Role::handedOver);
+             ASSERT_TRUE(asked.count() == 1 || asked.wait(kFailureWaitMilliseconds));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SingleInstance running(name);
+        ASSERT_EQ(running.claim(), SingleInstance::Role::first);
+        MainWindowDriver each;
+        each.instance = &running;
+        each.defaults.setValue(ContentViewModel::setupCompletedVersionKey, 0);
+        ASSERT_TRUE(each.open());
+        ASSERT_TRUE(each.shell().showSetup());
+        each.press(Qt::Key_Escape); // not now: the setup stays unfinished
+        ASSERT_FALSE(each.shell().showSetup());
+        each.window().close();
+        each.appShell().windowsVisible = false;
+        settle();
+        each.model.calls.clear();
+
+        way.back(each);
+        settle();
+        EXPECT_TRUE(each.window().isVisible());
+        EXPECT_TRUE(each.model.calls.contains(QStringLiteral("refreshStatus")))
+            << each.model.calls.join(u' ').toStdString();
+        EXPECT_TRUE(each.shell().showSetup()) << "the unfinished setup is offered again";
+        EXPECT_TRUE(each.model.state.setupActive);
+    }
 }
 
 TEST_F(AppLifetimeWindowTest, TheQuitKeyQuitsWithOrWithoutASheetInFront) {
