@@ -46,9 +46,13 @@ int main(int argc, char* argv[]) {
     if (instance.claim() == hn::SingleInstance::Role::handedOver)
         return 0;
 
-    hn::TrayAppShell shell(hn::IconSet::resourcePath(QStringLiteral("truck.box.fill")),
-                           QStringLiteral("Haulnet Mac Launcher"),
-                           [] { return hn::L(QStringLiteral("menu.quit")); });
+    hn::TrayAppShell shell(
+        hn::IconSet::resourcePath(QStringLiteral("truck.box.fill")),
+        QStringLiteral("Haulnet Mac Launcher"),
+        {
+            .showWindow = [] { return hn::L(QStringLiteral("menu.showWindow")); },
+            .quit = [] { return hn::L(QStringLiteral("menu.quit")); },
+        });
     hn::DesktopWorkspace workspace;
     hn::FileDialogPanels panels;
 

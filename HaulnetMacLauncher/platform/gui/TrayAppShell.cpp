@@ -8,9 +8,9 @@
 
 namespace hn {
 
-TrayAppShell::TrayAppShell(const QString& iconPath, const QString& toolTip,
-                           std::function<QString()> quitTitle, QObject* parent)
-    : QObject(parent), m_menu(std::make_unique<QMenu>()), m_quitTitle(std::move(quitTitle)) {
+TrayAppShell::TrayAppShell(const QString& iconPath, const QString& toolTip, Titles titles,
+                           QObject* parent)
+    : QObject(parent), m_menu(std::make_unique<QMenu>()), m_titles(std::move(titles)) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_tray = new QSystemTrayIcon(QIcon(iconPath), this);
@@ -21,8 +21,8 @@ TrayAppShell::TrayAppShell(const QString& iconPath, const QString& toolTip,
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayAppShell::rebuildMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger && m_reopen)
-                    m_reopen();
+                if (reason == QSystemTrayIcon::Trigger)
+                    reopen();
             });
     m_tray->show();
 }
@@ -54,11 +54,22 @@ void TrayAppShell::rebuildMenu() {
                 m_chosen(i);
         });
     }
+    m_menu->addSeparator();
+    const auto title = [](const std::function<QString()>& text) {
+        return text ? text() : QString();
+    };
+    connect(m_menu->addAction(title(m_titles.showWindow)), &QAction::triggered, this,
+            &TrayAppShell::reopen);
     // As the dock menu's own quit item does, this one ends the application
     // even with no window open.
-    m_menu->addSeparator();
-    connect(m_menu->addAction(m_quitTitle ? m_quitTitle() : QString()), &QAction::triggered, this,
+    connect(m_menu->addAction(title(m_titles.quit)), &QAction::triggered, this,
             &TrayAppShell::terminate);
+}
+
+void TrayAppShell::reopen() {
+    if (m_reopen)
+        m_reopen();
+    activate();
 }
 
 void TrayAppShell::hide() {

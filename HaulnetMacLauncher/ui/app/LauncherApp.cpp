@@ -1,6 +1,7 @@
 #include "ui/app/LauncherApp.h"
 
 #include "engine/l10n/LanguageSettings.h"
+#include "engine/session/SessionActivity.h"
 #include "platform/app/SingleInstance.h"
 #include "platform/core/Bundle.h"
 #include "platform/gui/AppShell.h"
@@ -13,6 +14,7 @@
 #include "ui/app/WindowFrame.h"
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
+#include "ui/viewmodels/games/GamesModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
@@ -37,6 +39,10 @@ LauncherApp::LauncherApp(Services services, QObject* parent)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     connect(qGuiApp, &QGuiApplication::lastWindowClosed, m_delegate.get(),
             &LauncherAppDelegate::lastWindowClosed);
+    m_delegate->setLaunchEndCheck([this] {
+        const std::optional<PlaySession>& last = m_services.activity.latest();
+        return m_services.games.issue().has_value() || (last && last->stage == LaunchStage::failed);
+    });
     if (m_services.instance)
         connect(m_services.instance, &SingleInstance::showRequested, m_delegate.get(),
                 &LauncherAppDelegate::showForAnotherStart);

@@ -3,6 +3,8 @@
 #include "engine/l10n/L.h"
 #include "ui/app/NotificationCenter.h"
 
+#include <utility>
+
 namespace hn {
 
 LauncherAppDelegate::LauncherAppDelegate(AppShell& shell, NotificationCenter& center,
@@ -18,9 +20,16 @@ void LauncherAppDelegate::setModel(ShellModel* model) {
     m_model = model;
     if (m_model)
         connect(m_model, &ShellModel::stateChanged, this, [this] {
-            if (m_closedDuringLaunch)
-                quitIfNothingKeepsRunning();
+            if (!m_closedDuringLaunch || launchRunning() || std::exchange(m_endQueued, true))
+                return;
+            // A launch tells its issue and its session's end after it stops running.
+            QMetaObject::invokeMethod(this, &LauncherAppDelegate::closedLaunchEnded,
+                                      Qt::QueuedConnection);
         });
+}
+
+void LauncherAppDelegate::setLaunchEndCheck(std::function<bool()> endedWithTrouble) {
+    m_endedWithTrouble = std::move(endedWithTrouble);
 }
 
 bool LauncherAppDelegate::quickLaunchAllowed() const {
@@ -67,6 +76,20 @@ void LauncherAppDelegate::showForAnotherStart() {
 
 void LauncherAppDelegate::lastWindowClosed() {
     m_closedDuringLaunch = launchRunning();
+    quitIfNothingKeepsRunning();
+}
+
+void LauncherAppDelegate::closedLaunchEnded() {
+    m_endQueued = false;
+    if (!m_closedDuringLaunch || launchRunning())
+        return;
+    // Without a tray nothing would ever show what went wrong.
+    if (!m_shell.hasMenu() && !m_shell.hasVisibleWindows() && m_endedWithTrouble &&
+        m_endedWithTrouble()) {
+        m_closedDuringLaunch = false;
+        bringForward();
+        return;
+    }
     quitIfNothingKeepsRunning();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 namespace hn {
 
@@ -17,7 +18,8 @@ class NotificationCenter;
 // Closing the last window never ends a running launch: the application goes
 // on until the launch ends. Where the desktop offers a way back to the window
 // (a tray) it goes on after that too; elsewhere it quits then, as it does at
-// once when no launch runs.
+// once when no launch runs, unless the launch ended with a failure or an
+// issue: then the window comes back to show it.
 class LauncherAppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +27,9 @@ public:
 
     // A weak reference: the delegate never keeps the model alive.
     void setModel(ShellModel* model);
+    // Whether the launch that has just ended has something to show (a failure or an
+    // issue); asked once everything of its end has been told.
+    void setLaunchEndCheck(std::function<bool()> endedWithTrouble);
     ShellModel* model() const { return m_model; }
 
     // A new menu each time the shell asks for it.
@@ -45,12 +50,16 @@ private:
     bool launchRunning() const;
     void bringForward();
     void quitIfNothingKeepsRunning();
+    void closedLaunchEnded();
 
     AppShell& m_shell;
     NotificationCenter& m_center;
     QPointer<ShellModel> m_model;
+    std::function<bool()> m_endedWithTrouble;
     // The last window was closed while a launch ran: its end decides.
     bool m_closedDuringLaunch = false;
+    // That launch has ended; the decision waits for the rest of its end.
+    bool m_endQueued = false;
 };
 
 } // namespace hn

@@ -6,6 +6,7 @@
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/support/UiTestApp.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -122,23 +123,33 @@ TEST_F(LauncherAppDelegateTest, KeepsRunningWithoutWindowsWhileALaunchRunsOrAWay
     }
 }
 
-TEST_F(LauncherAppDelegateTest, ClosingTheLastWindowDuringALaunchQuitsOnlyWhenItEnds) {
+TEST_F(LauncherAppDelegateTest, ClosingTheLastWindowDuringALaunchQuitsOnlyWhenItEndsWell) {
     struct Case {
         const char* name;
         bool tray;
         bool windowBackBeforeTheEnd;
+        bool endedWithTrouble; // a failure or an issue
         bool terminatesAtTheEnd;
+        bool windowComesBack;
     };
     const Case cases[] = {
-        {"no tray", false, false, true},
-        {"no tray, the window came back", false, true, false},
-        {"tray", true, false, false},
+        {"no tray", false, false, false, true, false},
+        {"no tray, the window came back", false, true, false, false, false},
+        {"no tray, the launch failed", false, false, true, false, true},
+        {"no tray, the window came back, the launch failed", false, true, true, false, false},
+        {"tray", true, false, false, false, false},
+        {"tray, the launch failed", true, false, true, false, false},
     };
+    bool trouble = false;
+    delegate.setLaunchEndCheck([&trouble] { return trouble; });
     delegate.setModel(&model);
+    const QStringList shown = {QStringLiteral("unhide"), QStringLiteral("activate"),
+                               QStringLiteral("front")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shell.menuAvailable = c.tray;
         shell.calls.clear();
+        trouble = false;
         State running;
         running.running = true;
         model.apply(running);
@@ -149,12 +160,17 @@ TEST_F(LauncherAppDelegateTest, ClosingTheLastWindowDuringALaunchQuitsOnlyWhenIt
 
         shell.windowsVisible = c.windowBackBeforeTheEnd;
         model.apply(State{});
+        // The issue and the session's end are told after the launch stops running.
+        trouble = c.endedWithTrouble;
+        QCoreApplication::processEvents();
         EXPECT_EQ(shell.calls.contains(QStringLiteral("terminate")), c.terminatesAtTheEnd);
+        EXPECT_EQ(shell.calls == shown, c.windowComesBack) << shell.calls.join(' ').toStdString();
         // A later launch that ends with the window open quits nothing.
         shell.calls.clear();
         shell.windowsVisible = true;
         model.apply(running);
         model.apply(State{});
+        QCoreApplication::processEvents();
         EXPECT_TRUE(shell.calls.isEmpty());
     }
 }

@@ -79,6 +79,11 @@ public:
     SingleInstance* instance = nullptr;
     // The launch ends by itself (the game was quit).
     void launchEnds() { setRunning(false); }
+    // The launch fails: it stops running, then tells its issue, as the launcher does.
+    void launchFails(LaunchIssue issue) {
+        setRunning(false);
+        setIssue(issue);
+    }
     // The program ends: the application and its window go.
     void endProgram() { m_app.reset(); }
 

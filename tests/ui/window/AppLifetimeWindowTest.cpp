@@ -65,7 +65,24 @@ TEST_F(AppLifetimeWindowTest, ClosingTheWindowDuringALaunchLeavesItRunningUntilI
     EXPECT_FALSE(driver.model.calls.contains(QStringLiteral("stopBottle")));
 
     driver.launchEnds();
+    settle();
     EXPECT_TRUE(terminated()) << "no tray and no window: the program ends with the launch";
+}
+
+TEST_F(AppLifetimeWindowTest, WithoutATrayALaunchThatFailsBehindTheClosedWindowBringsItBack) {
+    openWithoutTray();
+    startLaunch();
+    closeWindow();
+    ASSERT_FALSE(driver.window().isVisible());
+    driver.appShell().calls.clear();
+
+    driver.launchFails(LaunchIssue::network);
+    settle();
+    EXPECT_FALSE(terminated()) << "the program would end without a word";
+    EXPECT_TRUE(driver.window().isVisible());
+    QQuickItem* card = driver.named(QStringLiteral("assistanceCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
 }
 
 TEST_F(AppLifetimeWindowTest, ClosingTheWindowWithNoLaunchQuitsOnlyWithoutATray) {
@@ -102,6 +119,7 @@ TEST_F(AppLifetimeWindowTest, ALaterStartShowsTheClosedWindowAndEnds) {
     EXPECT_TRUE(driver.appShell().windowsVisible);
     // The window is back: the launch's end no longer ends the program.
     driver.launchEnds();
+    settle();
     EXPECT_FALSE(terminated());
 }
 
