@@ -202,6 +202,10 @@ public:
     void showRefusal(const UpdaterError& error) override {
         shown << QStringLiteral("refused: ") + error.description;
     }
+    void showCheckFailure(CheckFailure why, const UpdaterError&) override {
+        shown << (why == CheckFailure::unreachable ? QStringLiteral("check failed: unreachable")
+                                                   : QStringLiteral("check failed: unreadable"));
+    }
     void showFailure(const UpdaterError&) override { shown << QStringLiteral("failure"); }
     void dismiss() override { shown << QStringLiteral("dismissed"); }
 

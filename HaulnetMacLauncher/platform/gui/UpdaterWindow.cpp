@@ -2,11 +2,16 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace hn {
 namespace {
@@ -37,6 +42,20 @@ QString lookStyleSheet(const UpdaterWindow::Look& look) {
                "QProgressBar::chunk { background: %3; border-radius: 4px; }")
         .arg(rgba(look.background), rgba(look.surface), rgba(look.accent), rgba(look.muted),
              rgba(look.line), rgba(look.text), look.fontFamily);
+}
+
+// The launcher's window: the one the user works in, else the first plain window that is shown.
+const QWindow* launcherWindow(const QWindow* own) {
+    const auto isLauncher = [own](const QWindow* window) {
+        return window && window != own && window->isVisible() && window->type() == Qt::Window &&
+               !window->transientParent();
+    };
+    if (const QWindow* focused = QGuiApplication::focusWindow(); isLauncher(focused))
+        return focused;
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+        if (isLauncher(window))
+            return window;
+    return nullptr;
 }
 
 } // namespace
@@ -116,6 +135,9 @@ QStringList UpdaterWindow::textKeys() {
             QStringLiteral("updater.ready.install"),
             QStringLiteral("updater.installing.title"),
             QStringLiteral("updater.refused.title"),
+            QStringLiteral("updater.checkFailed.title"),
+            QStringLiteral("updater.checkFailed.unreachable"),
+            QStringLiteral("updater.checkFailed.unreadable"),
             QStringLiteral("updater.failed.title"),
             QStringLiteral("updater.failed.detail")};
 }
@@ -133,9 +155,31 @@ void UpdaterWindow::present(State state) {
     m_onPrimary = std::move(state.onPrimary);
     m_onSecondary = std::move(state.onSecondary);
     adjustSize();
+    const bool opening = !isVisible();
+    if (opening)
+        centreOnLauncher();
     show();
+    // Its frame is known once it is shown.
+    if (opening)
+        centreOnLauncher();
     raise();
     activateWindow();
+}
+
+void UpdaterWindow::centreOnLauncher() {
+    const QWindow* launcher = launcherWindow(windowHandle());
+    if (!launcher)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(launcher->frameGeometry().center());
+    if (const QScreen* screen = launcher->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), room.left(),
+                                  std::max(room.left(), room.right() - frame.width() + 1)));
+        frame.moveTop(std::clamp(frame.top(), room.top(),
+                                 std::max(room.top(), room.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
 }
 
 void UpdaterWindow::showUpdateFound(const UpdateItem& item, Reply reply) {
@@ -194,6 +238,14 @@ void UpdaterWindow::showRefusal(const UpdaterError& error) {
              [this] { hide(); }, QString(), nullptr});
 }
 
+void UpdaterWindow::showCheckFailure(CheckFailure why, const UpdaterError& error) {
+    Q_UNUSED(error); // its text is the developers' English; it went to the log
+    present({text("updater.checkFailed.title"),
+             text(why == CheckFailure::unreachable ? "updater.checkFailed.unreachable"
+                                                   : "updater.checkFailed.unreadable"),
+             false, text("updater.close"), [this] { hide(); }, QString(), nullptr});
+}
+
 void UpdaterWindow::showFailure(const UpdaterError& error) {
     Q_UNUSED(error); // its text is the developers' English; it went to the log
     present({text("updater.failed.title"), text("updater.failed.detail"), false,
@@ -204,6 +256,14 @@ void UpdaterWindow::dismiss() {
     m_onPrimary = nullptr;
     m_onSecondary = nullptr;
     hide();
+}
+
+void UpdaterWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {

@@ -15,7 +15,8 @@ namespace hn {
 
 // The updater's own small window: an update found, its download, its check, ready to install,
 // and a failure. It takes the launcher's look and texts from the caller, so the palette and the
-// translation tables stay defined once, in the user interface.
+// translation tables stay defined once, in the user interface. It opens centred on the
+// launcher's window, and Escape closes it as its close button does.
 class UpdaterWindow final : public QWidget, public UpdateUserDriver {
     Q_OBJECT
 
@@ -42,6 +43,7 @@ public:
     void showReadyToInstall(const UpdateItem& item, Reply reply) override;
     void showInstalling() override;
     void showRefusal(const UpdaterError& error) override;
+    void showCheckFailure(CheckFailure why, const UpdaterError& error) override;
     void showFailure(const UpdaterError& error) override;
     void dismiss() override;
 
@@ -50,6 +52,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // One state of the window: its texts and what its two buttons do (a button without a
@@ -64,6 +67,8 @@ private:
         std::function<void()> onSecondary;
     };
     void present(State state);
+    // Over the middle of the launcher's window, inside its screen.
+    void centreOnLauncher();
     QString text(const char* key, const QVariantList& arguments = {}) const;
 
     Text m_text;

@@ -170,9 +170,10 @@ void StandardUpdater::fetchFeed() {
     m_fetch = UpdateFetch::start(m_network, m_feedUrl, m_setup.ssl, *m_session->feed,
                                  m_setup.feedLimits, nullptr, [this](const QString& error) {
                                      if (!error.isEmpty())
-                                         abort(QStringLiteral("The update feed could not be "
-                                                              "read: %1.")
-                                                   .arg(error));
+                                         checkFailed(UpdateUserDriver::CheckFailure::unreachable,
+                                                     QStringLiteral("The update feed could not "
+                                                                    "be read: %1.")
+                                                         .arg(error));
                                      else
                                          feedArrived();
                                  });
@@ -183,7 +184,7 @@ void StandardUpdater::feedArrived() {
     try {
         items = AppcastFeed::parse(m_session->feed->data(), {});
     } catch (const AppcastFeed::Error& error) {
-        abort(QString::fromUtf8(error.what()));
+        checkFailed(UpdateUserDriver::CheckFailure::unreadable, QString::fromUtf8(error.what()));
         return;
     }
     const auto item =
@@ -318,15 +319,21 @@ void StandardUpdater::install() {
         m_setup.relaunch(m_bundle.bundlePath());
 }
 
+void StandardUpdater::checkFailed(UpdateUserDriver::CheckFailure why, const QString& description) {
+    const UpdaterError error = updaterError(description);
+    qWarning("Update check failed: %s", qPrintable(description));
+    // A scheduled check that fails bothers nobody; the user hears of the check they asked for.
+    if (m_session->userInitiated)
+        m_driver.showCheckFailure(why, error);
+    finishCycle(error);
+}
+
+// A failure after an update was found and offered.
 void StandardUpdater::abort(const QString& description) {
     const UpdaterError error = updaterError(description);
     qWarning("Update failed: %s", qPrintable(description));
-    // A scheduled check that fails before it found anything bothers nobody; the user sees
-    // failures of what they asked for or were offered.
-    if (m_session->item)
-        m_delegate.updateAborted(error);
-    if (m_session->item || m_session->userInitiated)
-        m_driver.showFailure(error);
+    m_delegate.updateAborted(error);
+    m_driver.showFailure(error);
     finishCycle(error);
 }
 

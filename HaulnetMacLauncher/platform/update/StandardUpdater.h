@@ -4,6 +4,7 @@
 #include "platform/core/Updater.h"
 #include "platform/update/StandardUpdaterSetup.h"
 #include "platform/update/UpdateStaging.h"
+#include "platform/update/UpdateUserDriver.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -14,8 +15,6 @@ class QBuffer;
 class QFile;
 
 namespace hn {
-
-class UpdateUserDriver;
 
 // What one cycle holds while it runs.
 struct UpdateCycleState {
@@ -64,6 +63,7 @@ private:
     void cancelDownload();
     void prepareArrived(const QString& bundle, const QString& error);
     void install();
+    void checkFailed(UpdateUserDriver::CheckFailure why, const QString& description);
     void abort(const QString& description);
     void finishCycle(const std::optional<UpdaterError>& error);
     void schedule();

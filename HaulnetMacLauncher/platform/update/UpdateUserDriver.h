@@ -12,6 +12,9 @@ namespace hn {
 class UpdateUserDriver {
 public:
     using Reply = std::function<void(bool proceed)>;
+    // Why a check could not be made: the feed could not be fetched (no connection, no answer,
+    // an error status, too large), or what came is no feed the updater can read.
+    enum class CheckFailure { unreachable, unreadable };
 
     virtual ~UpdateUserDriver() = default;
 
@@ -31,7 +34,11 @@ public:
     // The program refused a check the user asked for; the error's description says why, in the
     // user's language.
     virtual void showRefusal(const UpdaterError& error) = 0;
-    // The cycle failed; the running bundle is unchanged.
+    // A check the user asked for could not be made; nothing was found or downloaded. The
+    // error's description is the developers' English, for the log.
+    virtual void showCheckFailure(CheckFailure why, const UpdaterError& error) = 0;
+    // The found update could not be downloaded, checked or installed; the running bundle is
+    // unchanged.
     virtual void showFailure(const UpdaterError& error) = 0;
     // The cycle ended; whatever is open goes.
     virtual void dismiss() = 0;

@@ -589,6 +589,8 @@ bool renderUpdaterWindow(const QDir& out) {
              w.showDownloadProgress(42, 100);
          }},
         {"updater-ready", [&](auto& w) { w.showReadyToInstall(item, ignore); }},
+        {"updater-check-failed",
+         [](auto& w) { w.showCheckFailure(hn::UpdateUserDriver::CheckFailure::unreachable, {}); }},
         {"updater-failed", [](auto& w) { w.showFailure({}); }},
     };
     bool all = true;

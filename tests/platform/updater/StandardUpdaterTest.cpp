@@ -175,6 +175,29 @@ TEST_F(StandardUpdaterTest, ARefusedCheckEndsTheCycleWithTheRefusalAndFetchesNot
     EXPECT_EQ(user->shown, (QStringList{"refused: wait"}));
 }
 
+TEST_F(StandardUpdaterTest, ACheckThatFailsSaysItCouldNotCheckAndWhyAndOffersNothing) {
+    const struct {
+        const char* name;
+        testkit::Response feed;
+        QString shown;
+    } cases[] = {
+        {"no feed at its address", testkit::Response::text("gone", 404),
+         "check failed: unreachable"},
+        {"an answer that is no feed", testkit::Response::text("<html>maintenance</html>"),
+         "check failed: unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve("/appcast.xml", c.feed);
+        delegate = RecordingDelegate();
+        runCycle();
+        EXPECT_EQ(user->shown, QStringList{c.shown}) << "never the failed install's words";
+        ASSERT_TRUE(delegate.finished.front());
+        EXPECT_FALSE(delegate.calls.contains("updateAborted")) << "nothing was found to abort";
+        EXPECT_EQ(server.requestCount("/update.tar.gz"), 0u);
+    }
+}
+
 TEST_F(StandardUpdaterTest, RefusesABadUpdateAndLeavesTheRunningBundleAsItWas) {
     const std::string good = releaseArchive();
     std::vector<Member> escaping = membersOf(newBundle, "Launcher.app");

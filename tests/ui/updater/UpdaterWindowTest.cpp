@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,76 @@ TEST(UpdaterWindow, ShowsMarkupInTheFeedsVersionAsPlainText) {
         EXPECT_EQ(shown, 1);
     }
     L10n::setDefaultBundle(std::nullopt);
+}
+
+QString shownTexts(const UpdaterWindow& window) {
+    QStringList texts;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisibleTo(&window))
+            texts << label->text();
+    return texts.join(u'\n');
+}
+
+// A check that could not be made says so and why; the words of a failed install ("could not be
+// installed", "unchanged") belong to an update that was found.
+TEST(UpdaterWindow, AFailedCheckSaysItCouldNotCheckAndWhy) {
+    test::uiTestApp();
+    L10n::setDefaultBundle(Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
+    const struct {
+        UpdateUserDriver::CheckFailure why;
+        const char* reason;
+    } cases[] = {
+        {UpdateUserDriver::CheckFailure::unreachable, "could not be reached"},
+        {UpdateUserDriver::CheckFailure::unreadable, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+        window.showCheckFailure(c.why, {QStringLiteral("Haulnet.Updater"), 1,
+                                        QStringLiteral("The update feed could not be read.")});
+        const QString texts = shownTexts(window);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Could not check for updates")))
+            << texts.toStdString();
+        EXPECT_TRUE(texts.contains(QLatin1String(c.reason))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("installed"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("unchanged"))) << texts.toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("feed"))) << "the log's words stay in the log";
+    }
+    UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+    window.showFailure({});
+    EXPECT_TRUE(shownTexts(window).contains(QStringLiteral("could not be installed")));
+    L10n::setDefaultBundle(std::nullopt);
+}
+
+TEST(UpdaterWindow, OpensCentredOnTheLaunchersWindow) {
+    test::uiTestApp();
+    QWindow launcher;
+    launcher.setGeometry(QRect(120, 90, 560, 480));
+    launcher.show();
+    UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+    window.showUpToDate();
+    const QPoint offset = window.frameGeometry().center() - launcher.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 2)
+        << window.frameGeometry().x() << "," << window.frameGeometry().y();
+}
+
+TEST(UpdaterWindow, EscapeClosesTheWindowAsItsCloseButtonDoes) {
+    test::uiTestApp();
+    UpdateItem item;
+    item.version = QStringLiteral("210");
+    {
+        UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+        window.showUpToDate();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    }
+    UpdaterWindow window(LauncherUpdater::text(), LauncherUpdater::look());
+    std::vector<bool> replies;
+    window.showUpdateFound(item, [&](bool proceed) { replies.push_back(proceed); });
+    button(window, "primary")->setFocus();
+    QTest::keyClick(button(window, "primary"), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(replies, std::vector<bool>{false}) << "Escape answers \"later\"";
 }
 
 } // namespace
