@@ -110,8 +110,8 @@ bool LauncherApp::showMainWindow() {
         .window = *m_window,
         .list = *m_services.servers,
     });
-    m_updateCenter = std::make_unique<UpdateCenterModel>(*m_updates, m_services.model,
-                                                         bundle.infoDictionaryOrEmpty(), bundle);
+    m_updateCenter = std::make_unique<UpdateCenterModel>(
+        *m_updates, m_services.model, bundle.infoDictionaryOrEmpty(), bundle, m_services.workspace);
     // The driver attaches when the content first appears (it ignores later calls).
     connect(m_window.get(), &ContentViewModel::appeared, this, [this] {
         if (m_services.updateHost)

@@ -77,6 +77,8 @@ public:
     LaunchOutcome nextLaunch = LaunchOutcome::fails;
     // Where a later start of the program finds this one; none by default.
     SingleInstance* instance = nullptr;
+    // Whose information dictionary, pictures and release notes the window shows.
+    std::optional<Bundle> bundle;
     // The launch ends by itself (the game was quit).
     void launchEnds() { setRunning(false); }
     // The launch fails: it stops running, then tells its issue, as the launcher does.
@@ -129,6 +131,7 @@ inline bool MainWindowDriver::open() {
         .settings = ScriptedSettingsModel::factory(&settings),
         .diagnosticsInputs = [this] { return diagnostics; },
         .clock = clock(),
+        .bundle = bundle,
         .servers = &servers,
         .reportSender = reportSender,
         .instance = instance,

@@ -4,6 +4,7 @@
 #include "kit/TemporaryDirectory.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/fakes/FakeUpdater.h"
+#include "platform/fakes/FakeWorkspace.h"
 #include "services/updates/AppUpdates.h"
 #include "services/updates/LatestReleaseNotes.h"
 #include "services/updates/UpdateConfiguration.h"
@@ -63,8 +64,9 @@ protected:
         center.reset();
         updates = std::make_unique<AppUpdates>(std::move(o));
         updates->attach(std::make_unique<ScriptedUpdateHost>(engine));
-        center = std::make_unique<UpdateCenterModel>(
-            *updates, shell, info, Bundle(q(resources.path())), [this] { return language; });
+        center =
+            std::make_unique<UpdateCenterModel>(*updates, shell, info, Bundle(q(resources.path())),
+                                                workspace, [this] { return language; });
     }
 
     MaintenanceModel& card() { return *center->maintenance(); }
@@ -87,6 +89,7 @@ protected:
     QVariantMap info;
     AppLanguage language = AppLanguage::english;
     QStringList opened;
+    FakeWorkspace workspace;
     std::unique_ptr<AppUpdates> updates;
     std::unique_ptr<UpdateCenterModel> center;
 };
@@ -276,6 +279,30 @@ TEST_F(UpdateCenterTest, ABulletLineKeepsItsInlineMarkdown) {
     }
     EXPECT_TRUE(bold);
     EXPECT_TRUE(link);
+}
+
+TEST_F(UpdateCenterTest, ALinkOfTheNotesOpensInTheBrowserOnlyWhenItIsHttps) {
+    make();
+    const struct {
+        const char* link;
+        bool opens;
+    } cases[] = {
+        {"https://example.org/notes?v=2#fixes", true},
+        {"http://example.org/notes", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:team@example.org", false},
+        {"notes.html", false},
+        {"https:///no-host", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        workspace.opened.clear();
+        center->openLink(QString::fromLatin1(c.link));
+        EXPECT_EQ(workspace.opened,
+                  c.opens ? QList<QUrl>{QUrl(QString::fromLatin1(c.link))} : QList<QUrl>{});
+    }
 }
 
 TEST_F(UpdateCenterTest, TheNotesComeFromTheChangelogOfTheLanguageAndReloadWhenItChanges) {

@@ -277,7 +277,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
     AppUpdates::Options updateOptions;
     updateOptions.defaults = &defaults;
     AppUpdates appUpdates(updateOptions);
-    UpdateCenterModel updateCenter(appUpdates, model, {}, Bundle(QString()));
+    UpdateCenterModel updateCenter(appUpdates, model, {}, Bundle(QString()), workspace);
     // A failure report to show, and the diagnostics sheet open.
     activity.begin(GameKind::ets2);
     activity.finish(LaunchStage::failed, QStringLiteral("steam"));

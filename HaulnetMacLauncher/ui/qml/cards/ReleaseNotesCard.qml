@@ -4,7 +4,8 @@ import QtQuick
 import Haulnet
 
 // The newest release notes, one row per line: spacers, headings shown as
-// written, paragraphs rendered from Markdown by Qt.
+// written, paragraphs rendered from Markdown by Qt, whose links open in the
+// browser.
 Panel {
     id: card
     required property UpdateCenterModel updates
@@ -66,6 +67,11 @@ Panel {
                     color: LauncherStyle.text
                     selectionColor: Qt.rgba(0.96, 0.72, 0.35, 0.35)
                     wrapMode: TextEdit.Wrap
+                    onLinkActivated: link => card.updates.openLink(link)
+
+                    HoverHandler {
+                        cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
+                    }
                 }
             }
         }

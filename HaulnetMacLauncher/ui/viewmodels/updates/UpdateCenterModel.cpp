@@ -1,6 +1,7 @@
 #include "ui/viewmodels/updates/UpdateCenterModel.h"
 
 #include "engine/l10n/L.h"
+#include "platform/gui/Workspace.h"
 #include "services/updates/AppUpdates.h"
 #include "ui/viewmodels/updates/ReleaseNotesText.h"
 
@@ -16,9 +17,9 @@ QString textOr(const QVariantMap& info, const QString& key, const QString& fallb
 
 UpdateCenterModel::UpdateCenterModel(AppUpdates& updates, ShellModel& model,
                                      const QVariantMap& info, Bundle resources,
-                                     LanguageReader language, QObject* parent)
+                                     Workspace& workspace, LanguageReader language, QObject* parent)
     : QObject(parent), m_updates(updates), m_resources(std::move(resources)),
-      m_language(std::move(language)), m_versionLine(versionLine(info)),
+      m_workspace(workspace), m_language(std::move(language)), m_versionLine(versionLine(info)),
       m_maintenance(updates, model) {
     connect(&m_updates, &AppUpdates::phaseChanged, this, &UpdateCenterModel::changed);
     connect(&m_updates, &AppUpdates::availableVersionChanged, this, &UpdateCenterModel::changed);
@@ -50,6 +51,13 @@ void UpdateCenterModel::retranslate() {
     m_maintenance.retranslate();
     if (m_notesLoaded)
         loadReleaseNotes();
+}
+
+void UpdateCenterModel::openLink(const QString& link) {
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return;
+    m_workspace.openUrl(url);
 }
 
 } // namespace hn

@@ -15,6 +15,7 @@ namespace hn {
 
 class AppUpdates;
 class ShellModel;
+class Workspace;
 
 // The update page: the version line, where the update cycle stands, the
 // version found, the maintenance card and the release notes of the
@@ -33,10 +34,12 @@ public:
     using LanguageReader = std::function<AppLanguage()>;
 
     // `info` is the bundle's information dictionary; `resources` the bundle
-    // whose changelogs are read; `language` says which one.
+    // whose changelogs are read; `language` says which one. The links of the
+    // notes open through `workspace`.
     UpdateCenterModel(
         AppUpdates& updates, ShellModel& model, const QVariantMap& info, Bundle resources,
-        LanguageReader language = [] { return AppLanguages::saved(); }, QObject* parent = nullptr);
+        Workspace& workspace, LanguageReader language = [] { return AppLanguages::saved(); },
+        QObject* parent = nullptr);
 
     // CFBundleShortVersionString (or "?") • HNXReleaseChannel (or
     // "development"), not translated.
@@ -53,6 +56,10 @@ public:
     Q_INVOKABLE void loadReleaseNotes();
     // The language changed: the texts, and the notes once they were loaded.
     void retranslate();
+    // A link of the notes was clicked: a web address with https opens in the
+    // desktop's browser. Any other link does nothing: a click in the notes
+    // never opens a file or starts a program.
+    Q_INVOKABLE void openLink(const QString& link);
 
 signals:
     void changed();
@@ -61,6 +68,7 @@ signals:
 private:
     AppUpdates& m_updates;
     Bundle m_resources;
+    Workspace& m_workspace;
     LanguageReader m_language;
     QString m_versionLine;
     QVariantList m_notes;
