@@ -12,6 +12,7 @@
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
 #include "ui/fixtures/settings/ScriptedSettingsModel.h"
+#include "ui/fixtures/updates/ScriptedUpdateHost.h"
 #include "ui/support/WindowDriver.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
@@ -77,6 +78,9 @@ public:
     LaunchOutcome nextLaunch = LaunchOutcome::fails;
     // Where a later start of the program finds this one; none by default.
     SingleInstance* instance = nullptr;
+    // The engine as the update driver sees it once the window appears; none
+    // by default, and then the driver refuses every change.
+    std::shared_ptr<ScriptedEngineState> updateEngine;
     // The launch ends by itself (the game was quit).
     void launchEnds() { setRunning(false); }
     // The program ends: the application and its window go.
@@ -125,6 +129,11 @@ inline bool MainWindowDriver::open() {
         .diagnosticsInputs = [this] { return diagnostics; },
         .clock = clock(),
         .servers = &servers,
+        .updateHost = updateEngine
+                          ? std::function([engine = updateEngine]() -> std::unique_ptr<UpdateHost> {
+                                return std::make_unique<ScriptedUpdateHost>(engine);
+                            })
+                          : nullptr,
         .reportSender = reportSender,
         .instance = instance,
     });
