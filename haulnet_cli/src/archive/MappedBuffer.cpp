@@ -44,9 +44,10 @@ void MappedBuffer::reserveMore(std::size_t bytes) {
         return;
     }
     const std::size_t capacity = roundedUp(std::max(size_ + bytes, capacity_ * 2));
-    void* memory = data_ == nullptr ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                    : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+    void* memory = data_ == nullptr
+                       ? ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                       : ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
     if (memory == MAP_FAILED) {
         throw std::bad_alloc();
     }

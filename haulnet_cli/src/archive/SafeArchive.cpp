@@ -1,6 +1,6 @@
 #include "archive/SafeArchive.h"
 
-#include "archive/LinkWalk.h"
+#include "archive/ArchiveLinks.h"
 #include "archive/MappedBuffer.h"
 #include "core/ArchiveApi.h"
 #include "core/ZlibApi.h"
@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <utility>
 
 namespace hn::cli {
@@ -176,7 +175,7 @@ std::string nameOf(archive_entry* entry) {
 }
 
 [[noreturn]] void traversal(const std::string& what) {
-    throw ArchiveError("Attempted path traversal in tar archive: " + what);
+    throw ArchiveError::traversal(what);
 }
 
 // A member path: relative, no "..", inside the folder. Returns it without "." parts.
@@ -200,123 +199,13 @@ fs::path memberPath(const std::string& name, const fs::path& folder) {
     return clean;
 }
 
-struct LinkMember {
-    fs::path clean;
-    std::string target;
-    std::string name;
-};
-
-// The links of an archive: symbolic ones, and hard links with the member path they name.
-struct Links {
-    std::vector<LinkMember> symbolic;
-    std::vector<LinkMember> hard;
-};
-
-void refuseUnless(LinkWalk::End end, const LinkMember& link) {
-    switch (end) {
-    case LinkWalk::End::beneath:
-        return;
-    case LinkWalk::End::outside:
-        traversal("link " + link.name + " -> " + link.target);
-    case LinkWalk::End::loop:
-        throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
-                           ": it leads through more than " + std::to_string(LinkWalk::maxLinks) +
-                           " links, so they form a loop");
-    case LinkWalk::End::tooLong:
-        throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
-                           ": followed through the links on its way, it is longer than the " +
-                           std::to_string(LinkWalk::maxBytes) + " bytes or " +
-                           std::to_string(LinkWalk::maxComponents) +
-                           " components the system allows a path");
-    }
-}
-
-// A link's path relative to `root`, the folder below the target folder that every link must
-// stay within; nothing when it lies outside root or is root itself.
-std::optional<fs::path> beneathRoot(const fs::path& clean, const fs::path& root) {
-    if (root.empty()) {
-        return clean;
-    }
-    const fs::path relative = clean.lexically_relative(root);
-    if (relative.empty() || *relative.begin() == "." || *relative.begin() == "..") {
-        return std::nullopt;
-    }
-    return relative;
-}
-
-// Follows every link of the archive through the archive's own links. They are checked once
-// every link is known, so the order of the members cannot hide a climb through a later link.
-// A hard link to a symbolic link would be a second name of the link, whose target then leads
-// from another folder, so it is refused.
-void checkLinks(const Links& links, const fs::path& root) {
-    std::unordered_map<std::string, std::string> targets;
-    for (const auto& link : links.symbolic) {
-        const std::optional<fs::path> relative = beneathRoot(link.clean, root);
-        if (!relative) {
-            traversal("link " + link.name + " -> " + link.target);
-        }
-        targets[relative->generic_string()] = link.target;
-    }
-    for (const auto& link : links.hard) {
-        const std::optional<fs::path> source = beneathRoot(link.target, root);
-        if (source && targets.count(source->generic_string()) != 0) {
-            throw ArchiveError("Refusing hard link " + link.name + " -> " + link.target +
-                               ": it names a symbolic link");
-        }
-    }
-    const LinkWalk walk([&targets](const std::string& path) -> std::optional<std::string> {
-        const auto it = targets.find(path);
-        return it != targets.end() ? std::optional<std::string>(it->second) : std::nullopt;
-    });
-    for (const auto& link : links.symbolic) {
-        const fs::path relative = *beneathRoot(link.clean, root);
-        // The link itself is the first the system follows.
-        refuseUnless(walk.walk(relative.parent_path(), link.target, 1), link);
-    }
-}
-
-// Follows every link written once more, on disk, hard-linked names too: links that were there
-// before the unpacking, or a file system that folds case, can make a target lead elsewhere
-// than the archive's links say. Every link that leaves `base / root` is removed again; returns
-// how the first of them ended.
-std::optional<std::pair<LinkWalk::End, LinkMember>>
-removeLinksLeadingOutside(const fs::path& base, const fs::path& root, const Links& links) {
-    const fs::path top = base / root;
-    const LinkWalk walk([&top](const std::string& path) -> std::optional<std::string> {
-        std::error_code ec;
-        const fs::path at = top / path;
-        if (!fs::is_symlink(fs::symlink_status(at, ec))) {
-            return std::nullopt;
-        }
-        const fs::path target = fs::read_symlink(at, ec);
-        return ec ? std::string() : target.string();
-    });
-    std::optional<std::pair<LinkWalk::End, LinkMember>> refused;
-    for (const auto* kind : {&links.symbolic, &links.hard}) {
-        for (const auto& link : *kind) {
-            const std::optional<fs::path> relative = beneathRoot(link.clean, root);
-            const LinkWalk::End end =
-                relative ? walk.walk({}, relative->generic_string()) : LinkWalk::End::outside;
-            if (end == LinkWalk::End::beneath) {
-                continue;
-            }
-            std::error_code ec;
-            fs::remove(base / link.clean, ec);
-            if (!refused) {
-                refused.emplace(end, link);
-            }
-        }
-    }
-    return refused;
-}
-
-void checkMember(archive_entry* entry, const fs::path& folder, Links& links) {
+void checkMember(archive_entry* entry, const fs::path& folder, ArchiveLinks& links) {
     const ArchiveApi& api = ArchiveApi::get();
     const std::string name = nameOf(entry);
     const fs::path clean = memberPath(name, folder);
     if (const char* hardlink = api.entry_hardlink(entry)) {
         try {
-            links.hard.push_back({clean, memberPath(hardlink, folder).string(), name});
+            links.addHard({clean, memberPath(hardlink, folder).string(), name});
         } catch (const ArchiveError&) {
             traversal("link " + name + " -> " + hardlink);
         }
@@ -329,7 +218,7 @@ void checkMember(archive_entry* entry, const fs::path& folder, Links& links) {
     }
     if (type == AE_IFLNK) {
         const char* target = api.entry_symlink(entry);
-        links.symbolic.push_back({clean, target != nullptr ? target : "", name});
+        links.addSymbolic({clean, target != nullptr ? target : "", name});
         return;
     }
     if (type != AE_IFREG && type != AE_IFDIR) {
@@ -396,7 +285,7 @@ void refuseHardLinkToSymlink(const fs::path& source, const std::string& name,
 
 // Writes the members `select` accepts below `base`; notes every link written in `written`.
 std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const fs::path& base,
-                         const SafeArchive::MemberFilter& select, Links& written) {
+                         const SafeArchive::MemberFilter& select, ArchiveLinks& written) {
     const ArchiveApi& api = ArchiveApi::get();
     ReadArchive reader = openPlain(plain);
     const NarrowedUmask umask;
@@ -413,11 +302,11 @@ std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const f
         if (const char* hardlink = api.entry_hardlink(entry)) {
             const std::string source = hardlink;
             refuseHardLinkToSymlink(base / source, name, source);
-            written.hard.push_back({clean, source, name});
+            written.addHard({clean, source, name});
             api.entry_set_hardlink(entry, (base / source).c_str());
         } else if (api.entry_filetype(entry) == AE_IFLNK) {
             const char* target = api.entry_symlink(entry);
-            written.symbolic.push_back({clean, target != nullptr ? target : "", name});
+            written.addSymbolic({clean, target != nullptr ? target : "", name});
         }
         api.entry_set_perm(entry, api.entry_perm(entry) & 0777);
         if (api.write_header(writer.get(), entry) != ARCHIVE_OK) {
@@ -479,7 +368,7 @@ std::vector<std::string> SafeArchive::memberNames() const {
 
 void SafeArchive::check(const std::string& folder, const std::string& linkFolder) const {
     ReadArchive reader = openPlain(plain_);
-    Links links;
+    ArchiveLinks links;
     bool any = false;
     forEachMember(reader.get(), maxMembers_, [&](archive_entry* entry) {
         checkMember(entry, folder, links);
@@ -488,26 +377,24 @@ void SafeArchive::check(const std::string& folder, const std::string& linkFolder
     if (!any) {
         throw ArchiveError("The archive holds no files");
     }
-    checkLinks(links, linkFolder);
+    links.check(linkFolder);
 }
 
 std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilter& select,
                                     const std::string& linkFolder) const {
     check(folder, linkFolder);
     const fs::path base = fs::absolute(folder);
-    Links written;
+    ArchiveLinks written;
     std::size_t count = 0;
     try {
         count = writeMembers(plain_, maxMembers_, base, select, written);
     } catch (...) {
         // What was written before the failure stays for the caller, so it is held to the
         // same walk; the failure itself is what the caller hears of.
-        removeLinksLeadingOutside(base, linkFolder, written);
+        written.removeLeadingOutside(base, linkFolder);
         throw;
     }
-    if (const auto refused = removeLinksLeadingOutside(base, linkFolder, written)) {
-        refuseUnless(refused->first, refused->second);
-    }
+    written.confirmOnDisk(base, linkFolder);
     return count;
 }
 

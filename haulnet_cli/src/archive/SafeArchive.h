@@ -14,6 +14,11 @@ namespace hn::cli {
 class ArchiveError : public std::runtime_error {
 public:
     explicit ArchiveError(const std::string& message) : std::runtime_error(message) {}
+
+    // For a member that would lead outside the folder.
+    static ArchiveError traversal(const std::string& what) {
+        return ArchiveError("Attempted path traversal in tar archive: " + what);
+    }
 };
 
 // Whether `path` lies inside `folder` (the folder itself included): both made absolute and
