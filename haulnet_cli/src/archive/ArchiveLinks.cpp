@@ -23,9 +23,7 @@ void refuseUnless(LinkWalk::End end, const ArchiveLinks::Link& link) {
     case LinkWalk::End::tooLong:
         throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
                            ": followed through the links on its way, it is longer than the " +
-                           std::to_string(LinkWalk::maxBytes) + " bytes or " +
-                           std::to_string(LinkWalk::maxComponents) +
-                           " components the system allows a path");
+                           std::to_string(LinkWalk::maxBytes) + " bytes the system allows a path");
     }
 }
 
@@ -77,7 +75,7 @@ void ArchiveLinks::check(const fs::path& root) const {
 std::optional<std::pair<LinkWalk::End, ArchiveLinks::Link>>
 ArchiveLinks::removeOutside(const fs::path& base, const fs::path& root) const {
     const fs::path top = base / root;
-    const LinkWalk walk([&top](const std::string& path) -> std::optional<std::string> {
+    const LinkWalk::Lookup lookup = [&top](const std::string& path) -> std::optional<std::string> {
         std::error_code ec;
         const fs::path at = top / path;
         if (!fs::is_symlink(fs::symlink_status(at, ec))) {
@@ -85,13 +83,23 @@ ArchiveLinks::removeOutside(const fs::path& base, const fs::path& root) const {
         }
         const fs::path target = fs::read_symlink(at, ec);
         return ec ? std::string() : target.string();
-    });
+    };
+    const LinkWalk walk(lookup);
+    // A link on disk is walked as check() walks it, from its folder, so the two agree on the
+    // bound; of a hard-linked name that is no link only the folders are walked.
+    const auto walkOnDisk = [&](const std::optional<fs::path>& relative) {
+        if (!relative) {
+            return LinkWalk::End::outside;
+        }
+        if (const std::optional<std::string> target = lookup(relative->generic_string())) {
+            return walk.walk(relative->parent_path(), *target, 1);
+        }
+        return walk.walk({}, relative->generic_string());
+    };
     std::optional<std::pair<LinkWalk::End, Link>> refused;
     for (const auto* kind : {&symbolic_, &hard_}) {
         for (const auto& link : *kind) {
-            const std::optional<fs::path> relative = beneathRoot(link.clean, root);
-            const LinkWalk::End end =
-                relative ? walk.walk({}, relative->generic_string()) : LinkWalk::End::outside;
+            const LinkWalk::End end = walkOnDisk(beneathRoot(link.clean, root));
             if (end == LinkWalk::End::beneath) {
                 continue;
             }

@@ -7,10 +7,10 @@
 namespace hn::cli {
 namespace {
 
-// The components still to walk, the next one last, and how much was ever put in.
+// The components still to walk, the next one last, and how many bytes were ever put in.
 class Pending {
 public:
-    // False once the whole walk would pass the system's bounds.
+    // False once the whole walk would pass the system's bound.
     bool add(std::string_view path) {
         bytes_ += path.size() + 1;
         const std::size_t first = parts_.size();
@@ -22,12 +22,11 @@ public:
             }
             if (end > start) {
                 parts_.emplace_back(path.substr(start, end - start));
-                ++components_;
             }
             start = end + 1;
         }
         std::reverse(parts_.begin() + static_cast<std::ptrdiff_t>(first), parts_.end());
-        return bytes_ <= LinkWalk::maxBytes && components_ <= LinkWalk::maxComponents;
+        return bytes_ <= LinkWalk::maxBytes;
     }
     bool empty() const { return parts_.empty(); }
     std::string next() {
@@ -39,7 +38,6 @@ public:
 private:
     std::vector<std::string> parts_;
     std::size_t bytes_ = 0;
-    std::size_t components_ = 0;
 };
 
 // The folders walked so far, as one path that grows and shrinks at its end.

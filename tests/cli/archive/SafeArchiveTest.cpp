@@ -146,10 +146,10 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
     const Member good{"steamcmd.sh", "#!/bin/sh\n", "", 0755};
     const std::string leaves = "Attempted path traversal in tar archive: link ";
     const std::string loops = "more than 40 links";
-    const std::string tooLong = "it is longer than the 4096 bytes or 2048 components";
+    const std::string tooLong = "it is longer than the 4096 bytes the system allows a path";
     const std::string hardToLink = "Refusing hard link h -> a/b/s: it names a symbolic link";
-    // 1500 folders deep: within the bound alone, past it twice over.
-    const std::string deep = repeated("d/", 1500);
+    // A link at the top walks its folder (nothing and a slash) and its target with its slash.
+    const std::string longest = repeated("d/", 2047);
     const struct {
         const char* what;
         std::vector<Member> links;
@@ -180,9 +180,9 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
         {"a link that grows through itself", {{"g", "", "g/x"}}, loops},
         {"a chain of as many links as the system follows", chainOf(40), ""},
         {"a chain of one link more", chainOf(41), loops},
-        {"a long target within the system's bound", {{"l", "", deep + "x"}}, ""},
-        {"a target longer than the system's bound", {{"l", "", repeated("d/", 2100)}}, tooLong},
-        {"a target of too many components", {{"l", "", repeated("./", 2100)}}, tooLong},
+        {"a target as long as the system's bound", {{"l", "", longest}}, ""},
+        {"a target one byte longer", {{"l", "", longest + "x"}}, tooLong},
+        {"a target of too many \".\" components", {{"l", "", repeated("./", 2100)}}, tooLong},
         {"targets that grow past the bound through a link",
          {{"a", "", "b/" + repeated("./", 1100)}, {"b", "", repeated("./", 1100) + "x"}},
          tooLong},
