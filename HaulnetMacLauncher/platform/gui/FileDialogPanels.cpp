@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QList>
+#include <algorithm>
 
 namespace hn {
 namespace {
@@ -25,6 +29,32 @@ std::optional<QString> chosen(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
+// Puts `widget` in a row of its own above everything the panel shows; the
+// panel's items move one row down, with their spans.
+void putOnTop(QFileDialog& dialog, QWidget* widget) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) {
+        qWarning("FileDialogPanels: the panel has no grid to show its message in");
+        return;
+    }
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    QList<Placed> placed;
+    int columns = 1;
+    while (grid->count() > 0) {
+        Placed each{};
+        grid->getItemPosition(0, &each.row, &each.column, &each.rowSpan, &each.columnSpan);
+        each.item = grid->takeAt(0);
+        columns = std::max(columns, each.column + each.columnSpan);
+        placed << each;
+    }
+    grid->addWidget(widget, 0, 0, 1, columns);
+    for (const Placed& each : placed)
+        grid->addItem(each.item, each.row + 1, each.column, each.rowSpan, each.columnSpan);
+}
+
 } // namespace
 
 QString FileDialogPanels::nameFilter(PanelContentType type) {
@@ -39,13 +69,6 @@ QString FileDialogPanels::nameFilter(PanelContentType type) {
     return {};
 }
 
-QString FileDialogPanels::withSuffix(const QString& path, PanelContentType type) {
-    const QString wanted = suffix(type);
-    if (wanted.isEmpty() || QFileInfo(path).suffix().compare(wanted, Qt::CaseInsensitive) == 0)
-        return path;
-    return path + QLatin1Char('.') + wanted;
-}
-
 void FileDialogPanels::startAt(QFileDialog& dialog, const FolderPanelStart& start) {
     dialog.setDirectory(start.folder.isEmpty() ? QDir::homePath() : start.folder);
     if (!start.showHidden)
@@ -56,14 +79,39 @@ void FileDialogPanels::startAt(QFileDialog& dialog, const FolderPanelStart& star
     dialog.setFilter(dialog.filter() | QDir::Hidden);
 }
 
+void FileDialogPanels::prepareFolder(QFileDialog& dialog, const QString& message,
+                                     const FolderPanelStart& start) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The desktop's panels have no line for a message, so the panel is Qt's,
+    // with the message above its list, where the user reads before choosing.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    startAt(dialog, start);
+    auto* label = new QLabel(message, &dialog);
+    label->setObjectName(QStringLiteral("panelMessage"));
+    label->setWordWrap(true);
+    putOnTop(dialog, label);
+}
+
+void FileDialogPanels::prepareSave(QFileDialog& dialog, const QString& proposedName,
+                                   PanelContentType type) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The suffix belongs to the name the panel checks before it returns, so
+    // a name typed without it still asks before an existing file is
+    // replaced. The desktop's panels check the bare name and leave the
+    // suffix to Qt afterwards, so the panel is Qt's own.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(suffix(type));
+    dialog.setNameFilter(nameFilter(type));
+    dialog.setDirectory(QDir::homePath());
+    dialog.selectFile(proposedName);
+}
+
 std::optional<QString> FileDialogPanels::chooseFolder(const QString& title, const QString& message,
                                                       const FolderPanelStart& start) {
     QFileDialog dialog(nullptr, title);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    startAt(dialog, start);
-    // A file dialog has no message line of its own; the tooltip carries it.
-    dialog.setToolTip(message);
+    prepareFolder(dialog, message, start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return chosen(dialog.selectedFiles().constFirst());
@@ -77,11 +125,11 @@ std::optional<QString> FileDialogPanels::chooseFileToOpen(const QString& title,
 std::optional<QString> FileDialogPanels::chooseFileToSave(const QString& title,
                                                           const QString& proposedName,
                                                           PanelContentType type) {
-    const QString path = QFileDialog::getSaveFileName(
-        nullptr, title, QDir::home().filePath(proposedName), nameFilter(type));
-    if (path.isEmpty())
+    QFileDialog dialog(nullptr, title);
+    prepareSave(dialog, proposedName, type);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return chosen(withSuffix(path, type));
+    return chosen(dialog.selectedFiles().constFirst());
 }
 
 } // namespace hn

@@ -15,13 +15,18 @@ public:
     std::optional<QString> chooseFileToSave(const QString& title, const QString& proposedName,
                                             PanelContentType type) override;
 
+    // Readies `dialog` as the panel that chooses one folder, opened at
+    // `start` and showing `message` above its list.
+    static void prepareFolder(QFileDialog& dialog, const QString& message,
+                              const FolderPanelStart& start);
+    // Readies `dialog` as the panel that saves a file of `type`, proposing
+    // `proposedName` in the home folder.
+    static void prepareSave(QFileDialog& dialog, const QString& proposedName,
+                            PanelContentType type);
     // Opens `dialog` at `start`'s folder, listing hidden folders when asked.
     static void startAt(QFileDialog& dialog, const FolderPanelStart& start);
     // The dialog's name filter for a content type ("ZIP (*.zip)").
     static QString nameFilter(PanelContentType type);
-    // `path` with the type's suffix added when the user typed none, so a
-    // saved archive always opens as one.
-    static QString withSuffix(const QString& path, PanelContentType type);
 };
 
 } // namespace hn

@@ -25,25 +25,38 @@ QString asidePrefix(const QFileInfo& running) {
     return QStringLiteral(".%1.old-").arg(running.fileName());
 }
 
-BundleSwap::Exchange exchangeNames(const QString& first, const QString& second) {
-    const QByteArray a = QFile::encodeName(first);
-    const QByteArray b = QFile::encodeName(second);
+int systemExchange(const char* first, const char* second) {
 #if defined(__APPLE__)
-    const int done = ::renamex_np(a.constData(), b.constData(), RENAME_SWAP);
-    const bool unsupported = done != 0 && (errno == ENOTSUP || errno == EINVAL);
+    return ::renamex_np(first, second, RENAME_SWAP);
 #elif defined(RENAME_EXCHANGE)
-    const int done = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE);
-    // ENOSYS: a kernel without renameat2; EINVAL: a file system without the exchange.
-    const bool unsupported = done != 0 && (errno == ENOSYS || errno == EINVAL);
+    return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
 #else
-    const int done = -1;
-    const bool unsupported = true;
+    (void)first;
+    (void)second;
+    errno = ENOSYS;
+    return -1;
 #endif
-    if (done == 0)
+}
+
+// Whether the system's answer means that it swaps no names in one step, here or on this file
+// system, so two renames do it instead.
+bool exchangeUnsupported(int error) {
+#if defined(__APPLE__)
+    return error == ENOTSUP || error == EINVAL;
+#else
+    // ENOSYS: a kernel without renameat2; EINVAL: a file system without the exchange.
+    return error == ENOSYS || error == EINVAL;
+#endif
+}
+
+BundleSwap::Exchange exchangeNames(const BundleSwap::FileSystem::SystemExchange& call,
+                                   const QString& first, const QString& second) {
+    if (call(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()) == 0)
         return {};
-    if (unsupported)
+    const int error = errno;
+    if (exchangeUnsupported(error))
         return {BundleSwap::Exchange::Result::unsupported, {}};
-    return {BundleSwap::Exchange::Result::failed, systemReason(errno)};
+    return {BundleSwap::Exchange::Result::failed, systemReason(error)};
 }
 
 // fsync of the entry `name` in the folder `parent`, and of everything beneath it when it is a
@@ -102,6 +115,10 @@ QString syncOneFolder(const QString& path) {
 } // namespace
 
 BundleSwap::FileSystem BundleSwap::FileSystem::real() {
+    return real(systemExchange);
+}
+
+BundleSwap::FileSystem BundleSwap::FileSystem::real(SystemExchange systemExchange) {
     return {
         [](const QString& from, const QString& to) {
             if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) ==
@@ -109,7 +126,9 @@ BundleSwap::FileSystem BundleSwap::FileSystem::real() {
                 return QString();
             return systemReason(errno);
         },
-        exchangeNames,
+        [systemExchange = std::move(systemExchange)](const QString& first, const QString& second) {
+            return exchangeNames(systemExchange, first, second);
+        },
         syncWholeTree,
         syncOneFolder,
         [](const QString& path) { return QDir(path).removeRecursively(); },

@@ -47,7 +47,14 @@ public:
         // Removes a folder with everything in it; false when something stayed.
         std::function<bool(const QString& path)> removeAll;
 
+        // The system's one-step swap of two paths (renameat2 with RENAME_EXCHANGE, or
+        // renamex_np with RENAME_SWAP): 0, or -1 with errno set.
+        using SystemExchange = std::function<int(const char* first, const char* second)>;
+
         static FileSystem real();
+        // The real operations, the exchange made through `systemExchange`: a test's stand-in
+        // for the system's answer, read as the system's own would be.
+        static FileSystem real(SystemExchange systemExchange);
     };
 
     explicit BundleSwap(FileSystem fileSystem = FileSystem::real());

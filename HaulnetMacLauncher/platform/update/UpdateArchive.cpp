@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace hn {
@@ -69,6 +70,32 @@ mode_t writtenMode(const ArchiveMember& member) {
     return static_cast<mode_t>(member.mode & (runnable ? 0755u : 0644u));
 }
 
+// libarchive reads the process's umask at each member and makes every folder on the way to a
+// member (App.app, Contents, MacOS when the archive lists only files) with it, so the members
+// are written under one that keeps group and others from writing. The umask is only ever
+// narrowed meanwhile, never widened, so files other threads make in the meantime stay as
+// private as they were meant to be.
+class NarrowedUmask {
+public:
+    NarrowedUmask() : m_given(::umask(0077)) { ::umask(m_given | 0022); }
+    ~NarrowedUmask() { ::umask(m_given); }
+    NarrowedUmask(const NarrowedUmask&) = delete;
+    NarrowedUmask& operator=(const NarrowedUmask&) = delete;
+
+private:
+    mode_t m_given;
+};
+
+// A hard link to a symbolic link would be a second name of the link, whose target then leads
+// from another folder.
+void refuseHardLinkToSymlink(const ArchiveMember& member, const QByteArray& source) {
+    struct stat info {};
+    if (::lstat(source.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        failUnpacking(QStringLiteral("The update archive was refused: its member \"%1\" is a hard "
+                                     "link to the symbolic link \"%2\".")
+                          .arg(member.path, member.linkTarget));
+}
+
 class Unpacker {
 public:
     Unpacker(const QString& folder, const UpdateArchive::Limits& limits)
@@ -94,6 +121,7 @@ public:
         if (archive_read_open_filename(m_reader.get(), path.constData(), 1 << 20) != ARCHIVE_OK)
             failUnpacking(QStringLiteral("The update archive cannot be opened: %1.")
                               .arg(archiveError(m_reader.get())));
+        const NarrowedUmask umask;
         archive_entry* entry = nullptr;
         qint64 members = 0;
         for (;;) {
@@ -126,6 +154,7 @@ private:
             hardlink = QFile::encodeName(m_folder + u'/' +
                                          ArchiveMemberCheck::checkedRelativePath(
                                              member.linkTarget, member.path, "link target"));
+            refuseHardLinkToSymlink(member, hardlink);
             archive_entry_set_hardlink(entry, hardlink.constData());
         }
         archive_entry_set_perm(entry, writtenMode(member));

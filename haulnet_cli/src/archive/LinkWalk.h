@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,21 +17,28 @@ namespace hn::cli {
 // serves an archive's members before they are written and the folder on disk afterwards.
 class LinkWalk {
 public:
-    // The target of the link at `path` (relative to the folder, no "." or ".." parts), or
-    // nothing when nothing there is a link.
-    using Lookup = std::function<std::optional<std::string>(const std::filesystem::path& path)>;
+    // The target of the link at `path` (relative to the folder, its components joined by "/",
+    // no "." or ".." parts), or nothing when nothing there is a link.
+    using Lookup = std::function<std::optional<std::string>(const std::string& path)>;
 
-    enum class End { beneath, outside, loop };
+    enum class End { beneath, outside, loop, tooLong };
 
     // The bound the system itself puts on the links followed in one path.
     static constexpr int maxLinks = 40;
+    // The system's bound on one path, here on the whole path walked: the starting folder, the
+    // path and every target spliced in on the way, each with its slash. So it bounds the
+    // components as well (to PATH_MAX / 2, each at least one byte and its slash); without it
+    // each of many links could make the walk step through thousands of components, forty
+    // times over.
+    static constexpr std::size_t maxBytes = PATH_MAX;
 
     explicit LinkWalk(Lookup lookup) : lookup_(std::move(lookup)) {}
 
     // Walks `path` from the folder `from` (relative to the folder), following every link on
-    // the way, the last component's too. `outside` for an empty or absolute path or target,
-    // or a climb above the folder at any step; `loop` past maxLinks links.
-    End walk(const std::filesystem::path& from, const std::string& path) const;
+    // the way, the last component's too; `followed` links were followed to get to `path` (1
+    // when it is a link's target). `outside` for an empty or absolute path or target, or a
+    // climb above the folder at any step; `loop` past maxLinks links; `tooLong` past maxBytes.
+    End walk(const std::filesystem::path& from, const std::string& path, int followed = 0) const;
 
 private:
     Lookup lookup_;

@@ -1,15 +1,15 @@
 #include "archive/SafeArchive.h"
 
-#include "archive/LinkWalk.h"
+#include "archive/ArchiveLinks.h"
 #include "archive/MappedBuffer.h"
 #include "core/ArchiveApi.h"
 #include "core/ZlibApi.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace hn::cli {
@@ -147,10 +147,12 @@ ReadArchive openPlain(std::string_view bytes) {
     return reader;
 }
 
-// Calls visit for every member header; throws on a damaged archive.
-template <typename Visit> void forEachMember(archive* reader, Visit&& visit) {
+// Calls visit for every member header; throws on a damaged archive and past `maxMembers`.
+template <typename Visit>
+void forEachMember(archive* reader, std::size_t maxMembers, Visit&& visit) {
     const ArchiveApi& api = ArchiveApi::get();
     archive_entry* entry = nullptr;
+    std::size_t members = 0;
     while (true) {
         const int status = api.read_next_header(reader, &entry);
         if (status == ARCHIVE_EOF) {
@@ -158,6 +160,10 @@ template <typename Visit> void forEachMember(archive* reader, Visit&& visit) {
         }
         if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
             throw ArchiveError(errorText(reader, "damaged archive"));
+        }
+        if (++members > maxMembers) {
+            throw ArchiveError("The archive holds more than " + std::to_string(maxMembers) +
+                               " members");
         }
         visit(entry);
     }
@@ -169,7 +175,7 @@ std::string nameOf(archive_entry* entry) {
 }
 
 [[noreturn]] void traversal(const std::string& what) {
-    throw ArchiveError("Attempted path traversal in tar archive: " + what);
+    throw ArchiveError::traversal(what);
 }
 
 // A member path: relative, no "..", inside the folder. Returns it without "." parts.
@@ -193,74 +199,13 @@ fs::path memberPath(const std::string& name, const fs::path& folder) {
     return clean;
 }
 
-struct LinkMember {
-    fs::path clean;
-    std::string target;
-    std::string name;
-};
-
-void refuseUnless(LinkWalk::End end, const LinkMember& link) {
-    if (end == LinkWalk::End::outside) {
-        traversal("link " + link.name + " -> " + link.target);
-    }
-    if (end == LinkWalk::End::loop) {
-        throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
-                           ": it leads through more than " + std::to_string(LinkWalk::maxLinks) +
-                           " links, so they form a loop");
-    }
-}
-
-// Follows every link of the archive through the archive's own links. They are checked once
-// every link is known, so the order of the members cannot hide a climb through a later link.
-void checkLinks(const std::vector<LinkMember>& links) {
-    std::map<fs::path, std::string> targets;
-    for (const auto& link : links) {
-        targets[link.clean] = link.target;
-    }
-    const LinkWalk walk([&targets](const fs::path& path) -> std::optional<std::string> {
-        const auto it = targets.find(path);
-        return it != targets.end() ? std::optional<std::string>(it->second) : std::nullopt;
-    });
-    for (const auto& link : links) {
-        refuseUnless(walk.walk(link.clean.parent_path(), link.target), link);
-    }
-}
-
-// Follows every link written once more, on disk: links that were there before the unpacking,
-// or a file system that folds case, can make a target lead elsewhere than the archive's links
-// say. A link that leaves the folder is removed again.
-void confirmLinksOnDisk(const fs::path& base, const std::vector<LinkMember>& links) {
-    const LinkWalk walk([&base](const fs::path& path) -> std::optional<std::string> {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(base / path, ec))) {
-            return std::nullopt;
-        }
-        const fs::path target = fs::read_symlink(base / path, ec);
-        return ec ? std::string() : target.string();
-    });
-    std::optional<std::pair<LinkWalk::End, const LinkMember*>> refused;
-    for (const auto& link : links) {
-        const LinkWalk::End end = walk.walk({}, link.clean.string());
-        if (end != LinkWalk::End::beneath) {
-            std::error_code ec;
-            fs::remove(base / link.clean, ec);
-            if (!refused) {
-                refused.emplace(end, &link);
-            }
-        }
-    }
-    if (refused) {
-        refuseUnless(refused->first, *refused->second);
-    }
-}
-
-void checkMember(archive_entry* entry, const fs::path& folder, std::vector<LinkMember>& links) {
+void checkMember(archive_entry* entry, const fs::path& folder, ArchiveLinks& links) {
     const ArchiveApi& api = ArchiveApi::get();
     const std::string name = nameOf(entry);
     const fs::path clean = memberPath(name, folder);
     if (const char* hardlink = api.entry_hardlink(entry)) {
         try {
-            memberPath(hardlink, folder);
+            links.addHard({clean, memberPath(hardlink, folder).string(), name});
         } catch (const ArchiveError&) {
             traversal("link " + name + " -> " + hardlink);
         }
@@ -273,7 +218,7 @@ void checkMember(archive_entry* entry, const fs::path& folder, std::vector<LinkM
     }
     if (type == AE_IFLNK) {
         const char* target = api.entry_symlink(entry);
-        links.push_back({clean, target != nullptr ? target : "", name});
+        links.addSymbolic({clean, target != nullptr ? target : "", name});
         return;
     }
     if (type != AE_IFREG && type != AE_IFDIR) {
@@ -300,6 +245,85 @@ void copyData(archive* reader, archive* writer) {
     }
 }
 
+using DiskWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
+
+// libarchive reads the process's umask at each member and makes every folder on the way to a
+// member with it, so the members are written under one that keeps group and others from
+// writing: no folder of the unpacking is wider than 0755, whatever umask the tool was started
+// with. The umask is only ever narrowed meanwhile, never widened.
+class NarrowedUmask {
+public:
+    NarrowedUmask() : given_(::umask(0077)) { ::umask(given_ | 0022); }
+    ~NarrowedUmask() { ::umask(given_); }
+    NarrowedUmask(const NarrowedUmask&) = delete;
+    NarrowedUmask& operator=(const NarrowedUmask&) = delete;
+
+private:
+    mode_t given_;
+};
+
+DiskWriter newDiskWriter() {
+    const ArchiveApi& api = ArchiveApi::get();
+    DiskWriter writer(api.write_disk_new(), api.write_free);
+    // Member names were checked before and are written below the folder's absolute path, so
+    // the writer's own absolute-path refusal would refuse every member.
+    api.write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
+                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                 ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    return writer;
+}
+
+// A hard link is written only to what is no symbolic link on disk either.
+void refuseHardLinkToSymlink(const fs::path& source, const std::string& name,
+                             const std::string& hardlink) {
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        throw ArchiveError("Refusing hard link " + name + " -> " + hardlink +
+                           ": it names a symbolic link");
+    }
+}
+
+// Writes the members `select` accepts below `base`; notes every link written in `written`.
+std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const fs::path& base,
+                         const SafeArchive::MemberFilter& select, ArchiveLinks& written) {
+    const ArchiveApi& api = ArchiveApi::get();
+    ReadArchive reader = openPlain(plain);
+    const NarrowedUmask umask;
+    DiskWriter writer = newDiskWriter();
+    std::size_t count = 0;
+    forEachMember(reader.get(), maxMembers, [&](archive_entry* entry) {
+        const std::string name = nameOf(entry);
+        const fs::path clean = memberPath(name, base);
+        // The folder itself keeps its own times and permissions.
+        if (clean.empty() || (select && !select(name))) {
+            return;
+        }
+        api.entry_set_pathname(entry, (base / name).c_str());
+        if (const char* hardlink = api.entry_hardlink(entry)) {
+            const std::string source = hardlink;
+            refuseHardLinkToSymlink(base / source, name, source);
+            written.addHard({clean, source, name});
+            api.entry_set_hardlink(entry, (base / source).c_str());
+        } else if (api.entry_filetype(entry) == AE_IFLNK) {
+            const char* target = api.entry_symlink(entry);
+            written.addSymbolic({clean, target != nullptr ? target : "", name});
+        }
+        api.entry_set_perm(entry, api.entry_perm(entry) & 0777);
+        if (api.write_header(writer.get(), entry) != ARCHIVE_OK) {
+            throw ArchiveError(errorText(writer.get(), "write failed"));
+        }
+        copyData(reader.get(), writer.get());
+        if (api.write_finish_entry(writer.get()) != ARCHIVE_OK) {
+            throw ArchiveError(errorText(writer.get(), "write failed"));
+        }
+        ++count;
+    });
+    if (api.write_close(writer.get()) != ARCHIVE_OK) {
+        throw ArchiveError(errorText(writer.get(), "write failed"));
+    }
+    return count;
+}
+
 } // namespace
 
 bool is_within_directory(const std::string& path, const std::string& folder) {
@@ -324,8 +348,8 @@ bool is_within_directory(const std::string& path, const std::string& folder) {
     return true;
 }
 
-SafeArchive::SafeArchive(std::string bytes, std::size_t maxUnpackedBytes)
-    : inflated_(inflate(bytes, maxUnpackedBytes)) {
+SafeArchive::SafeArchive(std::string bytes, std::size_t maxUnpackedBytes, std::size_t maxMembers)
+    : inflated_(inflate(bytes, maxUnpackedBytes)), maxMembers_(maxMembers) {
     if (inflated_.size() == 0) {
         given_ = std::move(bytes);
         plain_ = given_;
@@ -337,68 +361,41 @@ SafeArchive::SafeArchive(std::string bytes, std::size_t maxUnpackedBytes)
 std::vector<std::string> SafeArchive::memberNames() const {
     std::vector<std::string> names;
     ReadArchive reader = openPlain(plain_);
-    forEachMember(reader.get(), [&](archive_entry* entry) { names.push_back(nameOf(entry)); });
+    forEachMember(reader.get(), maxMembers_,
+                  [&](archive_entry* entry) { names.push_back(nameOf(entry)); });
     return names;
 }
 
-void SafeArchive::check(const std::string& folder) const {
+void SafeArchive::check(const std::string& folder, const std::string& linkFolder) const {
     ReadArchive reader = openPlain(plain_);
-    std::vector<LinkMember> links;
+    ArchiveLinks links;
     bool any = false;
-    forEachMember(reader.get(), [&](archive_entry* entry) {
+    forEachMember(reader.get(), maxMembers_, [&](archive_entry* entry) {
         checkMember(entry, folder, links);
         any = true;
     });
     if (!any) {
         throw ArchiveError("The archive holds no files");
     }
-    checkLinks(links);
+    links.check(linkFolder);
 }
 
-std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilter& select) const {
-    const ArchiveApi& api = ArchiveApi::get();
-    check(folder);
-    ReadArchive reader = openPlain(plain_);
-    std::unique_ptr<archive, decltype(&archive_write_free)> writer(api.write_disk_new(),
-                                                                   api.write_free);
-    // Member names were checked above and are written below the folder's absolute path, so
-    // the writer's own absolute-path refusal would refuse every member.
-    api.write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME |
-                                                 ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                 ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilter& select,
+                                    const std::string& linkFolder) const {
+    check(folder, linkFolder);
     const fs::path base = fs::absolute(folder);
-    std::size_t written = 0;
-    std::vector<LinkMember> links;
-    forEachMember(reader.get(), [&](archive_entry* entry) {
-        const std::string name = nameOf(entry);
-        const fs::path clean = memberPath(name, base);
-        // The folder itself keeps its own times and permissions.
-        if (clean.empty() || (select && !select(name))) {
-            return;
-        }
-        if (api.entry_filetype(entry) == AE_IFLNK && api.entry_hardlink(entry) == nullptr) {
-            const char* target = api.entry_symlink(entry);
-            links.push_back({clean, target != nullptr ? target : "", name});
-        }
-        api.entry_set_pathname(entry, (base / name).c_str());
-        if (const char* hardlink = api.entry_hardlink(entry)) {
-            api.entry_set_hardlink(entry, (base / hardlink).c_str());
-        }
-        api.entry_set_perm(entry, api.entry_perm(entry) & 0777);
-        if (api.write_header(writer.get(), entry) != ARCHIVE_OK) {
-            throw ArchiveError(errorText(writer.get(), "write failed"));
-        }
-        copyData(reader.get(), writer.get());
-        if (api.write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            throw ArchiveError(errorText(writer.get(), "write failed"));
-        }
-        ++written;
-    });
-    if (api.write_close(writer.get()) != ARCHIVE_OK) {
-        throw ArchiveError(errorText(writer.get(), "write failed"));
+    ArchiveLinks written;
+    std::size_t count = 0;
+    try {
+        count = writeMembers(plain_, maxMembers_, base, select, written);
+    } catch (...) {
+        // What was written before the failure stays for the caller, so it is held to the
+        // same walk; the failure itself is what the caller hears of.
+        written.removeLeadingOutside(base, linkFolder);
+        throw;
     }
-    confirmLinksOnDisk(base, links);
-    return written;
+    written.confirmOnDisk(base, linkFolder);
+    return count;
 }
 
 void check_and_unpack_tar(std::string archive, const std::string& folder) {

@@ -14,6 +14,11 @@ namespace hn::cli {
 class ArchiveError : public std::runtime_error {
 public:
     explicit ArchiveError(const std::string& message) : std::runtime_error(message) {}
+
+    // For a member that would lead outside the folder.
+    static ArchiveError traversal(const std::string& what) {
+        return ArchiveError("Attempted path traversal in tar archive: " + what);
+    }
 };
 
 // Whether `path` lies inside `folder` (the folder itself included): both made absolute and
@@ -27,18 +32,21 @@ bool is_within_directory(const std::string& path, const std::string& folder);
 //
 // The checks, for every member: a relative name without "..", inside the target folder; a
 // file, folder or link (no device, fifo or socket); a hard link naming a member path by the
-// same rules; a symbolic link whose target is relative and stays inside the folder, followed
-// through the archive's other links as the system would follow it (see LinkWalk), and no loop.
-// Set-user, set-group and sticky bits are never written, whatever the archive says; nothing is
-// written through a link on disk, and every link written is followed again on disk afterwards.
+// same rules, and no symbolic link; a symbolic link whose target is relative and stays inside
+// the folder, followed through the archive's other links as the system would follow it (see
+// LinkWalk), without a loop or a path longer than the system allows; at most 200,000 members.
+// Set-user, set-group and sticky bits are never written, whatever the archive says, nor is a
+// folder wider than 0755; nothing is written through a link on disk, and every link written
+// (hard-linked names too) is followed again on disk afterwards, also when writing failed.
 class SafeArchive {
 public:
     // Decides which members are written (by their name in the archive); empty: all.
     using MemberFilter = std::function<bool(std::string_view name)>;
 
-    // `maxUnpackedBytes` bounds the inflated tar. Throws ArchiveError for an archive that
-    // cannot be read or that inflates beyond the bound.
-    explicit SafeArchive(std::string bytes, std::size_t maxUnpackedBytes = 1u << 30);
+    // `maxUnpackedBytes` bounds the inflated tar, `maxMembers` the members every pass reads.
+    // Throws ArchiveError for an archive that cannot be read or that inflates beyond the bound.
+    explicit SafeArchive(std::string bytes, std::size_t maxUnpackedBytes = 1u << 30,
+                         std::size_t maxMembers = 200'000);
     SafeArchive(const SafeArchive&) = delete; // plain_ may view given_
     SafeArchive& operator=(const SafeArchive&) = delete;
 
@@ -47,19 +55,22 @@ public:
 
     // Checks every member for unpacking into `folder`; throws ArchiveError naming the first
     // bad one ("Attempted path traversal in tar archive: " + name for one that would leave
-    // the folder). Writes nothing.
-    void check(const std::string& folder) const;
+    // the folder). Writes nothing. With `linkFolder` (a folder below `folder`, the place of a
+    // tree that is moved elsewhere once unpacked) every link must stay inside that one.
+    void check(const std::string& folder, const std::string& linkFolder = {}) const;
 
     // check(), then writes the members `select` accepts below `folder` (which must exist).
     // Returns how many were written. Throws ArchiveError; a written link that leads outside
-    // the folder on disk is removed before that.
-    std::size_t unpackInto(const std::string& folder, const MemberFilter& select = {}) const;
+    // the folder (or linkFolder) on disk is removed before that, and before any other failure.
+    std::size_t unpackInto(const std::string& folder, const MemberFilter& select = {},
+                           const std::string& linkFolder = {}) const;
 
 private:
     std::string given_;
     MappedBuffer inflated_;
     // The tar or zip itself: inflated, or as given when it was not compressed.
     std::string_view plain_;
+    std::size_t maxMembers_;
 };
 
 // Unpacks a tar archive (plain or compressed) into `folder` after checking every member.

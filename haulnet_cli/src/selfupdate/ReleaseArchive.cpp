@@ -8,7 +8,8 @@ ReleaseArchive::ReleaseArchive(const std::string& bytes, std::string topFolder)
     : archive_(bytes), top_(std::move(topFolder)) {}
 
 void ReleaseArchive::check(const std::string& folder) const {
-    archive_.check(folder);
+    // The top folder becomes the tool's folder, so that is the one links may not leave.
+    archive_.check(folder, top_);
     for (const auto& name : archive_.memberNames()) {
         const std::filesystem::path path(name);
         auto first = path.begin();
@@ -23,7 +24,7 @@ void ReleaseArchive::check(const std::string& folder) const {
 
 void ReleaseArchive::unpackInto(const std::string& folder) const {
     check(folder);
-    archive_.unpackInto(folder);
+    archive_.unpackInto(folder, {}, top_);
 }
 
 } // namespace hn::cli

@@ -24,6 +24,36 @@ std::vector<std::string> treeOf(const fs::path& folder) {
     return names;
 }
 
+// Links l0 -> l1 -> ... -> l<count-1> -> steamcmd.sh: walking l0 follows `count` links.
+std::vector<Member> chainOf(int count) {
+    std::vector<Member> links;
+    for (int i = 0; i < count; ++i) {
+        const std::string next = i + 1 < count ? "l" + std::to_string(i + 1) : "steamcmd.sh";
+        links.push_back({"l" + std::to_string(i), "", next});
+    }
+    return links;
+}
+
+std::string repeated(const std::string& part, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += part;
+    }
+    return text;
+}
+
+// The process's umask for one test, and the one it had back afterwards.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : given_(::umask(mask)) {}
+    ~Umask() { ::umask(given_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t given_;
+};
+
 TEST(IsWithinDirectory, ComparesWholeNormalisedComponents) {
     const struct {
         const char* path;
@@ -116,6 +146,10 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
     const Member good{"steamcmd.sh", "#!/bin/sh\n", "", 0755};
     const std::string leaves = "Attempted path traversal in tar archive: link ";
     const std::string loops = "more than 40 links";
+    const std::string tooLong = "it is longer than the 4096 bytes the system allows a path";
+    const std::string hardToLink = "Refusing hard link h -> a/b/s: it names a symbolic link";
+    // A link at the top walks its folder (nothing and a slash) and its target with its slash.
+    const std::string longest = repeated("d/", 2047);
     const struct {
         const char* what;
         std::vector<Member> links;
@@ -144,6 +178,19 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
         {"a loop of two", {{"a", "", "b"}, {"b", "", "a"}}, loops},
         {"a link to itself", {{"s", "", "s"}}, loops},
         {"a link that grows through itself", {{"g", "", "g/x"}}, loops},
+        {"a chain of as many links as the system follows", chainOf(40), ""},
+        {"a chain of one link more", chainOf(41), loops},
+        {"a target as long as the system's bound", {{"l", "", longest}}, ""},
+        {"a target one byte longer", {{"l", "", longest + "x"}}, tooLong},
+        {"a target of too many \".\" components", {{"l", "", repeated("./", 2100)}}, tooLong},
+        {"targets that grow past the bound through a link",
+         {{"a", "", "b/" + repeated("./", 1100)}, {"b", "", repeated("./", 1100) + "x"}},
+         tooLong},
+        // The hard link would be a second name of the link, at the top, where its target
+        // leads two folders above the destination.
+        {"a hard link to a link",
+         {{"a/b/s", "", "../.."}, {"h", "", "", 0644, "a/b/s"}},
+         hardToLink},
     };
     for (const auto& c : cases) {
         for (const bool reversed : {false, true}) {
@@ -179,22 +226,52 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
 
 // A link on disk that the archive does not know can still turn a harmless-looking target into
 // a way out; every link the unpacking wrote is followed on disk afterwards, and one that leads
-// outside is removed again.
+// outside is removed again, also when a later member fails (one written through the link on
+// disk). A hard link is never made to a link on disk.
 TEST_F(SafeArchiveTest, ALinkLeadingOutsideThroughALinkOnDiskIsRemoved) {
-    fs::create_directories(root.path() / "outside/deeper");
-    fs::create_directory_symlink("../outside/deeper", folder() / "old");
-    const std::vector<Member> members = {
-        {"steamcmd.sh", "#!/bin/sh\n", "", 0755}, {"x", "", "old/.."}, {"fine", "", "steamcmd.sh"}};
-    try {
-        check_and_unpack_tar(test::packArchive(members, Packing::tarGz), folder().string());
-        ADD_FAILURE() << "unpacked";
-    } catch (const ArchiveError& error) {
-        EXPECT_NE(std::string(error.what()).find("Attempted path traversal in tar archive: link x"),
-                  std::string::npos)
-            << error.what();
+    const fs::path outside = root.path() / "outside";
+    fs::create_directories(outside / "deeper");
+    const Member script{"steamcmd.sh", "#!/bin/sh\n", "", 0755};
+    const Member fine{"fine", "", "steamcmd.sh"};
+    const std::string leaves = "Attempted path traversal in tar archive: link x";
+    const struct {
+        const char* what;
+        std::string onDisk; // the target of the link "old" already in the folder
+        std::vector<Member> members;
+        std::string message;
+    } cases[] = {
+        {"a climb through a relative link",
+         "../outside/deeper",
+         {script, {"x", "", "old/.."}, fine},
+         leaves},
+        {"a path through an absolute link",
+         outside.string(),
+         {script, {"x", "", "old/y"}, fine},
+         leaves},
+        {"a member failing after the link",
+         "../outside/deeper",
+         {script, fine, {"x", "", "old/.."}, {"old/file", "written through the link"}},
+         "old/file"},
+        {"a hard link to the link",
+         "../outside/deeper",
+         {script, fine, {"x", "", "", 0644, "old"}},
+         "Refusing hard link x -> old: it names a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        fs::create_directory_symlink(c.onDisk, folder() / "old");
+        try {
+            check_and_unpack_tar(test::packArchive(c.members, Packing::tarGz), folder().string());
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "x")));
+        EXPECT_TRUE(fs::is_symlink(folder() / "fine"));
+        EXPECT_FALSE(fs::exists(outside / "deeper/file"));
     }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "x")));
-    EXPECT_TRUE(fs::is_symlink(folder() / "fine"));
 }
 
 TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
@@ -227,6 +304,36 @@ TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
         EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::group_exec, fs::perms::group_exec)
             << "the folder keeps its own mode";
     }
+}
+
+// The folders an archive lists and those made on the way to a member are at most 0755, so no
+// one else can put a program into them, whatever umask the tool was started with.
+TEST_F(SafeArchiveTest, NoFolderIsWritableByOthersWhateverTheUmask) {
+    const Umask open(0);
+    const std::vector<Member> members = {{"listed", "", "", 0777, "", AE_IFDIR},
+                                         {"listed/file", "x"},
+                                         {"linux32/lib/libsteam.so", "so", "", 0755}};
+    check_and_unpack_tar(test::packArchive(members, Packing::tarGz), folder().string());
+    for (const char* name : {"listed", "linux32", "linux32/lib"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat((folder() / name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << name;
+        EXPECT_EQ(info.st_mode & 0022, 0u) << name << " is " << std::oct << (info.st_mode & 0777);
+    }
+}
+
+TEST_F(SafeArchiveTest, TheMemberBoundAllowsExactlyItsCount) {
+    const std::string bytes = test::packArchive({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    EXPECT_NO_THROW(SafeArchive(bytes, 1u << 20, 3).unpackInto(folder().string()));
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    try {
+        SafeArchive(bytes, 1u << 20, 2).unpackInto(folder().string());
+        ADD_FAILURE() << "unpacked";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(std::string(error.what()), "The archive holds more than 2 members");
+    }
+    EXPECT_TRUE(fs::is_empty(folder()));
 }
 
 TEST_F(SafeArchiveTest, NothingIsWrittenThroughALinkAlreadyOnDisk) {

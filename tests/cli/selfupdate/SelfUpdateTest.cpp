@@ -182,6 +182,37 @@ TEST_F(SelfUpdateTest, AnUpdateThatFailsOnTheWayKeepsTheOldReleaseAndIsRepairedB
                                         "haulnet_cli/proton.json", "mm-tool", "zz-tool"}));
 }
 
+// Each folder's subfolders first, then its files, each in name order, whatever order the
+// archive lists them in; RELEASE last of all.
+TEST_F(SelfUpdateTest, FilesAreMovedInNameOrder) {
+    const std::vector<std::string> listed = {"RELEASE",
+                                             "mm-tool",
+                                             "haulnet_cli/zz.json",
+                                             "aa-tool",
+                                             "zz-tool",
+                                             "haulnet_cli/aa.json",
+                                             "bb-tool",
+                                             "haulnet_cli/mm.json"};
+    std::vector<Member> members;
+    for (const std::string& name : listed) {
+        members.push_back({"haulnet-cli-1.3.0/" + name, name == "RELEASE" ? "1.3.0\n" : "new"});
+    }
+    const std::string archive = tarXz(members);
+    publish("1.3.0", archive, key.signBase64(archive));
+    ASSERT_EQ(update(), "(updated)");
+    std::vector<std::string> moved;
+    const std::string as = " as " + tool.path().string() + "/";
+    for (const std::string& line : log.lines()) {
+        const auto at = line.find(as);
+        if (line.find("Copying ") != std::string::npos && at != std::string::npos) {
+            moved.push_back(line.substr(at + as.size(), line.size() - at - as.size() - 1));
+        }
+    }
+    EXPECT_EQ(moved, (std::vector<std::string>{"haulnet_cli/aa.json", "haulnet_cli/mm.json",
+                                               "haulnet_cli/zz.json", "aa-tool", "bb-tool",
+                                               "mm-tool", "zz-tool", "RELEASE"}));
+}
+
 TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
     const auto good = [](const std::string& path) {
         return std::vector<Member>{{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"}, {path, "evil"}};
@@ -220,6 +251,18 @@ TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
          {{"haulnet-cli-1.3.0/l", "", "../../../etc"}},
          Signature::ours,
          "Attempted path traversal in tar archive: link"},
+        // The top folder becomes the tool's folder, so a link may not climb out of it.
+        {"link leaving the release's folder",
+         {{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+          {"haulnet-cli-1.3.0/outside", "", "../escaped-target"}},
+         Signature::ours,
+         "Attempted path traversal in tar archive: link haulnet-cli-1.3.0/outside"},
+        {"a hard link to a link",
+         {{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+          {"haulnet-cli-1.3.0/a/b/s", "", "../.."},
+          {"haulnet-cli-1.3.0/h", "", "", 0644, "haulnet-cli-1.3.0/a/b/s"}},
+         Signature::ours,
+         "Refusing hard link haulnet-cli-1.3.0/h"},
     };
     const std::string signaturePath =
         "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig";

@@ -3,6 +3,7 @@
 #include "kit/TemporaryDirectory.h"
 #include "support/UpdateFixture.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,11 +20,18 @@ struct Faults {
     int failingRename = 0; // 1 or 2; 0: none
     bool syncFails = false;
     bool removalFails = false;
+    // The error the system's own exchange answers with; 0: the real exchange.
+    int systemError = 0;
 };
 
 // The real file system with `faults`, writing each step it is asked for into `journal`.
 BundleSwap::FileSystem watched(Faults faults, std::shared_ptr<QStringList> journal) {
-    auto real = BundleSwap::FileSystem::real();
+    auto real = faults.systemError == 0
+                    ? BundleSwap::FileSystem::real()
+                    : BundleSwap::FileSystem::real([=](const char*, const char*) {
+                          errno = faults.systemError;
+                          return -1;
+                      });
     auto renames = std::make_shared<int>(0);
     return {[=](const QString& from, const QString& to) {
                 *journal << QStringLiteral("rename");
@@ -69,6 +77,12 @@ TEST(BundleSwap, PutsTheNewBundleInPlaceOrLeavesTheRunningOneAsItWas) {
          true,
          false,
          renamed},
+        {"a file system without the exchange", {.systemError = EINVAL}, true, false, renamed},
+        {"the system's exchange fails",
+         {.systemError = EIO},
+         false,
+         false,
+         {"sync tree", "exchange"}},
         {"the new tree cannot be synced", {.syncFails = true}, false, false, {"sync tree"}},
         {"the exchange fails",
          {.exchange = Result::failed},

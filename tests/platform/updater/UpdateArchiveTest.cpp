@@ -74,6 +74,9 @@ TEST(UpdateArchive, ModesAreNeverWiderThanTheOwnersAlone) {
         {"A.app/Contents/MacOS/A", 0777, AE_IFREG, 0755},
         {"A.app/Contents/MacOS/group-tool", 0770, AE_IFREG, 0750},
         {"A.app/Contents/MacOS/own-tool", 0700, AE_IFREG, 0700},
+        // Any execute bit makes a program, the owner's or not.
+        {"A.app/Contents/MacOS/group-run", 0654, AE_IFREG, 0654},
+        {"A.app/Contents/MacOS/other-run", 0745, AE_IFREG, 0745},
         {"A.app/Contents/Info.plist", 0666, AE_IFREG, 0644},
         {"A.app/Contents/secret", 0600, AE_IFREG, 0600},
     };
@@ -105,10 +108,28 @@ TEST(UpdateArchive, RefusesSpecialFilesSetIdBitsAndArchivesPastItsBounds) {
          {{"A.app/big", std::string(5000, 'b')}},
          {.maximumUnpackedBytes = 4096}},
         {"more members than allowed", bundleMembers, {.maximumMembers = 3}},
+        {"a hard link to a link",
+         {{"A.app/Contents/Current", {}, "MacOS"},
+          {"A.app/Current", {}, {}, 0644, "A.app/Contents/Current"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(unpack(c.members, Packing::tar, c.limits), std::runtime_error);
+    }
+}
+
+// Folders the archive does not list are made on the way to its files; they are at most 0755 as
+// well, whatever the umask, so the bundle's folders never let another user in.
+TEST(UpdateArchive, FoldersMadeOnTheWayAreNeverWiderThan0755) {
+    const mode_t given = ::umask(0);
+    const auto unpacked =
+        unpack({{"A.app/Contents/MacOS/A", "#!/bin/sh\n", {}, 0755}}, Packing::tar);
+    ::umask(given);
+    for (const char* name : {"A.app", "A.app/Contents", "A.app/Contents/MacOS"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat((unpacked->folder / name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 07777, 0755u) << name;
     }
 }
 

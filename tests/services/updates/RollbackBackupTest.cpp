@@ -167,6 +167,45 @@ TEST_F(RollbackBackupTest, AFailedCopyLeavesNoBackupFolderButKeepsTheRoot) {
     EXPECT_EQ(backupFolders(), QStringList());
 }
 
+// The note is written last, once the copy passed its check, so only a backup whose note is a
+// file stands for a new one; a folder or a link of that name is no sign of a finished backup.
+TEST_F(RollbackBackupTest, AnEarlierBackupStandsForANewOneOnlyWithItsNoteAsAFile) {
+    const BundleFixture bundle;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& note)> change;
+        bool found;
+    };
+    const Case cases[] = {
+        {"its note", [](const QString&) {}, true},
+        {"no note", [](const QString& note) { QFile::remove(note); }, false},
+        {"a folder for its note",
+         [](const QString& note) {
+             QFile::remove(note);
+             QDir().mkdir(note);
+         },
+         false},
+        {"a link to a file for its note",
+         [](const QString& note) {
+             QFile::rename(note, note + QStringLiteral(".real"));
+             QFile::link(QStringLiteral("RESTORE.txt.real"), note);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileTree::remove(QFile::encodeName(root()).toStdString());
+        const QString copy = RollbackBackup::save(Bundle(bundle.path()), root());
+        c.change(QFileInfo(copy).path() + QStringLiteral("/RESTORE.txt"));
+        const std::optional<QString> earlier =
+            RollbackBackup::findEqual(Bundle(bundle.path()), root());
+        EXPECT_EQ(earlier.has_value(), c.found);
+        if (earlier) {
+            EXPECT_EQ(*earlier, copy);
+        }
+    }
+}
+
 TEST_F(RollbackBackupTest, APreviewBuildIsCopiedUnderThePreviewName) {
     struct Case {
         const char* identifier;

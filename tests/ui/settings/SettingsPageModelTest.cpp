@@ -13,6 +13,7 @@
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/LauncherStyle.h"
+#include "ui/viewmodels/PathLines.h"
 #include "ui/viewmodels/settings/SettingsViews.h"
 
 #include <QSignalSpy>
@@ -226,29 +227,37 @@ TEST_F(SettingsPageModelTest, GameFolderShowsThePathWithItsHelpTagOrSaysNoneIsCh
     games.apply(next);
     EXPECT_EQ(page().folderText(), folder);
     EXPECT_EQ(page().folderHint(), folder);
-    // Cut in the middle for a box of 40 characters: its beginning and its end stay.
-    const QString shown = SettingsPageModel::elideMiddle(page().folderText(), 40);
-    EXPECT_EQ(shown.size(), 40);
-    EXPECT_TRUE(shown.startsWith("/Users/me/Library/Ap")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith("Truck Simulator 2")) << shown.toStdString();
-    EXPECT_EQ(shown.count(QStringLiteral("…")), 1);
+    // In a box of two lines of 40 characters: broken after separators, its
+    // beginning and its end kept, the middle cut.
+    EXPECT_EQ(SettingsPageModel::folderLines(page().folderText(), 40),
+              QStringLiteral("/Users/me/Library/Application Support/\n"
+                             "…/common/Euro Truck Simulator 2"));
 }
 
-TEST_F(SettingsPageModelTest, ElideMiddleKeepsBothEndsAndLeavesShortTextsAlone) {
+TEST(PathLines, APathBreaksAfterItsSeparatorsAndLosesItsMiddleOnlyWhenTwoLinesAreTooFew) {
     struct Case {
-        const char* text;
+        const char* path;
         int characters;
         const char* shown;
     };
     const Case cases[] = {
-        {"abcdefghij", 10, "abcdefghij"}, {"abcdefghij", 11, "abcdefghij"},
-        {"abcdefghij", 9, "abcd…ghij"},   {"abcdefghij", 6, "abc…ij"},
-        {"abcdefghij", 0, "abcdefghij"},
+        // Fits one line, or no width is known yet.
+        {"/Games/ETS2", 11, "/Games/ETS2"},
+        {"/Games/American Truck Simulator", 0, "/Games/American Truck Simulator"},
+        // Two lines, broken after the last separator that fits.
+        {"/Games/American Truck Simulator", 24, "/Games/\nAmerican Truck Simulator"},
+        {"/Games/Steam/American Truck Simulator", 30, "/Games/Steam/\nAmerican Truck Simulator"},
+        // Too long for two lines: the first line, a cut, and the end from a
+        // separator on.
+        {"/Volumes/Games/Steam/steamapps/common/ATS", 16, "/Volumes/Games/\n…/common/ATS"},
+        // A name longer than a line is cut inside: its end is shown.
+        {"/Games/AmericanTruckSimulator", 12, "/Games/\n…ckSimulator"},
+        {"NoSeparatorsAtAll", 10, "NoSeparato\nrsAtAll"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text + std::string(" in ") + std::to_string(c.characters));
-        EXPECT_EQ(SettingsPageModel::elideMiddle(QString::fromUtf8(c.text), c.characters),
-                  QString::fromUtf8(c.shown));
+        SCOPED_TRACE(c.path + std::string(" in ") + std::to_string(c.characters));
+        EXPECT_EQ(PathLines::twoLines(QString::fromUtf8(c.path), c.characters).toStdString(),
+                  std::string(c.shown));
     }
 }
 

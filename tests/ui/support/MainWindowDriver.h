@@ -12,6 +12,7 @@
 #include "ui/fixtures/games/ScriptedGamesModel.h"
 #include "ui/fixtures/servers/ScriptedServerList.h"
 #include "ui/fixtures/settings/ScriptedSettingsModel.h"
+#include "ui/fixtures/updates/ScriptedUpdateHost.h"
 #include "ui/support/WindowDriver.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
@@ -79,6 +80,9 @@ public:
     SingleInstance* instance = nullptr;
     // Whose information dictionary, pictures and release notes the window shows.
     std::optional<Bundle> bundle;
+    // The engine as the update driver sees it once the window appears; none
+    // by default, and then the driver refuses every change.
+    std::shared_ptr<ScriptedEngineState> updateEngine;
     // The launch ends by itself (the game was quit).
     void launchEnds() { setRunning(false); }
     // The launch fails: it stops running, then tells its issue, as the launcher does.
@@ -133,6 +137,11 @@ inline bool MainWindowDriver::open() {
         .clock = clock(),
         .bundle = bundle,
         .servers = &servers,
+        .updateHost = updateEngine
+                          ? std::function([engine = updateEngine]() -> std::unique_ptr<UpdateHost> {
+                                return std::make_unique<ScriptedUpdateHost>(engine);
+                            })
+                          : nullptr,
         .reportSender = reportSender,
         .instance = instance,
     });

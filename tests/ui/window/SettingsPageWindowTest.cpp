@@ -231,6 +231,40 @@ TEST_F(SettingsPageWindowTest, TheFolderBoxFollowsTheGameFolder) {
     }
 }
 
+// A long game folder is read in the box's two lines as it is written: its
+// lines break after separators, never inside a folder's name, and a path too
+// long for them keeps its beginning and its end.
+TEST_F(SettingsPageWindowTest, ALongGameFolderBreaksAfterItsSeparatorsWithinTwoLines) {
+    open();
+    for (const QString& folder :
+         {QStringLiteral("/Users/me/Games/Steam/steamapps/common/American Truck Simulator"),
+          QStringLiteral("/Users/me/Library/Application Support/CrossOver/Bottles/Steam/drive_c/"
+                         "Program Files (x86)/Steam/steamapps/common/American Truck Simulator")}) {
+        SCOPED_TRACE(folder.toStdString());
+        ScriptedGamesModel::State next = driver.games.state;
+        next.gameDirectory = folder;
+        driver.games.apply(next);
+        driver.modelReports();
+        driver.picture();
+        QQuickItem* box = named("gameFolderText");
+        ASSERT_NE(box, nullptr);
+        const QStringList lines = box->property("text").toString().split(QLatin1Char('\n'));
+        ASSERT_LE(lines.size(), 2);
+        EXPECT_EQ(box->property("lineCount").toInt(), lines.size())
+            << "a line wraps inside a name: " << box->property("text").toString().toStdString();
+        EXPECT_TRUE(folder.startsWith(lines.constFirst()));
+        if (lines.size() == 2) {
+            EXPECT_TRUE(lines.constFirst().endsWith(QLatin1Char('/')));
+            QString last = lines.constLast();
+            if (last.startsWith(QStringLiteral("…")))
+                last = last.mid(1);
+            EXPECT_TRUE(last.startsWith(QLatin1Char('/')) || lines.join(QString()) == folder)
+                << last.toStdString();
+            EXPECT_TRUE(folder.endsWith(last));
+        }
+    }
+}
+
 TEST_F(SettingsPageWindowTest, TheBottlePickerListsSameNamedBottlesApartAndOffersNoBottleAlone) {
     open();
     setBottles({}, QString());

@@ -119,6 +119,30 @@ TEST_F(SetupWizardWindowTest, AWalkToTheFinishStoresTheMarkerAndTheNextStartOpen
     EXPECT_FALSE(next->model.state.setupActive);
 }
 
+// The requirements' pickers are one form: they start at one place and
+// share one width. The microphone card fills the step as the other steps'
+// contents do, without an empty margin on one side.
+TEST_F(SetupWizardWindowTest, TheStepsLineUpTheirPickersAndFillTheirWidth) {
+    firstStart();
+    const auto sceneRect = [&](const char* name) {
+        QQuickItem* item = driver.named(QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item ? item->mapRectToScene(item->boundingRect()) : QRectF();
+    };
+    clickButton("setup.next");
+    const QRectF bottle = sceneRect("setupBottlePicker");
+    const QRectF game = sceneRect("setupGamePicker");
+    EXPECT_EQ(bottle.left(), game.left());
+    EXPECT_EQ(bottle.width(), game.width());
+
+    clickButton("setup.next");
+    const QRectF step = sceneRect("setupStep");
+    const QRectF card = sceneRect("setupMicrophoneCard");
+    EXPECT_NEAR(card.left() - step.left(), step.right() - card.right(), 1.0)
+        << "the card sits at " << card.left() << ".." << card.right() << " in " << step.left()
+        << ".." << step.right();
+}
+
 // Without the microphone the final step sends the user back to the
 // requirements; the marker stays unset.
 TEST_F(SetupWizardWindowTest, WithoutTheMicrophoneTheFinalStepLeadsBackToTheRequirements) {

@@ -10,6 +10,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string_view>
 
 namespace hn {
 namespace {
@@ -144,6 +145,46 @@ TEST_F(SupportSheetsWindowTest, AFailureReportIsConsentedConfirmedAndSentFromThe
     })) << "the result line names the sent report";
     click(L(QStringLiteral("tools.close")));
     EXPECT_EQ(driver.named(QStringLiteral("reportSend")), nullptr);
+}
+
+// The report's text is a field of the sheet: Tab and Shift+Tab reach it and
+// leave it again without writing a tab into the report, and a click below
+// its last line puts the cursor at its end.
+TEST_F(SupportSheetsWindowTest, TheReportTextIsReachedByTabAndByAClickAnywhereInItsBox) {
+    driver.activity.begin(GameKind::ets2);
+    driver.activity.finish(LaunchStage::failed, QStringLiteral("steam"));
+    driver.activity.capture(QStringLiteral("launch_failed"));
+    ASSERT_TRUE(driver.open());
+    click(L(QStringLiteral("report.last")));
+    QQuickItem* editor = driver.named(QStringLiteral("reportEditor"));
+    QQuickItem* box = driver.named(QStringLiteral("reportBox"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(box, nullptr);
+    const auto focused = [&] { return driver.window().activeFocusItem(); };
+
+    for (int press = 0; press < 8 && focused() != editor; ++press)
+        driver.press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), editor) << "Tab never reaches the report";
+    const QString text = editor->property("text").toString();
+    driver.press(Qt::Key_Tab);
+    EXPECT_NE(focused(), editor);
+    driver.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), editor) << "Shift+Tab comes back to the report";
+    driver.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(focused(), editor);
+    EXPECT_EQ(editor->property("text").toString(), text) << "a tab went into the report";
+
+    // A short report leaves most of the box below its last line.
+    driver.click(editor);
+    driver.press(Qt::Key_A, Qt::ControlModifier);
+    for (const char letter : std::string_view("short"))
+        QTest::keyClick(&driver.window(), letter);
+    driver.press(Qt::Key_Tab);
+    ASSERT_NE(focused(), editor);
+    const QRect place = driver.placeOf(box);
+    driver.clickAt(QPoint(place.center().x(), place.bottom() - 8));
+    EXPECT_EQ(focused(), editor) << "a click below the text does nothing";
+    EXPECT_EQ(editor->property("cursorPosition").toInt(), 5);
 }
 
 } // namespace

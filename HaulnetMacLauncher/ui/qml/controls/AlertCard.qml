@@ -3,7 +3,10 @@ import QtQuick.Layouts
 import Haulnet
 
 // The content of a small question: a title, a message, a cancel button and
-// the button that goes on (in red when it destroys something).
+// the button that goes on (in red when it destroys something). Return
+// presses the default button, as the desktop's alerts do: the one that goes
+// on, or Cancel where going on destroys something. A button that has the
+// keyboard focus takes Return itself.
 ColumnLayout {
     id: alert
     property string title
@@ -14,8 +17,18 @@ ColumnLayout {
     signal cancelled
     signal confirmed
 
+    function pressDefault() {
+        if (alert.destructive)
+            alert.cancelled();
+        else
+            alert.confirmed();
+    }
+
     implicitWidth: 340
     spacing: 14
+    focus: true
+    Keys.onReturnPressed: alert.pressDefault()
+    Keys.onEnterPressed: alert.pressDefault()
 
     Text {
         textFormat: Text.PlainText

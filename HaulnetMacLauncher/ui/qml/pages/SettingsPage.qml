@@ -200,8 +200,8 @@ ColumnLayout {
                         implicitHeight: folder.implicitHeight + 24
                         radius: 10
                         color: LauncherStyle.background
-                        // Two lines of the monospaced text fit this many characters.
-                        readonly property int capacity: Math.max(8, 2 * Math.floor(folder.width / Math.max(1, folderMetrics.averageCharacterWidth)))
+                        // A line of the monospaced text fits this many characters.
+                        readonly property int lineCharacters: Math.max(8, Math.floor(folder.width / Math.max(1, folderMetrics.advanceWidth("0"))))
 
                         FontMetrics {
                             id: folderMetrics
@@ -215,8 +215,10 @@ ColumnLayout {
                             width: parent.width - 24
                             readOnly: true
                             selectByMouse: true
-                            wrapMode: TextEdit.WrapAnywhere
-                            text: page.model.elideMiddle(page.model.folderText, folderBox.capacity)
+                            // The lines break after separators already; a
+                            // line the metrics misjudged still wraps.
+                            wrapMode: TextEdit.Wrap
+                            text: page.model.folderLines(page.model.folderText, folderBox.lineCharacters)
                             textFormat: TextEdit.PlainText
                             font.family: LauncherStyle.monospaceFamily
                             font.pixelSize: 11

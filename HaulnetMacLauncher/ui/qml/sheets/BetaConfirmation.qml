@@ -2,13 +2,18 @@ import QtQuick
 import QtQuick.Layouts
 import Haulnet
 
-// The question before the beta channel: switch, or leave the channel as it is.
+// The question before the beta channel: switch, or leave the channel as it
+// is. Return switches, as the default button of the desktop's alerts does,
+// unless a button has the keyboard focus.
 Item {
     id: sheet
     required property UpdateCenterModel updates
 
     implicitWidth: 420
     implicitHeight: column.implicitHeight
+    focus: true
+    Keys.onReturnPressed: sheet.updates.maintenance.enableBetaChannel()
+    Keys.onEnterPressed: sheet.updates.maintenance.enableBetaChannel()
 
     ColumnLayout {
         id: column

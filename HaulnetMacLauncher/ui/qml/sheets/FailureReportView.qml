@@ -43,6 +43,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "reportBox"
             Layout.fillWidth: true
             Layout.fillHeight: true
             radius: 8
@@ -60,12 +61,33 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
 
+                // A click in the box around the text, in its margin or
+                // below the last line, puts the cursor where the text is
+                // nearest, as a click in a text field does.
+                MouseArea {
+                    id: margin
+                    width: scroller.width
+                    height: Math.max(scroller.height, scroller.contentHeight)
+                    cursorShape: Qt.IBeamCursor
+                    onPressed: mouse => {
+                        editor.forceActiveFocus(Qt.MouseFocusReason);
+                        const at = margin.mapToItem(editor, mouse.x, mouse.y);
+                        editor.cursorPosition = editor.positionAt(at.x, at.y);
+                    }
+                }
+
                 TextEdit {
                     id: editor
                     objectName: "reportEditor"
                     x: 10
                     y: 10
                     width: scroller.width - 20
+                    // The report is a field of the sheet: Tab and Shift+Tab
+                    // reach it and leave it (a report needs no tab
+                    // character).
+                    activeFocusOnTab: true
+                    Keys.onTabPressed: editor.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: editor.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     readOnly: !sheet.report.editable
                     opacity: sheet.report.editable ? 1 : 0.6
                     selectByMouse: true

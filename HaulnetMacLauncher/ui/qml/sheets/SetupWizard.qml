@@ -134,15 +134,23 @@ Item {
                                 color: LauncherStyle.muted
                                 wrapMode: Text.WordWrap
                             }
+                            // One form: the pickers start where the
+                            // longer label ends and share the rest of the width.
                             LabeledPicker {
+                                id: bottleRow
                                 pickerName: "setupBottlePicker"
+                                labelWidth: Math.max(bottleRow.labelImplicitWidth, gameRow.labelImplicitWidth)
+                                pickerWidth: column.width - bottleRow.labelWidth - bottleRow.spacing
                                 label: wizard.model.bottleLabel
                                 options: wizard.model.bottleOptions
                                 index: wizard.model.bottleIndex
                                 onChosen: index => wizard.model.selectBottle(index)
                             }
                             LabeledPicker {
+                                id: gameRow
                                 pickerName: "setupGamePicker"
+                                labelWidth: bottleRow.labelWidth
+                                pickerWidth: bottleRow.pickerWidth
                                 label: wizard.model.gameLabel
                                 options: wizard.model.gameOptions
                                 index: wizard.model.gameIndex
@@ -193,9 +201,11 @@ Item {
                 anchors.fill: parent
                 active: wizard.model.step === 2
                 sourceComponent: Item {
-                    // The onboarding on its own sheet's surface, 510 wide.
+                    // The onboarding on its own sheet's surface, as wide as
+                    // the wizard's other steps.
                     Rectangle {
-                        width: 510
+                        objectName: "setupMicrophoneCard"
+                        width: parent.width
                         height: onboarding.implicitHeight + 64
                         radius: 14
                         color: LauncherStyle.surface
@@ -204,7 +214,7 @@ Item {
                             id: onboarding
                             x: 32
                             y: 32
-                            width: implicitWidth
+                            width: parent.width - 64
                             model: wizard.model.onboarding
                         }
                     }

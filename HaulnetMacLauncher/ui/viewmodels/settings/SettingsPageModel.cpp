@@ -7,6 +7,7 @@
 #include "ui/viewmodels/CheckRows.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/LauncherStyle.h"
+#include "ui/viewmodels/PathLines.h"
 #include "ui/viewmodels/PickerRows.h"
 #include "ui/viewmodels/games/GamesModel.h"
 #include "ui/viewmodels/settings/SettingsModel.h"
@@ -115,13 +116,8 @@ QString SettingsPageModel::folderHint() const {
     return m_details.gameDirectory();
 }
 
-QString SettingsPageModel::elideMiddle(const QString& text, int characters) {
-    if (characters <= 0 || text.size() <= characters)
-        return text;
-    // The beginning keeps the extra character: it says where the path starts.
-    const int kept = characters - 1;
-    const int tail = kept / 2;
-    return text.left(kept - tail) + QStringLiteral("…") + text.right(tail);
+QString SettingsPageModel::folderLines(const QString& text, int lineCharacters) {
+    return PathLines::twoLines(text, lineCharacters);
 }
 
 QString SettingsPageModel::graphicsText() {

@@ -64,11 +64,10 @@ public:
     QString folderText() const;
     // The whole folder, for the help tag; empty while none is set.
     QString folderHint() const;
-    // The folder text cut in its middle so that it takes at most
-    // `characters` characters (the monospaced box fits that many in two lines).
-    // `text` cut in its middle to at most `characters`. The view passes the
-    // folder text itself, so its binding follows the folder.
-    Q_INVOKABLE static QString elideMiddle(const QString& text, int characters);
+    // The folder text in the box's two lines of `lineCharacters` characters
+    // (PathLines). The view passes the folder text itself, so its binding
+    // follows the folder.
+    Q_INVOKABLE static QString folderLines(const QString& text, int lineCharacters);
     static QString graphicsText();
     QString desktopText() const;
     QVariantList checks() const;
