@@ -27,6 +27,8 @@ public:
         QString enclosureVersion;
         QString enclosureShortVersion;
         QString length;
+        QString system;
+        bool delta = false;
         int depth = m_baseDepth;
         while (next()) {
             if (m_xml.isEndElement()) {
@@ -59,6 +61,9 @@ public:
                     attributes.value(sparkleNamespace, QLatin1String("shortVersionString"))
                         .toString()
                         .trimmed();
+                if (attributes.hasAttribute(sparkleNamespace, QLatin1String("os")))
+                    system = attributes.value(sparkleNamespace, QLatin1String("os")).toString();
+                delta = attributes.hasAttribute(sparkleNamespace, QLatin1String("deltaFrom"));
                 continue;
             }
             QString* field = nullptr;
@@ -70,6 +75,8 @@ public:
                 field = &item.displayVersion;
             else if (sparkle && name == u"channel")
                 field = &item.channel;
+            else if (sparkle && name == u"os")
+                field = &system;
             if (field) {
                 *field = text();
                 --depth;
@@ -88,7 +95,17 @@ public:
             !item.downloadUrl.isValid() || item.downloadUrl.scheme() != u"https" ||
             item.downloadUrl.host().isEmpty())
             return std::nullopt;
+        // The feed may also serve other systems' builds, and a delta only patches the one
+        // build it names; neither is a whole bundle for this one.
+        if (!forThisSystem(system) || delta)
+            return std::nullopt;
         return item;
+    }
+
+    // No system named means the common tools' default, macOS, which this bundle stands for.
+    static bool forThisSystem(const QString& system) {
+        const QString trimmed = system.trimmed();
+        return trimmed.isEmpty() || trimmed.compare(u"macos", Qt::CaseInsensitive) == 0;
     }
 
     // Advances one token, refusing what the feed may not carry.

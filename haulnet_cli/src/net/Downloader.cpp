@@ -6,6 +6,7 @@
 #include "net/DownloadThrottle.h"
 #include "net/DownloadedFileWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -83,15 +84,16 @@ std::optional<std::int64_t> lastModified(const HttpResponse& head) {
 // arrives; everything else about the file happens there.
 class EntryDownload {
 public:
-    EntryDownload(DownloadPipeline& pipeline, long long throttleKiB)
-        : pipeline_(pipeline), throttleKiB_(throttleKiB) {}
+    EntryDownload(DownloadPipeline& pipeline, long long throttleKiB, std::uint64_t maxFileBytes)
+        : pipeline_(pipeline), throttleKiB_(throttleKiB), maxFileBytes_(maxFileBytes) {}
 
     // The answer to the GET; the body of a 200 answer is with the pipeline by then.
     HttpResponse fetch(HttpsClient& client, const std::string& url) {
         HttpRequest request;
         request.followRedirects = false;
         request.failOnHttpError = false;
-        request.maxBodyBytes = std::numeric_limits<std::size_t>::max();
+        request.maxBodyBytes = static_cast<std::size_t>(
+            std::min<std::uint64_t>(maxFileBytes_, std::numeric_limits<std::size_t>::max()));
         request.headers = {"Connection: keep-alive"};
         try {
             HttpResponse response = client.stream(
@@ -125,8 +127,9 @@ private:
         if (head.status != 200 || opened_ || failure_) {
             return;
         }
+        announced_ = contentLength(head);
         try {
-            pipeline_.open(contentLength(head), lastModified(head));
+            pipeline_.open(announced_, lastModified(head));
         } catch (...) {
             failure_ = std::current_exception();
             return;
@@ -144,6 +147,14 @@ private:
         if (!opened_) {
             return true; // the body of a redirect or an error answer
         }
+        // A chunked or close-delimited body is not held to its Content-Length by libcurl.
+        received_ += chunk.size();
+        if (announced_ && received_ > *announced_) {
+            failure_ = std::make_exception_ptr(
+                NetError("the body is longer than its Content-Length of " +
+                         std::to_string(*announced_) + " bytes"));
+            return false;
+        }
         try {
             pipeline_.append(chunk);
         } catch (...) {
@@ -156,7 +167,8 @@ private:
         return true;
     }
 
-    // Handing a body over fails only when memory runs out; that is no network failure.
+    // A body past its length is the server's fault (a NetError: the next host may serve the
+    // file); handing a body over fails otherwise only when memory runs out.
     void rethrowOwnFailure() const {
         if (failure_) {
             std::rethrow_exception(failure_);
@@ -165,7 +177,10 @@ private:
 
     DownloadPipeline& pipeline_;
     long long throttleKiB_;
+    std::uint64_t maxFileBytes_;
     bool opened_ = false;
+    std::optional<std::uint64_t> announced_;
+    std::uint64_t received_ = 0;
     std::optional<DownloadThrottle> throttle_;
     std::exception_ptr failure_;
 };
@@ -209,7 +224,7 @@ bool downloadFrom(const Transfer& transfer, const std::string& host,
         pipeline.announce(
             fileToStore(entry, url, numbers.current + static_cast<int>(pending), numbers.total));
 
-        EntryDownload download(pipeline, transfer.throttleKiB);
+        EntryDownload download(pipeline, transfer.throttleKiB, transfer.net.maxFileBytes);
         HttpResponse response;
         try {
             response = download.fetch(*client, url);

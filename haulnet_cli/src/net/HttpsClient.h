@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,10 @@ struct NetSettings {
     long stallTimeoutSeconds = 30;
     std::string userAgent = "haulnet-cli";
     long lowSpeedBytesPerSecond = 1024;
+    // The largest file that download_files stores. A mod file is a few hundred MB; a body
+    // past this, or past the Content-Length its answer gave, is cut off there instead of
+    // filling the disk until the digest at its end refuses it.
+    std::uint64_t maxFileBytes = std::uint64_t(4) << 30;
 };
 
 struct HttpResponse {

@@ -1,7 +1,8 @@
 #include "steam/KeyValues.h"
 
+#include <algorithm>
 #include <cctype>
-#include <vector>
+#include <unordered_set>
 
 namespace hn::cli {
 namespace {
@@ -72,10 +73,16 @@ private:
     std::size_t at_ = 0;
 };
 
-bool readBlock(Reader& reader, std::map<std::string, KeyValues>& block, int depth, bool top) {
+bool readBlock(Reader& reader, KeyValues::Nodes& block, int depth, bool top) {
     if (depth > maxDepth) {
         return false;
     }
+    std::unordered_set<std::string> keys;
+    const auto add = [&](const std::string& key, KeyValues node) {
+        if (keys.insert(key).second) {
+            block.emplace_back(key, std::move(node));
+        }
+    };
     std::string key;
     std::string word;
     for (;;) {
@@ -91,13 +98,13 @@ bool readBlock(Reader& reader, std::map<std::string, KeyValues>& block, int dept
         }
         const Reader::Token value = reader.next(word);
         if (value == Reader::Token::word) {
-            block.try_emplace(key, KeyValues{false, word, {}});
+            add(key, KeyValues{false, word, {}});
         } else if (value == Reader::Token::open) {
-            std::map<std::string, KeyValues> inner;
+            KeyValues::Nodes inner;
             if (!readBlock(reader, inner, depth + 1, false)) {
                 return false;
             }
-            block.try_emplace(key, KeyValues{true, {}, std::move(inner)});
+            add(key, KeyValues{true, {}, std::move(inner)});
         } else {
             return false;
         }
@@ -111,13 +118,19 @@ const KeyValues* KeyValues::child(const std::string& key) const {
     if (nodes == nullptr) {
         return nullptr;
     }
-    const auto found = nodes->find(key);
+    const auto found = std::find_if(nodes->begin(), nodes->end(),
+                                    [&key](const auto& node) { return node.first == key; });
     return found == nodes->end() ? nullptr : &found->second;
 }
 
 std::optional<KeyValues> KeyValues::parse(std::string_view text) {
+    // Editors and some of Steam's tools write one; Steam itself reads past it.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        text.remove_prefix(byteOrderMark.size());
+    }
     Reader reader(text);
-    std::map<std::string, KeyValues> top;
+    KeyValues::Nodes top;
     if (!readBlock(reader, top, 0, true)) {
         return std::nullopt;
     }

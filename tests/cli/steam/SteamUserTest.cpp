@@ -1,7 +1,6 @@
+#include "cli/CliTestContext.h"
 #include "steam/KeyValues.h"
 #include "steam/SteamClient.h"
-
-#include "cli/CliTestContext.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -58,6 +57,31 @@ TEST(CurrentSteamUser, TheRememberedMostRecentUserOfTheFirstFileThatHasOne) {
     std::ofstream(context.home.path() / "bottle/Steam/config/loginusers.vdf")
         << loginFile(user("5", "bottled", "1", "MostRecent", "1"));
     EXPECT_EQ(get_current_steam_user(context.ctx), "bottled");
+}
+
+TEST(CurrentSteamUser, ReadsTheLoginFileAsOtherReadersOfItsFormatDo) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* user;
+    };
+    const Case cases[] = {
+        {"two users marked most recent: the first one listed, not the smaller id",
+         loginFile(user("76561198000000009", "listed-first", "1", "MostRecent", "1") +
+                   user("76561198000000002", "listed-second", "1", "MostRecent", "1")),
+         "listed-first"},
+        {"a UTF-8 byte order mark before the text",
+         "\xEF\xBB\xBF" + loginFile(user("1", "marked", "1", "MostRecent", "1")), "marked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CliTestContext context;
+        context.args.proton = true;
+        const fs::path file = context.file.loginusers_paths.front();
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << c.text;
+        EXPECT_EQ(get_current_steam_user(context.ctx), c.user);
+    }
 }
 
 } // namespace
