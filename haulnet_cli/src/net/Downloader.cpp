@@ -150,9 +150,9 @@ private:
         // A chunked or close-delimited body is not held to its Content-Length by libcurl.
         received_ += chunk.size();
         if (announced_ && received_ > *announced_) {
-            failure_ = std::make_exception_ptr(
-                NetError("the body is longer than its Content-Length of " +
-                         std::to_string(*announced_) + " bytes"));
+            failure_ =
+                std::make_exception_ptr(NetError("the body is longer than its Content-Length of " +
+                                                 std::to_string(*announced_) + " bytes"));
             return false;
         }
         try {
@@ -254,12 +254,12 @@ bool downloadFrom(const Transfer& transfer, const std::string& host,
         const auto target = redirectTarget(location, host);
         if (!target) {
             logError("Failed to download " + url + ": the redirect to \"" + location +
-                      "\" is not an https address");
+                     "\" is not an https address");
             return false;
         }
         if (depth >= maxRedirectDepth) {
             logError("Failed to download " + url + ": more than " +
-                      std::to_string(maxRedirectDepth) + " redirects");
+                     std::to_string(maxRedirectDepth) + " redirects");
             return false;
         }
         std::deque<DownloadEntry> single{{target->path, entry.destination, entry.md5}};

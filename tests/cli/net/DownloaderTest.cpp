@@ -1,10 +1,10 @@
 #include "net/Downloader.h"
 
 #include "cli/CliTestContext.h"
+#include "cli/net/FileSizeLimit.h"
 #include "core/FatalError.h"
 #include "core/Format.h"
 #include "kit/HttpsServer.h"
-#include "cli/net/FileSizeLimit.h"
 #include "net/DownloadedFileWriter.h"
 
 #include <algorithm>
@@ -220,6 +220,54 @@ TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
     EXPECT_NE(log.text().find("MD5 mismatch for " + (folder.path() / "two.scs").string()),
               std::string::npos);
     EXPECT_EQ(log.text().find("Failed to download"), std::string::npos) << log.text();
+}
+
+// A body is held to the length its answer announced and to the tool's ceiling; one that goes
+// on past either (here: never ends) is cut off there and stored nowhere, even when the digest
+// in the list is that of what the server would send.
+TEST_F(DownloaderTest, ABodyPastItsContentLengthOrTheCeilingIsCutOffThere) {
+    constexpr std::size_t ceiling = 64 * 1024;
+    net.maxFileBytes = ceiling;
+    struct Case {
+        const char* name;
+        testkit::Response answer;
+        const char* error; // none: the file is stored
+    };
+    const auto endless = [](std::size_t sent, std::string announced = {}) {
+        testkit::Response answer;
+        answer.body = std::string(sent + 1, 'b');
+        answer.stallAfterBytes = sent;
+        if (announced.empty()) {
+            answer.closeDelimited = true;
+        } else {
+            // libcurl follows the chunks of a chunked body, whatever length it announced.
+            answer.chunked = true;
+            answer.headers = {{"Content-Length", announced}};
+        }
+        return answer;
+    };
+    testkit::Response exact;
+    exact.body = std::string(ceiling, 'e');
+    exact.closeDelimited = true;
+    const Case cases[] = {
+        {"past its Content-Length", endless(40'000, "1000"),
+         "the body is longer than its Content-Length of 1000 bytes"},
+        {"past the ceiling", endless(3 * ceiling), "is larger than 65536 bytes"},
+        {"exactly the ceiling", exact, nullptr},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const std::string name = "bounded" + std::to_string(++number) + ".scs";
+        server.serve("/files/" + name, c.answer);
+        entries = {{"/files/" + name, (folder.path() / name).string(), md5Of(c.answer.body)}};
+        EXPECT_EQ(download(), c.error == nullptr) << log.text();
+        EXPECT_EQ(fs::exists(folder.path() / name), c.error == nullptr);
+        if (c.error != nullptr) {
+            EXPECT_NE(log.text().find(c.error), std::string::npos) << log.text();
+        }
+    }
 }
 
 // A body is written beside its file and moved into place only once its MD5 matches: a
