@@ -32,7 +32,9 @@ public:
 };
 
 // The feed's usable items in document order. An item without an HTTPS enclosure, a positive
-// length, a build number or a signature is left out: it cannot be installed. Throws Error when
+// length, a build number or a signature is left out: it cannot be installed; so is an item for
+// another system ("sparkle:os" other than macOS) and a delta ("sparkle:deltaFrom") standing as
+// an item of its own. Throws Error when
 // the document is not a well-formed feed within `limits`.
 std::vector<UpdateItem> parse(const QByteArray& document, const Limits& limits = {});
 

@@ -57,12 +57,26 @@ TEST(AppcastFeed, LeavesOutItemsThatCannotBeInstalled) {
         "sparkle:edSignature=\"AA==\"",
         "url=\"https://u.example/a.zip\" length=\"5\" sparkle:edSignature=\"AA==\"",
         "url=\"https://u.example/a.zip\" length=\"5\" sparkle:version=\"7\"",
+        // Whole and signed, but not for this system.
+        "url=\"https://u.example/a.zip\" length=\"5\" sparkle:version=\"7\" "
+        "sparkle:edSignature=\"AA==\" sparkle:os=\"windows\"",
+        "url=\"https://u.example/a.zip\" length=\"5\" sparkle:version=\"7\" "
+        "sparkle:edSignature=\"AA==\" sparkle:os=\"linux\"",
+        // A delta at the top level patches one older build; it is no bundle.
+        "url=\"https://u.example/a.delta\" length=\"5\" sparkle:version=\"7\" "
+        "sparkle:edSignature=\"AA==\" sparkle:deltaFrom=\"6\"",
     };
     for (const char* enclosure : enclosures) {
         SCOPED_TRACE(enclosure);
         const QByteArray item = QByteArray("<item><enclosure ") + enclosure + "/></item>";
         EXPECT_TRUE(AppcastFeed::parse(feed(item + fullItem)).size() == 1u);
     }
+    const QByteArray other = "<item><sparkle:os>windows</sparkle:os>" + fullItem.mid(6);
+    EXPECT_TRUE(AppcastFeed::parse(feed(other + fullItem)).size() == 1u);
+    const QByteArray mac = "<item><enclosure url=\"https://u.example/a.zip\" length=\"5\" "
+                           "sparkle:version=\"7\" sparkle:edSignature=\"AA==\" "
+                           "sparkle:os=\"macos\"/></item>";
+    EXPECT_TRUE(AppcastFeed::parse(feed(mac + fullItem)).size() == 2u);
 }
 
 TEST(AppcastFeed, RefusesHostileOrBrokenDocumentsWithinItsBounds) {
