@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 namespace hn {
 namespace {
@@ -32,16 +33,36 @@ QRect WindowFrame::fitted(const QRect& saved, const QRect& screen, const QSize& 
     return {x, y, width, height};
 }
 
+std::optional<QRect> WindowFrame::placed(const QRect& saved, const QList<Screen>& screens,
+                                         const QSize& minimum) {
+    const Screen* chosen = nullptr;
+    qint64 overlap = 0;
+    for (const Screen& screen : screens) {
+        if (screen.geometry.contains(saved.center())) {
+            chosen = &screen;
+            break;
+        }
+        const QRect common = screen.geometry.intersected(saved);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > overlap) {
+            overlap = area;
+            chosen = &screen;
+        }
+    }
+    if (!chosen)
+        return std::nullopt;
+    return fitted(saved, chosen->available, minimum);
+}
+
 void WindowFrame::restore(QWindow& window, const UserDefaults& defaults) {
     const std::optional<QRect> saved = parse(defaults.stringValue(defaultsKey).value_or(QString()));
     if (!saved)
         return;
-    const QScreen* screen = QGuiApplication::screenAt(saved->center());
-    if (!screen)
-        screen = window.screen();
-    if (!screen)
-        return;
-    window.setGeometry(fitted(*saved, screen->availableGeometry(), window.minimumSize()));
+    QList<Screen> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append({screen->geometry(), screen->availableGeometry()});
+    if (const std::optional<QRect> frame = placed(*saved, screens, window.minimumSize()))
+        window.setGeometry(*frame);
 }
 
 void WindowFrame::save(const QWindow& window, UserDefaults& defaults) {
@@ -60,6 +81,11 @@ std::optional<QRect> WindowFrame::parse(const QString& text) {
             return std::nullopt;
     }
     if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    // QRect keeps the last column and row, x + width - 1, in an int: a frame
+    // whose end lies past that is no place on any desktop.
+    constexpr qint64 last = std::numeric_limits<int>::max();
+    if (qint64(values[0]) + values[2] - 1 > last || qint64(values[1]) + values[3] - 1 > last)
         return std::nullopt;
     return QRect(values[0], values[1], values[2], values[3]);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -19,16 +20,30 @@ public:
     // "x y width height" of the window's content, in the user defaults.
     static const QString defaultsKey;
 
+    // A screen as a frame sees it: its whole area, and the part of it that
+    // windows may take (without the desktop's panels and docks).
+    struct Screen {
+        QRect geometry;
+        QRect available;
+    };
+
     // `saved` moved into `screen` and shrunk to fit it, never below `minimum`
     // (a screen smaller than that shows the window's top left part).
     static QRect fitted(const QRect& saved, const QRect& screen, const QSize& minimum);
 
-    // Gives `window` the stored frame, fitted into the screen it lies on; a
-    // window with nothing stored keeps its default.
+    // `saved` fitted into the available area of the screen that holds its
+    // centre, else of the one it overlaps most; nothing when it lies off every
+    // screen (one since unplugged, or a frame nobody left there).
+    static std::optional<QRect> placed(const QRect& saved, const QList<Screen>& screens,
+                                       const QSize& minimum);
+
+    // Gives `window` the stored frame, placed on the screens there are; a
+    // window with nothing stored, or a frame off every screen, keeps its default.
     static void restore(QWindow& window, const UserDefaults& defaults);
     static void save(const QWindow& window, UserDefaults& defaults);
 
-    // The stored text as a frame; nothing when it is no frame.
+    // The stored text as a frame; nothing when it is no frame or its ends lie
+    // past what a coordinate holds.
     static std::optional<QRect> parse(const QString& text);
     static QString format(const QRect& frame);
 };

@@ -1,6 +1,7 @@
 #include "ui/app/WindowFrame.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace hn {
 namespace {
@@ -40,11 +41,44 @@ TEST(WindowFrame, ASavedFrameIsFittedIntoItsScreenAndNeverBelowTheMinimum) {
     }
 }
 
+TEST(WindowFrame, AFrameGoesIntoTheAvailableAreaOfItsScreenOrNowhere) {
+    struct Case {
+        const char* name;
+        QRect saved;
+        std::optional<QRect> shown;
+    };
+    // A panel along the top and a dock along the left take part of the left screen.
+    const QList<WindowFrame::Screen> screens = {
+        {{0, 0, 1920, 1080}, {60, 32, 1860, 1048}},
+        {{1920, 0, 2560, 1440}, {1920, 0, 2560, 1440}},
+    };
+    const Case cases[] = {
+        {"under the panel and the dock", {0, 0, 1200, 1080}, QRect(60, 32, 1200, 1048)},
+        {"centre on the second screen", {1800, 100, 1200, 800}, QRect(1920, 100, 1200, 800)},
+        {"centre below the screens, its top on the first",
+         {100, 700, 1200, 800},
+         QRect(100, 280, 1200, 800)},
+        {"on a screen since unplugged", {-3000, 0, 1200, 800}, std::nullopt},
+        {"far below every screen", {100, 50000, 1200, 800}, std::nullopt},
+        {"the largest frame a coordinate holds",
+         {2147483647 - 1200, 2147483647 - 800, 1200, 800},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowFrame::placed(c.saved, screens, kMinimum), c.shown);
+    }
+    EXPECT_EQ(WindowFrame::placed({0, 0, 1200, 800}, {}, kMinimum), std::nullopt);
+}
+
 TEST(WindowFrame, OnlyFourWholeNumbersWithASizeAreAFrame) {
     EXPECT_EQ(WindowFrame::parse(QStringLiteral("10 -20 1200 900")), QRect(10, -20, 1200, 900));
     EXPECT_EQ(WindowFrame::parse(WindowFrame::format({-5, 7, 1100, 800})), QRect(-5, 7, 1100, 800));
     for (const char* text :
-         {"", "1 2 3", "1 2 3 4 5", "a b c d", "1 2 0 5", "1 2 3 -4", "1.5 2 3 4"})
+         {"", "1 2 3", "1 2 3 4 5", "a b c d", "1 2 0 5", "1 2 3 -4", "1.5 2 3 4",
+          // Ends past the largest coordinate.
+          "2147483647 2147483647 2147483647 2147483647", "2 0 2147483647 800",
+          "0 2147483000 1200 800"})
         EXPECT_EQ(WindowFrame::parse(QString::fromLatin1(text)), std::nullopt) << text;
 }
 
