@@ -7,12 +7,16 @@
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace hn {
 namespace {
@@ -110,9 +114,22 @@ TEST_F(AppLifetimeWindowTest, ALaterStartShowsTheClosedWindowAndEnds) {
     driver.appShell().calls.clear();
 
     QSignalSpy asked(&running, &SingleInstance::showRequested);
-    SingleInstance later(name);
-    EXPECT_EQ(later.claim(), SingleInstance::Role::handedOver) << "the later start ends";
-    ASSERT_TRUE(asked.count() == 1 || asked.wait(kFailureWaitMilliseconds));
+    // The later start is another process; it waits for this one's answer, which comes from
+    // this thread's events.
+    std::atomic<bool> claimed{false};
+    SingleInstance::Role role = SingleInstance::Role::first;
+    std::unique_ptr<QThread> later(QThread::create([&] {
+        role = SingleInstance(name).claim();
+        claimed = true;
+    }));
+    later->start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!claimed && waited.elapsed() < kFailureWaitMilliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    later->wait();
+    EXPECT_EQ(role, SingleInstance::Role::handedOver) << "the later start ends";
+    ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(driver.appShell().calls,
               (QStringList{QStringLiteral("unhide"), QStringLiteral("activate"),
                            QStringLiteral("front")}));
