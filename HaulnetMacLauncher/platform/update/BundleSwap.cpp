@@ -1,5 +1,6 @@
 #include "platform/update/BundleSwap.h"
 
+#include "platform/update/OwnedTree.h"
 #include "platform/update/UpdateStaging.h"
 
 #include <QDir>
@@ -131,7 +132,7 @@ BundleSwap::FileSystem BundleSwap::FileSystem::real(SystemExchange systemExchang
         },
         syncWholeTree,
         syncOneFolder,
-        [](const QString& path) { return QDir(path).removeRecursively(); },
+        OwnedTree::remove,
     };
 }
 
@@ -191,21 +192,25 @@ void BundleSwap::swap(const QString& runningBundle, const QString& newBundle, QS
 
 QStringList BundleSwap::leftovers(const QString& runningBundle) {
     const QFileInfo running(QDir::cleanPath(runningBundle));
+    const std::optional<QStringList> folders = OwnedTree::folders(running.path());
+    if (!folders) {
+        qWarning("What earlier updates left beside %s stays: other accounts may change that "
+                 "folder. Make it writable by you alone to have it cleaned up.",
+                 qPrintable(running.filePath()));
+        return {};
+    }
     const QStringList prefixes = {asidePrefix(running),
                                   UpdateStaging::folderPrefix(running.filePath())};
     QStringList found;
-    const QDir folder = running.dir();
-    for (const QFileInfo& entry : folder.entryInfoList(
-             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
-        if (entry.isSymLink())
-            continue;
+    for (const QString& name : *folders) {
         for (const QString& prefix : prefixes) {
-            if (entry.fileName().startsWith(prefix) && entry.fileName().size() > prefix.size()) {
-                found << entry.filePath();
+            if (name.startsWith(prefix) && name.size() > prefix.size()) {
+                found << running.dir().filePath(name);
                 break;
             }
         }
     }
+    found.sort();
     return found;
 }
 

@@ -44,7 +44,8 @@ public:
         std::function<QString(const QString& path)> syncTree;
         // fsync(2) of one folder, so the names changed in it are on disk.
         std::function<QString(const QString& folder)> syncFolder;
-        // Removes a folder with everything in it; false when something stayed.
+        // Removes a folder of the user's with everything in it, through descriptors
+        // (OwnedTree); false when something stayed.
         std::function<bool(const QString& path)> removeAll;
 
         // The system's one-step swap of two paths (renameat2 with RENAME_EXCHANGE, or
@@ -66,7 +67,9 @@ public:
 
     // What earlier runs left beside `runningBundle`: old bundles an install moved aside and
     // could not remove, and update folders (UpdateStaging) of runs that ended before they
-    // removed theirs. Folders only; a link or file of such a name is no leftover of ours.
+    // removed theirs. Folders of the user's only; a link, a file or another account's folder
+    // of such a name is no leftover of ours. Nothing at all when other accounts may change the
+    // folder (one shared with others): what is found there could be swapped before it goes.
     static QStringList leftovers(const QString& runningBundle);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/update/NewBundleCheck.h"
+#include "platform/update/OwnedTree.h"
 #include "platform/update/UpdateSignature.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ QString UpdateStaging::prepare(const UpdateItem& item, const QString& publicKey,
 }
 
 void UpdateStaging::remove() const {
-    QDir(m_folder).removeRecursively();
+    OwnedTree::remove(m_folder);
 }
 
 } // namespace hn

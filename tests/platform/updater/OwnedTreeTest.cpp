@@ -1,0 +1,119 @@
+#include "platform/update/OwnedTree.h"
+
+#include "kit/TemporaryDirectory.h"
+#include "platform/update/BundleSwap.h"
+#include "support/UpdateFixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hn {
+namespace {
+
+using namespace hn::test;
+
+// An account of the system's that is not the one running the tests.
+constexpr uid_t kAnotherAccount = 65534;
+
+QString qt(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// The user's own files elsewhere, which no removal beside the bundle may reach.
+struct Elsewhere {
+    explicit Elsewhere(const fs::path& folder) : folder(folder) {
+        writeFile(folder / "documents/letter.txt", "mine");
+    }
+    bool intact() const { return fs::exists(folder / "documents/letter.txt"); }
+    fs::path folder;
+};
+
+TEST(OwnedTree, RemovesTheTreeAndItsLinksWithoutFollowingThem) {
+    testkit::TemporaryDirectory home;
+    const Elsewhere elsewhere(home.path() / "elsewhere");
+    const fs::path tree = home.path() / "Apps/.Launcher.app.update-a1B2c3";
+    makeBundle(tree / "unpacked/Launcher.app", {});
+    fs::create_directory_symlink(elsewhere.folder / "documents", tree / "unpacked/documents");
+    fs::create_symlink(elsewhere.folder / "documents/letter.txt", tree / "letter");
+    fs::create_symlink("../../..", tree / "unpacked/Launcher.app/up");
+    EXPECT_TRUE(OwnedTree::remove(qt(tree)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_TRUE(elsewhere.intact());
+}
+
+// The sweep lists a leftover, and another account that may write the folder swaps it before
+// it goes: what it became is refused, never emptied.
+TEST(OwnedTree, ALeftoverSwappedAfterItWasListedIsLeftAlone) {
+    testkit::TemporaryDirectory home;
+    const fs::path apps = home.path() / "Apps";
+    makeBundle(apps / "Launcher.app", {});
+    const Elsewhere elsewhere(home.path() / "elsewhere");
+    const fs::path leftover = apps / ".Launcher.app.update-a1B2c3";
+    writeFile(leftover / "update.archive", "x");
+    const QStringList listed = BundleSwap::leftovers(qt(apps / "Launcher.app"));
+    ASSERT_EQ(listed, QStringList{qt(leftover)});
+
+    fs::rename(leftover, home.path() / "moved");
+    fs::create_directory_symlink(elsewhere.folder, leftover);
+    EXPECT_FALSE(BundleSwap::FileSystem::real().removeAll(listed.front()));
+    EXPECT_TRUE(elsewhere.intact());
+    EXPECT_TRUE(fs::is_symlink(leftover));
+
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another account";
+    fs::remove(leftover);
+    writeFile(leftover / "theirs.txt", "theirs");
+    ASSERT_EQ(::chown(leftover.c_str(), kAnotherAccount, kAnotherAccount), 0);
+    EXPECT_FALSE(BundleSwap::FileSystem::real().removeAll(listed.front()));
+    EXPECT_TRUE(fs::exists(leftover / "theirs.txt"));
+}
+
+// Only the user's folders are leftovers, and only in a folder no other account may change.
+TEST(OwnedTree, TheSweepFindsNothingWhereOthersMayWrite) {
+    const bool root = ::getuid() == 0;
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        bool anotherOwner;  // of the folder beside the bundle (root only)
+        bool anotherGroup;  // of the folder beside the bundle (root only)
+        bool theirLeftover; // the leftover belongs to another account (root only)
+        bool found;
+    };
+    const fs::perms user = fs::perms::owner_all;
+    const fs::perms read = fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec;
+    const Case cases[] = {
+        {"the user's folder", user | read, false, false, false, true},
+        {"writable by everyone", fs::perms::all, false, false, false, false},
+        {"writable by others", user | read | fs::perms::others_write, false, false, false, false},
+        {"writable by another group", user | read | fs::perms::group_write, false, true, false,
+         false},
+        {"another account's folder", user | read, true, false, false, false},
+        {"another account's leftover", user | read, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!root && (c.anotherOwner || c.anotherGroup || c.theirLeftover))
+            continue;
+        testkit::TemporaryDirectory home;
+        const fs::path apps = home.path() / "Apps";
+        makeBundle(apps / "Launcher.app", {});
+        const fs::path leftover = apps / ".Launcher.app.old-0c1e6a3e";
+        makeBundle(leftover, {});
+        if (c.theirLeftover) {
+            ASSERT_EQ(::chown(leftover.c_str(), kAnotherAccount, kAnotherAccount), 0);
+        }
+        fs::permissions(apps, c.mode);
+        if (c.anotherOwner || c.anotherGroup) {
+            ASSERT_EQ(::chown(apps.c_str(), c.anotherOwner ? kAnotherAccount : ::getuid(),
+                              c.anotherGroup ? kAnotherAccount : ::getgid()),
+                      0);
+        }
+        const QStringList found = BundleSwap::leftovers(qt(apps / "Launcher.app"));
+        EXPECT_EQ(found, c.found ? QStringList{qt(leftover)} : QStringList());
+    }
+}
+
+} // namespace
+} // namespace hn
