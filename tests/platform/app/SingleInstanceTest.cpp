@@ -245,6 +245,19 @@ TEST_F(SingleInstanceTest, ALaterStartDoesNotHandOverToOneThatGoesAwayUnanswered
     EXPECT_EQ(shown.count(), 1);
 }
 
+// Once its event loop has ended nothing would answer, so it no longer listens at all.
+TEST_F(SingleInstanceTest, AStartThatIsQuittingSendsALaterStartOn) {
+    SingleInstance quitting(name());
+    ASSERT_EQ(quitting.claim(), Role::first);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit",
+                                          Qt::DirectConnection));
+    QSignalSpy shown(&quitting, &SingleInstance::showRequested);
+    SingleInstance successor(name());
+    EXPECT_EQ(successor.claim(), Role::first);
+    EXPECT_EQ(laterStart(name()), Role::handedOver);
+    EXPECT_EQ(shown.count(), 0);
+}
+
 TEST_F(SingleInstanceTest, TwoStartsAtTheSameMomentMakeOneRunningStart) {
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
