@@ -27,6 +27,24 @@ using Outcome = MainWindowDriver::LaunchOutcome;
 // Only a failing hand-over waits this long.
 constexpr int kFailureWaitMilliseconds = 20000;
 
+// The later start is another process; it waits for the running one's answer, which comes from
+// this thread's events, so it claims on a thread of its own while this one serves events.
+SingleInstance::Role claimByALaterStart(const QString& name) {
+    std::atomic<bool> claimed{false};
+    SingleInstance::Role role = SingleInstance::Role::first;
+    std::unique_ptr<QThread> later(QThread::create([&] {
+        role = SingleInstance(name).claim();
+        claimed = true;
+    }));
+    later->start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!claimed && waited.elapsed() < kFailureWaitMilliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    later->wait();
+    return role;
+}
+
 class AppLifetimeWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { test::uiTestApp(); }
@@ -114,21 +132,7 @@ TEST_F(AppLifetimeWindowTest, ALaterStartShowsTheClosedWindowAndEnds) {
     driver.appShell().calls.clear();
 
     QSignalSpy asked(&running, &SingleInstance::showRequested);
-    // The later start is another process; it waits for this one's answer, which comes from
-    // this thread's events.
-    std::atomic<bool> claimed{false};
-    SingleInstance::Role role = SingleInstance::Role::first;
-    std::unique_ptr<QThread> later(QThread::create([&] {
-        role = SingleInstance(name).claim();
-        claimed = true;
-    }));
-    later->start();
-    QElapsedTimer waited;
-    waited.start();
-    while (!claimed && waited.elapsed() < kFailureWaitMilliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    later->wait();
-    EXPECT_EQ(role, SingleInstance::Role::handedOver) << "the later start ends";
+    EXPECT_EQ(claimByALaterStart(name), SingleInstance::Role::handedOver) << "the later start ends";
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(driver.appShell().calls,
               (QStringList{QStringLiteral("unhide"), QStringLiteral("activate"),
@@ -152,8 +156,7 @@ TEST_F(AppLifetimeWindowTest, AWindowShownAgainRefreshesTheStatusAndOffersTheSet
         {"a later start",
          [&name](MainWindowDriver& d) {
              QSignalSpy asked(d.instance, &SingleInstance::showRequested);
-             SingleInstance later(name);
-             ASSERT_EQ(later.claim(), SingleInstance::Role::handedOver);
+             ASSERT_EQ(claimByALaterStart(name), SingleInstance::Role::handedOver);
              ASSERT_TRUE(asked.count() == 1 || asked.wait(kFailureWaitMilliseconds));
          }},
     };
