@@ -7,8 +7,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 namespace hn::test {
@@ -37,6 +39,11 @@ public:
     void doubleClick(QQuickItem* item);
     void clickAt(QPoint point);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Rolls the mouse wheel at `point`, `notches` steps towards the user
+    // (the page shows what lies further down; negative: further up), one
+    // event a notch, and waits until the page it rolled has come to rest
+    // (a wheel notch flicks the page, which glides for a moment).
+    void wheel(QPoint point, int notches);
     // Opens `picker` with a click and clicks the option at `row` of its list;
     // false when the picker did not open (it is held) or lacks that row.
     bool pick(QQuickItem* picker, int row);
@@ -189,6 +196,31 @@ inline void WindowDriver::clickAt(QPoint point) {
 
 inline void WindowDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(m_window, key, modifiers);
+    settle();
+}
+
+inline void WindowDriver::wheel(QPoint point, int notches) {
+    const QPoint step(0, notches < 0 ? QWheelEvent::DefaultDeltasPerStep
+                                     : -QWheelEvent::DefaultDeltasPerStep);
+    for (int notch = 0; notch < std::abs(notches); ++notch) {
+        QWheelEvent event(point, m_window->mapToGlobal(point), QPoint(), step, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // A page reads the wheel's speed from the time between notches, and
+        // ignores a notch that comes no later than the one before.
+        QTest::lastMouseTimestamp += 100;
+        event.setTimestamp(QTest::lastMouseTimestamp);
+        QCoreApplication::sendEvent(m_window, &event);
+        settle();
+    }
+    const auto resting = [this] {
+        return items([](QQuickItem* item) {
+                   return item->inherits("QQuickFlickable") && item->property("moving").toBool();
+               })
+            .isEmpty();
+    };
+    // The bound only keeps a broken page from hanging the test; a glide
+    // lasts well under a second.
+    static_cast<void>(QTest::qWaitFor(resting, 30000));
     settle();
 }
 

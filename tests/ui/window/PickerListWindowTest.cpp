@@ -7,7 +7,9 @@
 #include "ui/viewmodels/reports/ReportsViews.h"
 
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace hn {
 namespace {
@@ -16,7 +18,7 @@ using test::MainWindowDriver;
 using namespace std::chrono_literals;
 
 class PickerListWindowTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override { test::uiTestApp(); }
 
     void open() { ASSERT_TRUE(driver.open()); }
@@ -210,6 +212,66 @@ TEST_F(PickerListWindowTest, AnOpenListGoesWithItsPicker) {
     driver.modelReports();
     EXPECT_FALSE(listShown());
 }
+
+// An open list goes when its picker moves, and a click where it was does
+// not choose: the wheel rolled over the page beside the list, or a card that
+// comes up above the picker.
+struct MoveCase {
+    const char* name;
+    std::function<void(PickerListWindowTest&, QQuickItem* picker)> move;
+};
+
+void PrintTo(const MoveCase& each, std::ostream* out) {
+    *out << each.name;
+}
+
+class AnOpenListWhosePickerMoves : public PickerListWindowTest,
+                                   public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(AnOpenListWhosePickerMoves, ClosesAndAClickWhereItWasChoosesNothing) {
+    open();
+    showPage(LauncherPage::settings);
+    QQuickItem* picker = named("gamePicker");
+    ASSERT_NE(picker, nullptr);
+    driver.placeOf(picker);
+    openList(picker, false);
+    if (HasFatalFailure())
+        return;
+    const QPoint row = rowPlace(QStringLiteral("American Truck Simulator"));
+    ASSERT_FALSE(row.isNull());
+    const QPointF before = picker->mapToScene(QPointF());
+
+    GetParam().move(*this, picker);
+    ASSERT_NE(picker->mapToScene(QPointF()), before) << "the picker did not move";
+    EXPECT_FALSE(picker->property("opened").toBool());
+    EXPECT_FALSE(listShown());
+    driver.clickAt(row);
+    EXPECT_EQ(driver.model.state.game, GameKind::ets2);
+}
+
+const MoveCase kMoves[] = {
+    {"WheelOverThePage",
+     [](PickerListWindowTest& t, QQuickItem* picker) {
+         // Beside the list, over the label of the picker's row; the page
+         // was scrolled down to the picker.
+         const QRect place = picker->mapRectToScene(picker->boundingRect()).toAlignedRect();
+         t.driver.wheel(QPoint(place.left() - 200, place.center().y()), -3);
+     }},
+    {"ACardAbove",
+     [](PickerListWindowTest& t, QQuickItem*) {
+         ScriptedGamesModel::State next = t.driver.games.state;
+         next.issue = LaunchIssue::steam;
+         t.driver.games.apply(next);
+         t.driver.modelReports();
+         // The next frame lays the page out anew.
+         t.driver.picture();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(SettingsPage, AnOpenListWhosePickerMoves, ::testing::ValuesIn(kMoves),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The servers page's game picker shows the game after a choice there, and
 // goes on following it: changed on the games page, on the settings page and

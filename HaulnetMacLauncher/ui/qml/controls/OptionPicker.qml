@@ -51,7 +51,7 @@ Pressable {
     // The open list goes with its picker: hidden (its page left), held (a
     // sheet in front, a launch) or out of the window. (Its layer hides
     // itself too, for a picker whose view is being dropped, where these
-    // handlers no longer run.)
+    // handlers no longer run, and for a picker that moved.)
     onVisibleChanged: {
         if (!visible)
             close();
@@ -125,6 +125,12 @@ Pressable {
             anchors.fill: parent
             z: 1000
             onActiveFocusChanged: list.holdsFocus = activeFocus
+            // The layer hides itself when its picker moves (the page
+            // scrolled) or goes: the list is closed then, not left behind.
+            onVisibleChanged: {
+                if (!visible)
+                    picker.close();
+            }
             Component.onCompleted: focusRow(Math.max(0, picker.currentIndex))
             Keys.onPressed: event => {
                 const back = event.key === Qt.Key_Up || event.key === Qt.Key_Backtab
