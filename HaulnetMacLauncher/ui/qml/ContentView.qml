@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Haulnet
 
-// The window's content: the sidebar beside the page area, and the four sheet
-// places. Everything it decides comes from `shell`; it keeps no state of its
-// own.
+// The window's content: the sidebar beside the page area, and the sheet
+// places, all of them in one stack. Everything it decides comes from
+// `shell`; it keeps no state of its own.
 Item {
     id: contentView
     required property ContentViewModel shell
@@ -19,6 +19,12 @@ Item {
     readonly property bool sheetShown: shell.sheetShown || reports.sheetShown
                                        || updates.maintenance.confirmBeta
                                        || settings.transfer.showConfirmation
+    readonly property ActivityPanelModel activity: reports.activity
+
+    // The sheet shown last is in front, whichever place it has below.
+    SheetStack {
+        id: sheetStack
+    }
 
     // Behind a sheet the sidebar and the pages take no key, click or focus:
     // Tab and Shift+Tab go round the sheet's own controls only.
@@ -117,6 +123,7 @@ Item {
     }
 
     SheetPlace {
+        stack: sheetStack
         shown: contentView.shell.showCompatibilityPrompt
         onDismissedByUser: contentView.shell.dismissCompatibilityPrompt()
         padding: 28
@@ -130,6 +137,7 @@ Item {
     // However the wizard goes (its own buttons, Escape), the window's flag
     // falls, which ends the model's setup phase.
     SheetPlace {
+        stack: sheetStack
         shown: contentView.shell.showSetup
         onDismissedByUser: contentView.shell.showSetup = false
         // No dismissal while the system's microphone question is open.
@@ -143,6 +151,7 @@ Item {
     }
 
     SheetPlace {
+        stack: sheetStack
         shown: contentView.reports.diagnosticsShown
         onDismissedByUser: contentView.shell.showDiagnostics = false
         padding: 26
@@ -154,6 +163,7 @@ Item {
     }
 
     SheetPlace {
+        stack: sheetStack
         shown: contentView.shell.showMicrophoneIntro
         onDismissedByUser: contentView.shell.showMicrophoneIntro = false
         // No dismissal while the system's question is open.
@@ -165,6 +175,7 @@ Item {
     }
 
     SheetPlace {
+        stack: sheetStack
         shown: contentView.updates.maintenance.confirmBeta
         onDismissedByUser: contentView.updates.maintenance.dismissBetaConfirmation()
         padding: 28
@@ -175,6 +186,7 @@ Item {
     }
 
     SheetPlace {
+        stack: sheetStack
         shown: contentView.settings.transfer.showConfirmation
         onDismissedByUser: contentView.settings.transfer.cancelImport()
         padding: 24
@@ -192,8 +204,50 @@ Item {
         }
     }
 
-    ReportsSheets {
-        reports: contentView.reports
+    // The activity card's sheets: the failure report, its send confirmation
+    // over it, and the clear confirmation.
+    SheetPlace {
+        stack: sheetStack
+        shown: contentView.activity.reportShown
+        padding: 26
+        dismissable: !(contentView.activity.report?.busy ?? false)
+        onDismissedByUser: contentView.activity.report?.close()
+        view: "FailureReportView.qml"
+        // The report the card holds now, whichever that is.
+        properties: ({
+                report: Qt.binding(() => contentView.activity.report)
+            })
+    }
+
+    SheetPlace {
+        stack: sheetStack
+        shown: contentView.activity.reportShown && (contentView.activity.report?.confirmingSend ?? false)
+        padding: 24
+        onDismissedByUser: contentView.activity.report?.cancelSend()
+        sheet: AlertCard {
+            title: contentView.activity.report?.confirmTitle ?? ""
+            message: contentView.activity.report?.confirmDetail ?? ""
+            cancelText: contentView.activity.report?.cancelText ?? ""
+            confirmText: contentView.activity.report?.sendText ?? ""
+            onCancelled: contentView.activity.report?.cancelSend()
+            onConfirmed: contentView.activity.report?.send()
+        }
+    }
+
+    SheetPlace {
+        stack: sheetStack
+        shown: contentView.activity.confirmingClear
+        padding: 24
+        onDismissedByUser: contentView.activity.cancelClear()
+        sheet: AlertCard {
+            title: contentView.activity.clearText
+            message: contentView.activity.clearHelp
+            cancelText: contentView.activity.cancelText
+            confirmText: contentView.activity.confirmClearText
+            destructive: true
+            onCancelled: contentView.activity.cancelClear()
+            onConfirmed: contentView.activity.confirmClear()
+        }
     }
 
     // qmllint enable unqualified

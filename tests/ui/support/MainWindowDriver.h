@@ -92,11 +92,13 @@ public:
     }
     // The program ends: the application and its window go.
     void endProgram() { m_app.reset(); }
+    // A version check ends with a mismatch (the launch waits for the user's
+    // word), or the waiting launch is decided.
+    void setPending(bool pending);
 
 private:
     void answer(const QString& call);
     void setIssue(std::optional<LaunchIssue> issue);
-    void setPending(bool pending);
     void setRunning(bool running);
 
     FakeAppShell m_appShell;

@@ -356,6 +356,8 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                 bindings += name + QStringLiteral(": host.contentItem; ");
             else if (type == QLatin1String("Flickable"))
                 bindings += name + QStringLiteral(": hostFlickable; ");
+            else if (type == QLatin1String("SheetStack"))
+                bindings += name + QStringLiteral(": hostSheets; ");
             else if (type == QLatin1String("int"))
                 bindings += name + QStringLiteral(": 0; ");
             else
@@ -367,7 +369,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
         }
         // A host window that hands the view what it requires.
         const QString hosted =
-            QStringLiteral("import QtQuick\nimport QtQuick.Window\n"
+            QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Haulnet\n"
                            "Window {\n  id: host\n"
                            "  required property var shell\n"
                            "  required property var consoleModel\n"
@@ -379,6 +381,7 @@ TEST_F(ViewLoadTest, EveryViewLoadsAloneWithoutWarnings) {
                            "  width: 900; height: 700; visible: true\n"
                            "  Flickable { id: hostFlickable; anchors.fill: parent;"
                            " contentHeight: 2000 }\n"
+                           "  SheetStack { id: hostSheets }\n"
                            "  %1 { %2}\n}\n")
                 .arg(file.chopped(4), bindings);
         QQmlComponent component(&engine);

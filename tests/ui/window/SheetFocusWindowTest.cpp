@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 
 namespace hn {
 namespace {
@@ -72,13 +74,19 @@ public:
         return path;
     }
 
-    // The sheet in front: the last shown sheet place of the window.
+    // The sheet in front: the shown sheet place drawn over the others (the
+    // places are siblings: the highest z, else the last of them).
     QQuickItem* sheetInFront() const {
         const QList<QQuickItem*> places = driver.items([](QQuickItem* item) {
             return item->objectName() == QLatin1String("sheetPlace") &&
                    test::driver_detail::shown(item);
         });
-        return places.isEmpty() ? nullptr : places.constLast();
+        QQuickItem* front = nullptr;
+        for (QQuickItem* place : places) {
+            if (!front || place->z() >= front->z())
+                front = place;
+        }
+        return front;
     }
     // Presses `key` until the focus comes round to where the first press put
     // it; every press must leave it on a control of `sheet`.
@@ -207,6 +215,74 @@ const SheetCase kSheets[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EverySheetPlace, SheetFocusWindowTest, ::testing::ValuesIn(kSheets),
+                         [](const ::testing::TestParamInfo<SheetCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A version check that ends while a report sheet is up: its prompt comes in
+// front of that sheet, though its place is declared first. It takes the
+// keyboard and the clicks; Escape cancels the launch it asks about, and the
+// sheet below has the keyboard again.
+class APromptOverASheet : public SheetFocusWindowTest {
+protected:
+    // The shown sheet place other than `below`.
+    QQuickItem* otherSheet(QQuickItem* below) const {
+        const QList<QQuickItem*> places = driver.items([&](QQuickItem* item) {
+            return item->objectName() == QLatin1String("sheetPlace") && item != below &&
+                   test::driver_detail::shown(item);
+        });
+        return places.size() == 1 ? places.constFirst() : nullptr;
+    }
+    QQuickItem* promptArrives(QQuickItem* below) {
+        driver.setPending(true);
+        EXPECT_TRUE(driver.shell().showCompatibilityPrompt());
+        return otherSheet(below);
+    }
+};
+
+TEST_P(APromptOverASheet, ComesInFrontAndHandsTheKeyboardBackWhenItGoes) {
+    GetParam().bringUp(*this);
+    if (HasFatalFailure())
+        return;
+    QQuickItem* below = sheetInFront();
+    ASSERT_NE(below, nullptr) << "no sheet is shown";
+
+    QQuickItem* prompt = promptArrives(below);
+    ASSERT_NE(prompt, nullptr) << "the prompt did not come up";
+    expectFocusGoesRound(prompt, Qt::Key_Tab, Qt::NoModifier);
+    if (HasFatalFailure())
+        return;
+    driver.model.calls.clear();
+    driver.press(Qt::Key_Escape);
+    EXPECT_TRUE(driver.model.calls.join(' ').contains(QStringLiteral("cancelCompatibilityLaunch")))
+        << driver.model.calls.join(' ').toStdString();
+    EXPECT_FALSE(driver.shell().showCompatibilityPrompt());
+    ASSERT_EQ(sheetInFront(), below) << "Escape closed the sheet below";
+    QQuickItem* focused = driver.window().activeFocusItem();
+    EXPECT_TRUE(focused && below->isAncestorOf(focused)) << "the sheet below lost the keyboard";
+    expectFocusGoesRound(below, Qt::Key_Tab, Qt::NoModifier);
+    if (HasFatalFailure())
+        return;
+
+    // Drawn on top: a click on its button reaches it.
+    prompt = promptArrives(below);
+    ASSERT_NE(prompt, nullptr);
+    click(driver.control(L(QStringLiteral("common.cancel")), "text", prompt),
+          QStringLiteral("the prompt's cancel button"));
+    EXPECT_FALSE(driver.shell().showCompatibilityPrompt()) << "the click went to the sheet below";
+    EXPECT_EQ(sheetInFront(), below);
+}
+
+const SheetCase& sheetCase(const char* name) {
+    for (const SheetCase& each : kSheets) {
+        if (std::string(each.name) == name)
+            return each;
+    }
+    throw std::logic_error(std::string("no sheet case ") + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportSheets, APromptOverASheet,
+                         ::testing::Values(sheetCase("FailureReport"), sheetCase("Diagnostics")),
                          [](const ::testing::TestParamInfo<SheetCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -6,7 +6,7 @@ import Haulnet
 // The activity card: the attempt under way with its stage chips, else the
 // last attempt; the history switch and the earlier attempts; the last
 // failure report and the clear button. Its sheet and its clear question are
-// shown by the window (ReportsSheets).
+// shown by the window (ContentView).
 Panel {
     id: card
     required property ActivityPanelModel activity

@@ -4,7 +4,7 @@ import Haulnet
 
 // The failure-report sheet: read and edit the captured report, save it as a
 // zip archive, or send it after consenting (the confirmation is the
-// window's, ReportsSheets).
+// window's, ContentView).
 Item {
     id: sheet
     required property FailureReportModel report

@@ -8,15 +8,17 @@ import Haulnet
 // the card are made only while shown too, so a start makes none of them.
 // When the user dismisses the sheet (Escape), `dismissedByUser` tells the
 // owner, whose rules decide what follows; the sheet stays until `shown`
-// turns false. While another sheet stands over it (`covered`), the sheet
-// takes no key, click or focus, and it takes the focus back when that one
-// goes.
+// turns false. The window's places share one `stack`: the sheet shown last
+// is in front, drawn over the others and holding the keyboard. While
+// another sheet stands over it (`covered`), the sheet takes no key, click or
+// focus, and it takes the focus back when that one goes.
 FocusScope {
     id: place
     property bool shown: false
     // False while the sheet must not be dismissed (a question is open).
     property bool dismissable: true
-    property bool covered: false
+    required property SheetStack stack
+    readonly property bool covered: shown && stack.front !== place
     property real padding: 32
     property color cardColor: LauncherStyle.surface
     property string view
@@ -29,16 +31,22 @@ FocusScope {
     z: 100
     visible: shown
     onShownChanged: {
-        if (shown)
+        if (shown) {
+            stack.raise(place);
             forceActiveFocus();
+        } else {
+            stack.remove(place);
+        }
     }
     onCoveredChanged: {
         if (shown && !covered)
             forceActiveFocus();
     }
     Component.onCompleted: {
-        if (shown)
+        if (shown) {
+            stack.raise(place);
             forceActiveFocus();
+        }
     }
     Keys.onEscapePressed: {
         if (place.dismissable)
