@@ -78,6 +78,8 @@ Item {
                 page: 1
                 currentPage: contentView.shell.page
                 sourceComponent: ScrollingPage {
+                    shell: contentView.shell
+                    pageIndex: 1
                     ViewLoader {
                         width: parent.width
                         view: "SettingsPage.qml"

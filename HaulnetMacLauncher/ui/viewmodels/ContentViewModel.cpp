@@ -57,10 +57,23 @@ void ContentViewModel::updateSheetShown() {
 }
 
 void ContentViewModel::setPage(LauncherPage page) {
+    m_part.clear();
     if (page == m_page)
         return;
     m_page = page;
     emit pageChanged();
+}
+
+void ContentViewModel::showOnPage(LauncherPage page, const QString& part) {
+    setPage(page);
+    m_part = part;
+    emit partRequested();
+}
+
+QString ContentViewModel::takePart(int index) {
+    if (index != pageIndex())
+        return {};
+    return std::exchange(m_part, QString());
 }
 
 QVariantList ContentViewModel::pages() const {

@@ -69,6 +69,13 @@ public:
     void setPage(LauncherPage page);
     int pageIndex() const { return LauncherPages::index(m_page); }
     void setPageIndex(int index) { setPage(LauncherPages::fromIndex(index)); }
+    // Opens `page` to show the item named `part` on it (the card or the
+    // list that explains what sent the user there): the page scrolls it
+    // into view, at once or as soon as it is made.
+    void showOnPage(LauncherPage page, const QString& part);
+    // The part the page at `index` is to show, handed out once; empty when
+    // there is none, also after the user went to another page.
+    Q_INVOKABLE QString takePart(int index);
     // One map per page: id, icon, title, shortcut, in sidebar order.
     QVariantList pages() const;
 
@@ -140,6 +147,8 @@ public:
 
 signals:
     void pageChanged();
+    // showOnPage asked a page to show a part of it (takePart).
+    void partRequested();
     void followLogChanged();
     void sheetsChanged();
     void sheetShownChanged();
@@ -163,6 +172,7 @@ private:
     QString m_versionText;
 
     LauncherPage m_page = LauncherPage::games;
+    QString m_part;
     bool m_followLog = true;
     bool m_showMicrophoneIntro = false;
     bool m_launchAfterPermission = false;

@@ -328,5 +328,27 @@ TEST_F(ContentViewModelTest, ModelActionsReachTheModel) {
                                         QStringLiteral("clearLog"), QStringLiteral("openSteam")}));
 }
 
+// A page opened to show a part hands that part out once, to that page only;
+// a page switch of the user's own drops it.
+TEST_F(ContentViewModelTest, APartToShowGoesOnceToItsOwnPage) {
+    const int settings = LauncherPages::index(LauncherPage::settings);
+    const int games = LauncherPages::index(LauncherPage::games);
+    QSignalSpy requests(&window(), &ContentViewModel::partRequested);
+
+    window().showOnPage(LauncherPage::settings, QStringLiteral("checksPanel"));
+    EXPECT_EQ(window().page(), LauncherPage::settings);
+    EXPECT_EQ(requests.count(), 1);
+    EXPECT_EQ(window().takePart(games), QString());
+    EXPECT_EQ(window().takePart(settings), QStringLiteral("checksPanel"));
+    EXPECT_EQ(window().takePart(settings), QString()) << "handed out twice";
+
+    // Asked again while the page is shown: asked again.
+    window().showOnPage(LauncherPage::settings, QStringLiteral("checksPanel"));
+    EXPECT_EQ(requests.count(), 2);
+    window().setPage(LauncherPage::console);
+    window().setPage(LauncherPage::settings);
+    EXPECT_EQ(window().takePart(settings), QString()) << "kept past the user's own switch";
+}
+
 } // namespace
 } // namespace hn

@@ -28,6 +28,7 @@ Rectangle {
                 id: badge
                 required property int index
                 readonly property var entry: strip.badges[index] ?? ({})
+                objectName: "readinessBadge"
                 width: row.width / strip.badges.length
                 focusRadius: 6
                 height: content.implicitHeight

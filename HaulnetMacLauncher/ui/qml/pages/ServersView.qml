@@ -21,6 +21,11 @@ Item {
     }
     Component.onDestruction: view.model.loop.shown = false
 
+    // The control that takes the keyboard focus is in view.
+    ScrollIntoView {
+        flickable: list
+    }
+
     ListView {
         id: list
         objectName: "serverList"

@@ -105,6 +105,10 @@ Item {
                 anchors.fill: parent
                 active: wizard.model.step === 1
                 sourceComponent: Item {
+                    // The control that takes the keyboard focus is in view.
+                    ScrollIntoView {
+                        flickable: scroller
+                    }
                     Flickable {
                         id: scroller
                         anchors.fill: parent

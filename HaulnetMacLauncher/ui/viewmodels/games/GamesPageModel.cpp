@@ -16,7 +16,7 @@ GamesPageModel::GamesPageModel(Services services, QObject* parent)
       m_microphone(std::move(services.microphone)),
       m_assistance(services.window.model(), services.details, std::move(services.privacyPane),
                    {
-                       .settings = [this] { m_window.setPage(LauncherPage::settings); },
+                       .settings = [this] { showOnSettings(assistancePart); },
                        .diagnostics = [this] { m_window.setShowDiagnostics(true); },
                    }) {
     for (GameKind game : GameKinds::allCases())
@@ -147,7 +147,7 @@ void GamesPageModel::launch() {
         return;
     }
     model.launchHaulnet();
-    m_window.setPage(LauncherPage::settings);
+    showOnSettings(assistancePart);
 }
 
 void GamesPageModel::stop() {
@@ -161,7 +161,11 @@ void GamesPageModel::openSteam() {
 }
 
 void GamesPageModel::openSettings() {
-    m_window.setPage(LauncherPage::settings);
+    showOnSettings(checksPart);
+}
+
+void GamesPageModel::showOnSettings(const QString& part) {
+    m_window.showOnPage(LauncherPage::settings, part);
 }
 
 } // namespace hn

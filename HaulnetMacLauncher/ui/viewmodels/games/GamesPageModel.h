@@ -68,13 +68,19 @@ public:
 
     // A click on the card of the game at `index` in GameKinds::allCases().
     Q_INVOKABLE void selectGame(int index);
+    // The parts of the settings page that the games page sends the user to
+    // (their names on that page): the card that explains the launch issue,
+    // and the readiness list.
+    static inline const QString assistancePart = QStringLiteral("settingsAssistanceCard");
+    static inline const QString checksPart = QStringLiteral("checksPanel");
+
     // The launch button (also Return): through the microphone gate when
     // ready; otherwise the model records the first missing requirement and
-    // the settings page shows where to fix it.
+    // the settings page shows the card that explains it.
     Q_INVOKABLE void launch();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void openSteam();
-    // A readiness badge: the details are on the settings page.
+    // A readiness badge: the settings page shows the readiness list.
     Q_INVOKABLE void openSettings();
 
 signals:
@@ -88,6 +94,7 @@ private:
     void refresh();
     ShellModel& shell() const;
     bool microphoneAuthorized() const;
+    void showOnSettings(const QString& part);
 
     ContentViewModel& m_window;
     GamesModel& m_details;
