@@ -62,6 +62,12 @@ LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
     m_console.setText(L("Az indító készen áll.\n"));
     if (m_setup.compatibilitySsl)
         m_compatibilityService->setSslConfiguration(*m_setup.compatibilitySsl);
+    // A store that cannot be written says so once in the console. The store calls from the
+    // thread that wrote, with its lock held, so the line is added from the event loop.
+    m_defaults.setTroubleHandler([this](const QString& what) {
+        QMetaObject::invokeMethod(
+            this, [this, what] { appendLog(L("settings.notSaved", what)); }, Qt::QueuedConnection);
+    });
     restoreSavedGame();
     // A saved "ats" has loaded its profile in the game's handler, which
     // cleared the profile-loading guard. Raise it again until the bottles are
@@ -76,6 +82,7 @@ LauncherModel::LauncherModel(LauncherModelSetup setup, QObject* parent)
 }
 
 LauncherModel::~LauncherModel() {
+    m_defaults.setTroubleHandler(nullptr);
     // Before the host it reports to goes.
     delete m_run.data();
 }

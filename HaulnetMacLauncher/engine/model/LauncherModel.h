@@ -163,6 +163,8 @@ public:
     // stored first), a default profile for a game that has none, `favorites`
     // ascending and `language`.
     SettingsTransfer settingsSnapshot(const QSet<qint64>& favorites, AppLanguage language);
+    // The store the model keeps its settings and records in.
+    UserDefaults& defaults() const { return m_defaults; }
     // Stores both profiles of `record`, switches to its game and applies that
     // game's profile. Throws SettingsTransferError: userCancelled while a
     // launch, an update session, the setup or a compatibility decision is under

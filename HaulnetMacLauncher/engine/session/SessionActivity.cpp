@@ -47,12 +47,11 @@ QList<PlaySession> readHistory(UserDefaults& defaults) {
     return sessions;
 }
 
-template <typename Record>
-void writeRecord(UserDefaults& defaults, const QString& key, const std::optional<Record>& record) {
-    if (record)
-        defaults.setValue(key, QJsonDocument(record->toJson()).toJson(QJsonDocument::Compact));
-    else
-        defaults.remove(key);
+// The stored form of a record; an invalid value (a removal) when there is none.
+template <typename Record> QVariant recordValue(const std::optional<Record>& record) {
+    if (!record)
+        return {};
+    return QJsonDocument(record->toJson()).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -98,19 +97,20 @@ void SessionActivity::recoverInterrupted() {
     m_latest = open;
     if (m_keepHistory)
         pushHistory(*open);
-    m_defaults.remove(activeKey);
+    // No session is open now, so this one write moves it from "active" to "latest".
     persist();
 }
 
 void SessionActivity::setKeepHistory(bool keep) {
     m_keepHistory = keep;
-    m_defaults.setValue(keepHistoryKey, keep);
     emit keepHistoryChanged();
-    if (!keep) {
-        m_history.clear();
-        emit historyChanged();
-        persist();
+    if (keep) {
+        m_defaults.setValue(keepHistoryKey, keep);
+        return;
     }
+    m_history.clear();
+    emit historyChanged();
+    persist({{keepHistoryKey, keep}});
 }
 
 void SessionActivity::begin(GameKind game, std::optional<QDateTime> at) {
@@ -240,14 +240,17 @@ void SessionActivity::clearFailure() {
     persist();
 }
 
-void SessionActivity::persist() {
-    writeRecord(m_defaults, activeKey, m_current);
-    writeRecord(m_defaults, latestKey, m_latest);
+void SessionActivity::persist(QVariantMap also) {
     QJsonArray sessions;
     for (const PlaySession& session : m_history)
         sessions.append(session.toJson());
-    m_defaults.setValue(historyKey, QJsonDocument(sessions).toJson(QJsonDocument::Compact));
-    writeRecord(m_defaults, failureKey, m_failure);
+    // One write of the store: a session moves between the records all at once, so the
+    // launcher ended at any moment leaves it in one of them.
+    also.insert(activeKey, recordValue(m_current));
+    also.insert(latestKey, recordValue(m_latest));
+    also.insert(historyKey, QJsonDocument(sessions).toJson(QJsonDocument::Compact));
+    also.insert(failureKey, recordValue(m_failure));
+    m_defaults.setValues(also);
 }
 
 } // namespace hn

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -83,7 +84,8 @@ private:
     void recoverInterrupted();
     void pushHistory(const PlaySession& session);
     void detectStage(const QString& piece);
-    void persist();
+    // Writes the four records, and the `also` keys with them, as one change of the store.
+    void persist(QVariantMap also = {});
     QString reportText(const PlaySession& session, const QString& reason) const;
 
     UserDefaults& m_defaults;

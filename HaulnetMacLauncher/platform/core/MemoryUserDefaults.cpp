@@ -1,6 +1,22 @@
 #include "platform/core/MemoryUserDefaults.h"
 
+#include "platform/core/UserDefaultsError.h"
+
+#include <utility>
+
 namespace hn {
+namespace {
+
+void apply(QVariantMap& values, const QVariantMap& changes) {
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isValid())
+            values.insert(it.key(), it.value());
+        else
+            values.remove(it.key());
+    }
+}
+
+} // namespace
 
 MemoryUserDefaults::MemoryUserDefaults(const QVariantMap& initial) {
     for (auto it = initial.begin(); it != initial.end(); ++it)
@@ -13,20 +29,89 @@ QVariant MemoryUserDefaults::value(const QString& key) const {
 }
 
 void MemoryUserDefaults::setValue(const QString& key, const QVariant& value) {
-    if (!value.isValid()) {
-        remove(key);
-        return;
-    }
-    const QVariant kept = normalized(key, value);
-    std::lock_guard lock(m_mutex);
-    m_values.insert(key, kept);
-    changed(m_values);
+    setValues({{key, value}});
 }
 
 void MemoryUserDefaults::remove(const QString& key) {
+    setValues({{key, QVariant()}});
+}
+
+void MemoryUserDefaults::setValues(const QVariantMap& changes) {
+    QVariantMap kept;
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        kept.insert(it.key(), it.value().isValid() ? normalized(it.key(), it.value()) : QVariant());
+    change(kept);
+}
+
+void MemoryUserDefaults::change(const QVariantMap& changes) {
     std::lock_guard lock(m_mutex);
-    if (m_values.remove(key) > 0)
-        changed(m_values);
+    // A removal of an absent key changes nothing and is not written.
+    QVariantMap effective;
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value().isValid() || m_values.contains(it.key()))
+            effective.insert(it.key(), it.value());
+    }
+    if (effective.isEmpty())
+        return;
+    apply(m_values, effective);
+    if (m_batchDepth > 0) {
+        m_batchChanges.insert(effective);
+        return;
+    }
+    try {
+        keepLocked(effective);
+    } catch (const std::runtime_error& error) {
+        // Kept in memory; the next change that can be kept takes it along.
+        m_unkept.insert(effective);
+        const bool first = !m_trouble;
+        m_trouble = QString::fromUtf8(error.what());
+        if (first && m_troubleHandler)
+            m_troubleHandler(*m_trouble);
+    }
+}
+
+void MemoryUserDefaults::keepLocked(const QVariantMap& changes) {
+    QVariantMap attempt = m_unkept;
+    attempt.insert(changes);
+    if (const auto contents = keep(attempt))
+        m_values = *contents;
+    m_unkept.clear();
+    m_trouble.reset();
+}
+
+void MemoryUserDefaults::setTroubleHandler(TroubleHandler handler) {
+    std::lock_guard lock(m_mutex);
+    m_troubleHandler = std::move(handler);
+    if (m_trouble && m_troubleHandler)
+        m_troubleHandler(*m_trouble);
+}
+
+void MemoryUserDefaults::beginBatch() {
+    std::lock_guard lock(m_mutex);
+    if (m_batchDepth++ > 0)
+        return;
+    m_batchBase = m_values;
+    m_batchChanges.clear();
+}
+
+void MemoryUserDefaults::endBatch(bool commit) {
+    std::lock_guard lock(m_mutex);
+    if (--m_batchDepth > 0)
+        return;
+    const QVariantMap changes = std::exchange(m_batchChanges, {});
+    const QVariantMap base = std::exchange(m_batchBase, {});
+    if (!commit) {
+        m_values = base;
+        return;
+    }
+    if (changes.isEmpty())
+        return;
+    try {
+        keepLocked(changes);
+    } catch (const std::runtime_error& error) {
+        m_values = base;
+        throw UserDefaultsError(error.what());
+    }
 }
 
 QVariantMap MemoryUserDefaults::snapshot() const {
@@ -34,11 +119,18 @@ QVariantMap MemoryUserDefaults::snapshot() const {
     return m_values;
 }
 
-void MemoryUserDefaults::changed(const QVariantMap&) {}
+std::optional<QVariantMap> MemoryUserDefaults::keep(const QVariantMap&) {
+    return std::nullopt;
+}
 
 void MemoryUserDefaults::replaceContents(QVariantMap contents) {
     std::lock_guard lock(m_mutex);
     m_values = std::move(contents);
+}
+
+void MemoryUserDefaults::keepLater(const QVariantMap& changes) {
+    std::lock_guard lock(m_mutex);
+    m_unkept.insert(changes);
 }
 
 } // namespace hn

@@ -23,6 +23,8 @@ public:
     // not a regular file", or the system's reason).
     const QString& error() const { return m_error; }
     bool isOpen() const { return m_error.isEmpty(); }
+    // Nothing is at the path (the open failed with ENOENT).
+    bool missing() const { return m_missing; }
 
     // Of the open file, as it was opened.
     qint64 size() const { return m_size; }
@@ -34,6 +36,7 @@ public:
 private:
     int m_fd = -1;
     QString m_error;
+    bool m_missing = false;
     qint64 m_size = 0;
     mode_t m_permissions = 0;
 };

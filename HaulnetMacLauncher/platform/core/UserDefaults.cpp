@@ -49,6 +49,22 @@ QVariant normalizedMember(const QString& key, const QVariant& value) {
 
 } // namespace
 
+UserDefaults::Batch::Batch(UserDefaults& store) : m_store(store) {
+    m_store.beginBatch();
+}
+
+UserDefaults::Batch::~Batch() {
+    if (m_open)
+        m_store.endBatch(false);
+}
+
+void UserDefaults::Batch::commit() {
+    if (!m_open)
+        return;
+    m_open = false;
+    m_store.endBatch(true);
+}
+
 bool UserDefaults::contains(const QString& key) const {
     return value(key).isValid();
 }

@@ -3,6 +3,8 @@
 #include "engine/l10n/LanguageSettings.h"
 #include "engine/model/LauncherModel.h"
 #include "engine/profile/WindowPreferences.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/UserDefaultsError.h"
 #include "ui/viewmodels/servers/ServerList.h"
 
 namespace hn {
@@ -85,6 +87,22 @@ void LauncherSettingsModel::importSettings(const SettingsTransfer& record) {
 
 QString LauncherSettingsModel::applicationDataDirectory() const {
     return m_model.applicationDataDirectory();
+}
+
+void LauncherSettingsModel::changeTogether(const std::function<void()>& change,
+                                           const std::function<void()>& undo) {
+    // The language settings keep their choice in the standard store, which the application
+    // hands to the model as well.
+    UserDefaults& store = m_model.defaults();
+    try {
+        UserDefaults::Batch batch(store);
+        change();
+        batch.commit();
+    } catch (const UserDefaultsError&) {
+        UserDefaults::Batch dropped(store); // never committed: the store stays as it is
+        undo();
+        throw;
+    }
 }
 
 } // namespace hn

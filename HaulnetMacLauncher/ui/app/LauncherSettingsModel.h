@@ -13,8 +13,8 @@ class ServerList;
 class LauncherSettingsModel final : public SettingsModel {
     Q_OBJECT
 public:
-    LauncherSettingsModel(LauncherModel& model, LanguageSettings& language,
-                          ServerList& servers, QObject* parent = nullptr);
+    LauncherSettingsModel(LauncherModel& model, LanguageSettings& language, ServerList& servers,
+                          QObject* parent = nullptr);
 
     bool skipIntro() const override;
     void setSkipIntro(bool skip) override;
@@ -34,6 +34,8 @@ public:
     SettingsTransfer settingsSnapshot(const QSet<qint64>& favorites, AppLanguage language) override;
     void importSettings(const SettingsTransfer& record) override;
     QString applicationDataDirectory() const override;
+    void changeTogether(const std::function<void()>& change,
+                        const std::function<void()>& undo) override;
 
 private:
     LauncherModel& m_model;

@@ -1,6 +1,8 @@
 #include "platform/core/FileUserDefaults.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/MemoryUserDefaults.h"
+#include "support/ForkedWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <limits>
 #include <sys/stat.h>
 
+namespace AtomicFile = hn::AtomicFile;
 using hn::FileUserDefaults;
 using hn::MemoryUserDefaults;
 using hn::UserDefaults;
@@ -35,6 +38,7 @@ QStringList asideFiles(const QString& folder) {
 
 class FileUserDefaultsTest : public ::testing::Test {
 protected:
+    void TearDown() override { hn::AtomicFile::setStepHook(nullptr); }
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("config/app/defaults.json")); }
     QString folder() const { return QFileInfo(path()).absolutePath(); }
@@ -121,7 +125,8 @@ TEST_F(FileUserDefaultsTest, EveryWriteReplacesTheFileWithAPrivateOne) {
     EXPECT_EQ(after.st_mode & 0777, 0600u);
     // A new file renamed over the old one, not the old one rewritten in place.
     EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"defaults.json"});
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
+              (QStringList{"defaults.json", "defaults.json.lock"}));
 }
 
 TEST_F(FileUserDefaultsTest, AMissingFileIsAnEmptyStoreAndIsNotCreatedByReading) {
@@ -202,24 +207,142 @@ TEST_F(FileUserDefaultsTest, ACorruptFileThatCannotBeMovedIsNeverOverwritten) {
     EXPECT_FALSE(store.persists());
     EXPECT_EQ(store.integerValue("k"), 1);
     EXPECT_EQ(readAll(path()), "not json");
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{"defaults.json"});
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files),
+              (QStringList{"defaults.json", "defaults.json.lock"}));
     EXPECT_NE(warning.find("memory only"), std::string::npos) << warning;
 }
 
-TEST_F(FileUserDefaultsTest, AWriteWhoseRenameFailsWarnsAndLeavesNoTemporaryFile) {
+TEST_F(FileUserDefaultsTest, AWriteThatFailsWarnsKeepsTheValueAndWritesItWithTheNextOne) {
     FileUserDefaults store(path());
-    // A folder where the file belongs: the new file is written beside it, and renaming
-    // it over a folder that holds something fails.
-    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral("/inside")));
+    store.setValue("before", 1);
+    int renames = 0;
+    AtomicFile::setStepHook([&renames](AtomicFile::Step step, const QString&) {
+        return step == AtomicFile::Step::rename && ++renames == 1 ? EACCES : 0;
+    });
     testing::internal::CaptureStderr();
     store.setValue("k", 1);
     const std::string warning = testing::internal::GetCapturedStderr();
     EXPECT_NE(warning.find("settings not saved"), std::string::npos) << warning;
     EXPECT_NE(warning.find(path().toStdString()), std::string::npos) << warning;
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"defaults.json"});
-    EXPECT_TRUE(QFileInfo(path()).isDir());
+              (QStringList{"defaults.json", "defaults.json.lock"}));
     EXPECT_EQ(store.integerValue("k"), 1);
+    EXPECT_FALSE(FileUserDefaults(path()).contains("k"));
+
+    store.setValue("after", 2);
+    const QVariantMap saved = FileUserDefaults(path()).snapshot();
+    EXPECT_EQ(saved, (QVariantMap{{"before", qint64(1)}, {"k", qint64(1)}, {"after", qint64(2)}}));
+}
+
+// One value the store cannot read, or a file cut short, costs only what cannot be read:
+// the rest is kept and written anew, and the whole file is moved aside as it was.
+TEST_F(FileUserDefaultsTest, ALoadKeepsEveryValueItCanRead) {
+    QVariantMap good;
+    for (int i = 0; i < 50; ++i)
+        good.insert(QStringLiteral("key%1").arg(i, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("value %1").arg(i));
+    const QByteArray whole = FileUserDefaults::encode(good);
+    QByteArray withBadValue = whole;
+    withBadValue.replace("{\n    \"key00\"", "{\n    \"bad\": {\"int\": 5},\n    \"key00\"");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qsizetype kept;
+        const char* named; // in the warning
+    };
+    const std::vector<Case> cases = {
+        {"a value of a type the store does not know", withBadValue, 50, "\"bad\""},
+        {"cut by its last two bytes", whole.left(whole.size() - 2), 50, "from byte"},
+        {"cut inside its last value", whole.left(whole.size() - 12), 49, "from byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseDir;
+        const QString file = caseDir.filePath("defaults.json");
+        writeAll(file, c.bytes);
+
+        testing::internal::CaptureStderr();
+        FileUserDefaults store(file);
+        const std::string warning = testing::internal::GetCapturedStderr();
+
+        const QVariantMap kept = store.snapshot();
+        EXPECT_EQ(kept.size(), c.kept);
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            EXPECT_EQ(it.value(), good.value(it.key())) << it.key().toStdString();
+        EXPECT_NE(warning.find(c.named), std::string::npos) << warning;
+        EXPECT_NE(warning.find("moved to"), std::string::npos) << warning;
+        const QStringList aside = asideFiles(caseDir.path());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readAll(caseDir.filePath(aside.first())), c.bytes);
+        EXPECT_EQ(FileUserDefaults(file).snapshot(), kept); // written anew
+    }
+}
+
+// What a write that never finished left beside the store goes when the store is made; what
+// is not the store's own temporary stays.
+TEST_F(FileUserDefaultsTest, TheStoresOwnLeftoverTemporariesAreRemovedAtStart) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    writeAll(path(), FileUserDefaults::encode({{"kept", true}}));
+    for (const char* name : {"defaults.json.a1B2c3", "defaults.json.ZZZZZZ"})
+        writeAll(QDir(folder()).filePath(name), "{\"cut");
+    const QStringList others = {"defaults.json.abcde",    "defaults.json.abcdefg",
+                                "other.json.abcdef",      "defaults.json.ab-def",
+                                "defaults.json.folder",   "defaults.json.linked",
+                                "defaults.json.corrupt-1"};
+    for (const QString& name : others) {
+        if (name.endsWith("folder") || name.endsWith("linked"))
+            continue;
+        writeAll(QDir(folder()).filePath(name), "not ours");
+    }
+    ASSERT_TRUE(QDir(folder()).mkdir("defaults.json.folder"));
+    ASSERT_TRUE(QFile::link(path(), QDir(folder()).filePath("defaults.json.linked")));
+
+    FileUserDefaults store(path());
+    EXPECT_TRUE(store.boolValue("kept"));
+    QStringList expected = others;
+    expected << "defaults.json"
+             << "defaults.json.lock";
+    expected.sort();
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                           QDir::System,
+                                       QDir::Name),
+              expected);
+}
+
+// A FIFO at the store's name would hold the start for ever if it were opened for reading;
+// it is refused unopened and moved aside. Run in a child that a bound ends.
+TEST_F(FileUserDefaultsTest, AFifoAtTheStoresNameIsMovedAsideWithoutWaiting) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    const auto end = hn::test::runForked(
+        [this] {
+            testing::internal::CaptureStderr();
+            FileUserDefaults store(path());
+            store.setValue("after", 1);
+            testing::internal::GetCapturedStderr();
+            return true;
+        },
+        10);
+    ASSERT_EQ(end, hn::test::WorkEnd::finished);
+    EXPECT_EQ(FileUserDefaults(path()).integerValue("after"), 1);
+    const QStringList aside = QDir(folder()).entryList({"*.corrupt-*"}, QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QDir(folder()).filePath(aside.first())).constData(), &info),
+              0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(FileUserDefaultsTest, AWriteFlushesTheFolderAfterTheRename) {
+    std::vector<AtomicFile::Step> steps;
+    AtomicFile::setStepHook([&steps](AtomicFile::Step step, const QString&) {
+        steps.push_back(step);
+        return 0;
+    });
+    FileUserDefaults(path()).setValue("k", 1);
+    using Step = AtomicFile::Step;
+    EXPECT_EQ(steps, (std::vector<Step>{Step::create, Step::mode, Step::write, Step::sync,
+                                        Step::close, Step::rename, Step::syncFolder}));
 }
 
 TEST(UserDefaults, TypedReadsFollowThePlatformStore) {

@@ -50,6 +50,12 @@ public:
     // Throws SettingsTransferError when the record is refused.
     virtual void importSettings(const SettingsTransfer& record) = 0;
     virtual QString applicationDataDirectory() const = 0;
+    // Runs `change` so that everything it stores is kept as one write of the store, which
+    // leaves either all of it or none. When the store cannot keep it, nothing of it is kept,
+    // `undo` puts the live values back (what it stores is dropped as well), and
+    // UserDefaultsError is thrown. An exception from `change` drops what it stored and passes.
+    virtual void changeTogether(const std::function<void()>& change,
+                                const std::function<void()>& undo) = 0;
 
 signals:
     void changed();

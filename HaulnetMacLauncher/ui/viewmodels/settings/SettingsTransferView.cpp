@@ -4,6 +4,7 @@
 #include "engine/l10n/L10n.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PrivateFolder.h"
+#include "platform/core/UserDefaultsError.h"
 #include "platform/gui/Panels.h"
 #include "ui/viewmodels/ShellModel.h"
 #include "ui/viewmodels/settings/SettingsModel.h"
@@ -112,25 +113,34 @@ void SettingsTransferView::apply() {
     if (!m_candidate)
         return;
     try {
-        writeBackup();
-        m_settings.importSettings(*m_candidate);
-        // Validation admits only the three languages.
-        m_settings.setLanguage(
-            AppLanguages::fromRawValue(m_candidate->language).value_or(AppLanguage::english));
-        m_settings.replaceFavorites(m_candidate->favorites);
+        const SettingsTransfer current = writeBackup();
+        // One write of the store: a launcher ended at any moment keeps the old settings or
+        // the imported ones, never a mix.
+        m_settings.changeTogether([this] { applyRecord(*m_candidate); },
+                                  [this, &current] { applyRecord(current); });
         setResult(m_missing.isEmpty() ? HN_TR_KEY("transfer.applied")
                                       : HN_TR_KEY("transfer.applied.missing"));
+    } catch (const UserDefaultsError&) {
+        setResult(HN_TR_KEY("transfer.notSaved"));
     } catch (const std::runtime_error&) {
         setResult(HN_TR_KEY("transfer.failed"));
     }
     closeConfirmation();
 }
 
+void SettingsTransferView::applyRecord(const SettingsTransfer& record) {
+    m_settings.importSettings(record);
+    // Validation admits only the three languages.
+    m_settings.setLanguage(
+        AppLanguages::fromRawValue(record.language).value_or(AppLanguage::english));
+    m_settings.replaceFavorites(record.favorites);
+}
+
 void SettingsTransferView::cancelImport() {
     closeConfirmation();
 }
 
-void SettingsTransferView::writeBackup() {
+SettingsTransfer SettingsTransferView::writeBackup() {
     const SettingsTransfer current =
         m_settings.settingsSnapshot(m_settings.favorites(), m_settings.language());
     const QString folder = QDir(m_settings.applicationDataDirectory()).filePath(backupFolderName);
@@ -139,6 +149,7 @@ void SettingsTransferView::writeBackup() {
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
     AtomicFile::write(QDir(folder).filePath(name),
                       QJsonDocument(current.toJson()).toJson(QJsonDocument::Compact), 0600);
+    return current;
 }
 
 void SettingsTransferView::setResult(const char* key) {

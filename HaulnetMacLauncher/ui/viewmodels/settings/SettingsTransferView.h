@@ -18,7 +18,9 @@ class ShellModel;
 // The settings page's card that exports every launcher setting to a file
 // the user picks and imports such a file after a confirmation naming the
 // bottles and game folders it lacks on this machine. An import is applied
-// only after a backup of the current settings has been written.
+// only after a backup of the current settings has been written, as one write
+// of the store; when the store cannot be written, the settings stay as they
+// were and the card says so.
 class SettingsTransferView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -64,7 +66,9 @@ signals:
     void changed();
 
 private:
-    void writeBackup();
+    // Writes a backup of the current settings and gives back what it holds.
+    SettingsTransfer writeBackup();
+    void applyRecord(const SettingsTransfer& record);
     void setResult(const char* key);
     void closeConfirmation();
     bool mayOpenPanel() const;
