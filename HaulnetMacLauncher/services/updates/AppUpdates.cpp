@@ -40,7 +40,11 @@ AppUpdates::AppUpdates(Options options, QObject* parent)
       m_backupRoot(m_options.backupRoot ? *m_options.backupRoot : RollbackBackup::directory()),
       m_defaults(m_options.defaults ? *m_options.defaults : UserDefaults::standard()),
       m_phase(QStringLiteral("center.idle")), m_channel(UpdateChannels::saved(m_defaults)),
-      m_configured(isConfigured(m_options, m_bundle)) {}
+      m_configured(isConfigured(m_options, m_bundle)) {
+    // What backups of earlier runs left unfinished goes, off the main thread; a backup of
+    // this run waits for it.
+    (void)QtConcurrent::run([root = m_backupRoot] { RollbackBackup::removePartial(root); });
+}
 
 // The controller goes first: it holds this object as its delegate.
 AppUpdates::~AppUpdates() {

@@ -1,5 +1,6 @@
 #include "services/updates/RollbackBackup.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PlatformPaths.h"
 #include "platform/core/PrivateFolder.h"
@@ -10,10 +11,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace hn::RollbackBackup {
@@ -36,15 +42,69 @@ void makeRoot(const QString& root) {
     }
 }
 
-QString makeBackupFolder(const QString& root) {
-    const QString folder =
-        root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const std::string path = QFile::encodeName(folder).toStdString();
+// A backup is made under ".<UUID>.partial" and takes its own name only when it is complete.
+const QString partialSuffix = QStringLiteral(".partial");
+
+QString partialName(const QString& folder) {
+    const QFileInfo info(folder);
+    return info.path() + QStringLiteral("/.") + info.fileName() + partialSuffix;
+}
+
+bool isPartialName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.partial$"));
+    return pattern.match(name).hasMatch();
+}
+
+std::mutex& partialMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The partial folders of this process's backups while they are made; guarded by
+// partialMutex.
+QSet<QString>& underWay() {
+    static QSet<QString> folders;
+    return folders;
+}
+
+// Marks a partial folder as being made here for as long as it lives.
+class UnderWay {
+public:
+    explicit UnderWay(QString partial) : m_partial(std::move(partial)) {
+        const std::lock_guard lock(partialMutex());
+        underWay().insert(m_partial);
+    }
+    ~UnderWay() {
+        const std::lock_guard lock(partialMutex());
+        underWay().remove(m_partial);
+    }
+    UnderWay(const UnderWay&) = delete;
+    UnderWay& operator=(const UnderWay&) = delete;
+
+private:
+    QString m_partial;
+};
+
+QString newBackupFolder(const QString& root) {
+    return root + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Makes the backup folder under its partial name.
+void makeBackupFolder(const QString& folder) {
+    const std::string path = QFile::encodeName(partialName(folder)).toStdString();
     if (::mkdir(path.c_str(), S_IRWXU) != 0)
         throw RollbackBackupError(
             BackupKind::fileSystem,
             FileTree::failure("Cannot create the backup folder", path, errno));
-    return folder;
+}
+
+void complete(const QString& folder) {
+    const QByteArray from = QFile::encodeName(partialName(folder));
+    if (::rename(from.constData(), QFile::encodeName(folder).constData()) != 0)
+        throw RollbackBackupError(
+            BackupKind::fileSystem,
+            FileTree::failure("Cannot give the backup its name", from.toStdString(), errno));
 }
 
 void copyAndCheck(const QString& bundlePath, const QString& copyPath) {
@@ -65,11 +125,11 @@ void copyAndCheck(const QString& bundlePath, const QString& copyPath) {
 }
 
 void writeNote(const QString& path, const QByteArray& note) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(note) != note.size() || !file.commit())
-        throw RollbackBackupError(BackupKind::fileSystem, "Cannot write " + path.toStdString() +
-                                                              ": " +
-                                                              file.errorString().toStdString());
+    try {
+        AtomicFile::write(path, note, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    } catch (const std::runtime_error& error) {
+        throw RollbackBackupError(BackupKind::fileSystem, error.what());
+    }
 }
 
 const QString infoKeys[] = {QStringLiteral("CFBundleIdentifier"),
@@ -137,17 +197,45 @@ QString save(const Bundle& bundle, const QString& root) {
             "Cannot back up " + bundlePath.toStdString() +
                 ": it is not an application bundle (a folder ending in .app).");
     makeRoot(root);
-    const QString folder = makeBackupFolder(QDir::cleanPath(root));
-    const QString copy = folder + QLatin1Char('/') + copyName(bundle);
+    const QString folder = newBackupFolder(QDir::cleanPath(root));
+    const QString partial = partialName(folder);
+    const UnderWay making(partial);
+    makeBackupFolder(folder);
     try {
-        copyAndCheck(bundlePath, copy);
-        writeNote(folder + QStringLiteral("/RESTORE.txt"),
+        copyAndCheck(bundlePath, partial + QLatin1Char('/') + copyName(bundle));
+        writeNote(partial + QStringLiteral("/RESTORE.txt"),
                   restoreNote(bundle.infoDictionaryOrEmpty(), QDateTime::currentDateTimeUtc()));
+        complete(folder);
     } catch (...) {
-        FileTree::remove(QFile::encodeName(folder).toStdString());
+        FileTree::remove(QFile::encodeName(partial).toStdString());
         throw;
     }
-    return copy;
+    return folder + QLatin1Char('/') + copyName(bundle);
+}
+
+int removePartial(const QString& root) {
+    const QString cleanRoot = QDir::cleanPath(root);
+    const std::lock_guard lock(partialMutex());
+    std::vector<FileTree::Entry> entries;
+    try {
+        entries = FileTree::list(QFile::encodeName(cleanRoot).toStdString());
+    } catch (const std::exception&) {
+        return 0; // no backups folder yet
+    }
+    int removed = 0;
+    for (const FileTree::Entry& entry : entries) {
+        const QString name = QFile::decodeName(entry.name.c_str());
+        const QString path = cleanRoot + QLatin1Char('/') + name;
+        if (!isPartialName(name) || !S_ISDIR(entry.status.st_mode) ||
+            entry.status.st_uid != ::geteuid() || underWay().contains(path))
+            continue;
+        if (FileTree::remove(QFile::encodeName(path).toStdString()))
+            ++removed;
+        else
+            std::fprintf(stderr, "warning: an unfinished backup could not be removed: %s\n",
+                         QFile::encodeName(path).constData());
+    }
+    return removed;
 }
 
 std::optional<QString> findEqual(const Bundle& bundle, const QString& root) {

@@ -38,13 +38,21 @@ QByteArray restoreNote(const QVariantMap& info, const QDateTime& created);
 // Makes one backup of `bundle` under `root` (created with its missing
 // folders, 0700) and returns the path of the application copy. Blocking: it
 // copies the whole bundle and compares the copy with the original (file
-// types, modes, link targets and contents) before the note is written.
+// types, modes, link targets and contents) before the note is written. The
+// backup is made in "<root>/.<UUID>.partial" and renamed to its UUID once its
+// note is written, so a backup ended half-way never looks like one; the next
+// start removes what it left (removePartial).
 // Throws RollbackBackupError: corruptFile when the bundle's folder does not
 // end in ".app" (nothing is created) or the copy differs; fileSystem for
 // every other failure. After a failure the backup folder is gone again; a
 // root made on the way stays.
 QString save(const Bundle& bundle, const QString& root);
 QString save(const Bundle& bundle);
+
+// Removes the backups under `root` that never finished: ".<UUID>.partial" folders of this
+// user (a link or anything else of that name stays), except those this process is making
+// now. The number removed. Blocking; the launcher runs it once at its start.
+int removePartial(const QString& root);
 
 // An earlier backup of the same build under `root`, to stand for this run's:
 // one whose copy's Info.plist has the bundle's identifier, short version and

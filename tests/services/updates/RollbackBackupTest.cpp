@@ -6,6 +6,7 @@
 #include "services/updates/FileTree.h"
 #include "services/updates/RollbackBackupError.h"
 #include "services/updates/TreeComparison.h"
+#include "support/ForkedWork.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,15 @@ protected:
     QString root() const { return workspace() + QStringLiteral("/Support/Backups/org.haulnet"); }
     QStringList backupFolders() const {
         return QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QStringList everything() const {
+        return QDir(root()).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // What the launcher's next start does, in a process of its own.
+    void nextStart() const {
+        ASSERT_EQ(test::runForked([this] { return RollbackBackup::removePartial(root()) >= 0; }),
+                  test::WorkEnd::finished);
     }
 
 private:
@@ -204,6 +214,58 @@ TEST_F(RollbackBackupTest, AnEarlierBackupStandsForANewOneOnlyWithItsNoteAsAFile
             EXPECT_EQ(*earlier, copy);
         }
     }
+}
+
+// A backup ended at any step of writing its note (after the whole copy) leaves nothing that
+// looks like a backup, and the next start removes what it left.
+TEST_F(RollbackBackupTest, ABackupEndedHalfWayNeverLooksFinishedAndGoesAtTheNextStart) {
+    const BundleFixture bundle;
+    const int kills = test::killAtEveryStep(
+        [] {},
+        [&](int n) {
+            test::killAtStep(n);
+            RollbackBackup::save(Bundle(bundle.path()), root());
+            return true;
+        },
+        [&](int n) {
+            SCOPED_TRACE(n);
+            for (const QString& name : backupFolders())
+                EXPECT_TRUE(QFileInfo(root() + "/" + name + "/RESTORE.txt").isFile())
+                    << name.toStdString();
+            nextStart();
+            EXPECT_EQ(everything(), backupFolders());
+        });
+    EXPECT_GT(kills, 0);
+    EXPECT_EQ(backupFolders().size(), 1);
+    std::printf("[ killed ] %d times, once at every step of the backup's note\n", kills);
+}
+
+// Only this user's folders of the partial name go: a link of that name and what it leads
+// to stay, and so do other hidden folders and finished backups.
+TEST_F(RollbackBackupTest, TheNextStartRemovesOnlyPartialBackupFolders) {
+    const BundleFixture bundle;
+    const QString finished = RollbackBackup::save(Bundle(bundle.path()), root());
+    const QString uuid = "0D3B0E9C-6C1F-4E53-9A59-2B1C5E7D8F10";
+    const QString partial = root() + "/." + uuid + ".partial";
+    ASSERT_TRUE(QDir().mkpath(partial + "/Haulnet.app/Contents/Sealed"));
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(partial + "/Haulnet.app/Contents/Sealed").constData(), 0555), 0);
+    const QString outside = workspace() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile(outside + "/keep").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside, root() + "/.1D3B0E9C-6C1F-4E53-9A59-2B1C5E7D8F10.partial"));
+    ASSERT_TRUE(QDir().mkpath(root() + "/.not-a-backup.partial"));
+
+    nextStart();
+
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_TRUE(QFileInfo(finished).isDir());
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep"));
+    QStringList expected = backupFolders();
+    expected << ".1D3B0E9C-6C1F-4E53-9A59-2B1C5E7D8F10.partial"
+             << ".not-a-backup.partial";
+    expected.sort();
+    EXPECT_EQ(everything(), expected);
 }
 
 TEST_F(RollbackBackupTest, APreviewBuildIsCopiedUnderThePreviewName) {
