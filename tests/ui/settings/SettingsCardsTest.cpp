@@ -4,6 +4,7 @@
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/fakes/FakePanels.h"
+#include "support/ForkedWork.h"
 #include "ui/fixtures/ScriptedShellModel.h"
 #include "ui/fixtures/settings/ScriptedSettingsModel.h"
 #include "ui/support/UiTestApp.h"
@@ -199,6 +200,49 @@ TEST_F(SettingsCardsTest, ImportReadsAtMostTheBoundAndRefusesAnythingLonger) {
     EXPECT_FALSE(transfer.showConfirmation());
     ASSERT_TRUE(transfer.result().has_value());
     EXPECT_EQ(transfer.result()->key(), "transfer.failed");
+}
+
+// A FIFO never gets a writer, so reading one would hold the window for ever: it is refused
+// unopened (in a child that a bound ends), and a link the user chose still leads to its file.
+TEST_F(SettingsCardsTest, ImportReadsOnlyARegularFileAndNeverWaits) {
+    const QString fifo = at("settings.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto refused = test::runForked(
+        [&] {
+            panels.answer = fifo;
+            transfer.chooseImport();
+            return !transfer.showConfirmation() && transfer.result() &&
+                   transfer.result()->key() == "transfer.failed";
+        },
+        10);
+    EXPECT_EQ(refused, test::WorkEnd::finished);
+
+    ASSERT_TRUE(QFile::link(importFile(), at("linked.json")));
+    panels.answer = at("linked.json");
+    transfer.chooseImport();
+    EXPECT_TRUE(transfer.showConfirmation());
+}
+
+// An export ended before its rename leaves its temporary beside the chosen file; the next
+// export there removes it.
+TEST_F(SettingsCardsTest, TheNextExportRemovesWhatAKilledOneLeft) {
+    const QString folder = at("exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/Haulnet-Settings.json";
+    panels.answer = target;
+    QFile(folder + "/Haulnet-Settings.json.notes").open(QIODevice::WriteOnly); // the user's
+    const int kills = test::killAtEveryStep([] {},
+                                            [this](int n) {
+                                                test::killAtStep(n);
+                                                transfer.exportSettings();
+                                                return true;
+                                            },
+                                            [](int) {});
+    EXPECT_GT(kills, 0);
+    transfer.exportSettings();
+    EXPECT_EQ(transfer.result()->key(), "transfer.saved");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Haulnet-Settings.json", "Haulnet-Settings.json.notes"}));
 }
 
 TEST_F(SettingsCardsTest, ABadImportFileGivesTheFailureAndNoConfirmation) {

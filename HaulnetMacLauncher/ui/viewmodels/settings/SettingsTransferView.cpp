@@ -4,6 +4,7 @@
 #include "engine/l10n/L10n.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/PrivateFolder.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/UserDefaultsError.h"
 #include "platform/gui/Panels.h"
 #include "ui/viewmodels/ShellModel.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QScopedValueRollback>
 #include <QUuid>
@@ -70,6 +72,8 @@ void SettingsTransferView::exportSettings() {
         const SettingsTransfer record =
             m_settings.settingsSnapshot(m_settings.favorites(), m_settings.language());
         record.validate();
+        // An export ended before its rename left its temporary in the user's folder.
+        AtomicFile::removeLeftovers(*path);
         AtomicFile::write(*path, exportBytes(record), 0600);
         setResult(HN_TR_KEY("transfer.saved"));
     } catch (const std::runtime_error&) {
@@ -84,13 +88,16 @@ void SettingsTransferView::chooseImport() {
         [this] { return m_panels.chooseFileToOpen(L("transfer.import"), PanelContentType::json); });
     if (!path)
         return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A link the user chose is followed; what it leads to is read only when it is a regular
+    // file, so a FIFO or a device never holds the window.
+    const RegularFile file(QFileInfo(*path).canonicalFilePath());
+    const std::optional<QByteArray> bytes = file.read(0, readBound);
+    if (!bytes) {
         setResult(HN_TR_KEY("transfer.failed"));
         return;
     }
     try {
-        SettingsTransfer record = SettingsTransfer::decode(file.read(readBound));
+        SettingsTransfer record = SettingsTransfer::decode(*bytes);
         m_missing = record.missingPaths();
         m_candidate = std::move(record);
         m_showConfirmation = true;
