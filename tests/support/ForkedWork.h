@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +17,10 @@ enum class WorkEnd { killed, finished, failed };
 // from 1) kills the process with SIGKILL before it runs, as a kill or a power cut would end
 // it. For a forked child only.
 inline void killAtStep(int n) {
-    AtomicFile::setStepHook([n, steps = 0](AtomicFile::Step, const QString&) mutable {
-        if (++steps == n)
+    // The hook is copied for every step, so the count lives outside it.
+    auto steps = std::make_shared<int>(0);
+    AtomicFile::setStepHook([n, steps](AtomicFile::Step, const QString&) {
+        if (++*steps == n)
             ::raise(SIGKILL);
         return 0;
     });

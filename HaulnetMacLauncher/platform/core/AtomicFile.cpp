@@ -7,12 +7,18 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace hn::AtomicFile {
 namespace {
+
+std::mutex& hookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 StepHook& stepHook() {
     static StepHook hook;
@@ -21,7 +27,11 @@ StepHook& stepHook() {
 
 // 0, or the error a test's hook makes the step fail with.
 int before(Step step, const QString& path) {
-    const StepHook& hook = stepHook();
+    StepHook hook;
+    {
+        const std::lock_guard lock(hookMutex());
+        hook = stepHook();
+    }
     return hook ? hook(step, path) : 0;
 }
 
@@ -127,6 +137,7 @@ int removeLeftovers(const QString& path) {
 }
 
 void setStepHook(StepHook hook) {
+    const std::lock_guard lock(hookMutex());
     stepHook() = std::move(hook);
 }
 

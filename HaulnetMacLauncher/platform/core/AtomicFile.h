@@ -26,8 +26,8 @@ int removeLeftovers(const QString& path);
 enum class Step { create, mode, write, sync, close, rename, syncFolder };
 // Runs before each step of every write with the step and the written path; gives back 0 to
 // let the step run, or an errno to make it fail as if the system had said so. Tests use it to
-// fail a write, or end the process, at a chosen step; the program sets none. Set it before
-// any write runs.
+// fail a write, or end the process, at a chosen step; the program sets none. The hook is
+// copied for each step, so what it counts must live outside it.
 using StepHook = std::function<int(Step step, const QString& path)>;
 void setStepHook(StepHook hook);
 
