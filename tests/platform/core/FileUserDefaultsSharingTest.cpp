@@ -1,7 +1,9 @@
 #include "platform/core/FileUserDefaults.h"
 #include "support/ForkedWork.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -65,6 +67,37 @@ TEST(FileUserDefaultsSharing, TwoProcessesWritingAtOnceLoseNoKey) {
                 stored.value(QStringLiteral("%1.%2").arg(name).arg(i)) != QVariant(qint64(i));
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(stored.size(), 2 * keysEach);
+}
+
+// Another program replacing the file (a new one renamed over it) while the store is read:
+// the store always finds the file, old or new, and never starts empty.
+TEST(FileUserDefaultsSharing, ALoadWhileAnotherProgramReplacesTheFileAlwaysFindsIt) {
+    QTemporaryDir root;
+    const QString path = root.filePath("defaults.json");
+    const QByteArray bytes = FileUserDefaults::encode({{"kept", true}});
+    FileUserDefaults(path).setValue("kept", true);
+    const pid_t replacer = ::fork();
+    if (replacer == 0) {
+        ::alarm(30);
+        const QByteArray target = QFile::encodeName(path);
+        const QByteArray next = QFile::encodeName(root.filePath("next.json"));
+        for (;;) {
+            QFile file(QString::fromLocal8Bit(next));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                ::_exit(1);
+            file.close();
+            if (::rename(next.constData(), target.constData()) != 0)
+                ::_exit(1);
+        }
+    }
+    int empty = 0;
+    for (int i = 0; i < 2000; ++i)
+        empty += FileUserDefaults(path).contains("kept") ? 0 : 1;
+    ::kill(replacer, SIGKILL);
+    int status = 0;
+    ::waitpid(replacer, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(empty, 0);
 }
 
 } // namespace
