@@ -239,6 +239,7 @@ TEST_F(SettingsCardsTest, TheNextExportRemovesWhatAKilledOneLeft) {
                                             },
                                             [](int) {});
     EXPECT_GT(kills, 0);
+    std::printf("[ killed ] %d times, once at every step of the export's write\n", kills);
     transfer.exportSettings();
     EXPECT_EQ(transfer.result()->key(), "transfer.saved");
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
