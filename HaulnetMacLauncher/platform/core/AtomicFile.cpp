@@ -15,6 +15,10 @@
 namespace hn::AtomicFile {
 namespace {
 
+// A temporary is "<file name>.tmp-" and six letters or digits: a name nobody gives a file of
+// their own, so removing leftovers never takes one.
+const QString temporaryInfix = QStringLiteral(".tmp-");
+
 std::mutex& hookMutex() {
     static std::mutex mutex;
     return mutex;
@@ -96,7 +100,7 @@ void syncFolder(const QString& path) {
 void write(const QString& path, const QByteArray& bytes, mode_t mode) {
     // mkostemp makes the name anew with O_EXCL (so nothing planted there is followed) and
     // mode 0600; close-on-exec keeps a child started meanwhile from inheriting it.
-    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    QByteArray temporary = QFile::encodeName(path + temporaryInfix + QStringLiteral("XXXXXX"));
     int error = before(Step::create, path);
     const int fd = error == 0 ? ::mkostemp(temporary.data(), O_CLOEXEC) : -1;
     if (fd < 0)
@@ -116,9 +120,9 @@ void write(const QString& path, const QByteArray& bytes, mode_t mode) {
 int removeLeftovers(const QString& path) {
     const QFileInfo target(path);
     const QDir folder = target.absoluteDir();
-    const QRegularExpression pattern(QStringLiteral("^") +
-                                     QRegularExpression::escape(target.fileName()) +
-                                     QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression pattern(
+        QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
+        QRegularExpression::escape(temporaryInfix) + QStringLiteral("[A-Za-z0-9]{6}$"));
     int removed = 0;
     const QStringList names =
         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

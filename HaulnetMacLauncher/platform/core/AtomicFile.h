@@ -18,8 +18,8 @@ namespace hn::AtomicFile {
 void write(const QString& path, const QByteArray& bytes, mode_t mode);
 
 // Removes what writes of `path` that never finished (the program was ended) left beside it:
-// entries named "<file name>.XXXXXX" (six letters or digits, the temporaries' pattern) that
-// are regular files of this user. Nothing else is touched. The number removed.
+// entries named "<file name>.tmp-XXXXXX" (six letters or digits, the temporaries' pattern)
+// that are regular files of this user. Nothing else is touched. The number removed.
 int removeLeftovers(const QString& path);
 
 // The steps of a write, in order; `write` runs once per system call that writes bytes.

@@ -93,7 +93,7 @@ TEST(SessionActivityKill, AKillAtAnyWriteLeavesEverySessionInOnePlace) {
                 EXPECT_TRUE(second.active || second.history);
             }
             // What a kill left beside the store is gone once it is opened again.
-            EXPECT_EQ(QDir(root.path()).entryList({"defaults.json.??????"}, QDir::Files),
+            EXPECT_EQ(QDir(root.path()).entryList({"defaults.json.tmp-*"}, QDir::Files),
                       QStringList());
         });
     EXPECT_GT(kills, 0);

@@ -283,25 +283,24 @@ TEST_F(FileUserDefaultsTest, ALoadKeepsEveryValueItCanRead) {
 TEST_F(FileUserDefaultsTest, TheStoresOwnLeftoverTemporariesAreRemovedAtStart) {
     ASSERT_TRUE(QDir().mkpath(folder()));
     writeAll(path(), FileUserDefaults::encode({{"kept", true}}));
-    for (const char* name : {"defaults.json.a1B2c3", "defaults.json.ZZZZZZ"})
+    for (const char* name : {"defaults.json.tmp-a1B2c3", "defaults.json.tmp-ZZZZZZ"})
         writeAll(QDir(folder()).filePath(name), "{\"cut");
-    const QStringList others = {"defaults.json.abcde",    "defaults.json.abcdefg",
-                                "other.json.abcdef",      "defaults.json.ab-def",
-                                "defaults.json.folder",   "defaults.json.linked",
-                                "defaults.json.corrupt-1"};
-    for (const QString& name : others) {
-        if (name.endsWith("folder") || name.endsWith("linked"))
-            continue;
+    // The user's own copy, names near the pattern, a folder and a link of the pattern.
+    const QStringList files = {"defaults.json.backup", "defaults.json.tmp-abcde",
+                               "defaults.json.tmp-abcdefg", "other.json.tmp-abcdef",
+                               "defaults.json.tmp-ab-def"};
+    for (const QString& name : files)
         writeAll(QDir(folder()).filePath(name), "not ours");
-    }
-    ASSERT_TRUE(QDir(folder()).mkdir("defaults.json.folder"));
-    ASSERT_TRUE(QFile::link(path(), QDir(folder()).filePath("defaults.json.linked")));
+    ASSERT_TRUE(QDir(folder()).mkdir("defaults.json.tmp-folder"));
+    ASSERT_TRUE(QFile::link(path(), QDir(folder()).filePath("defaults.json.tmp-linked")));
 
     FileUserDefaults store(path());
     EXPECT_TRUE(store.boolValue("kept"));
-    QStringList expected = others;
+    QStringList expected = files;
     expected << "defaults.json"
-             << "defaults.json.lock";
+             << "defaults.json.lock"
+             << "defaults.json.tmp-folder"
+             << "defaults.json.tmp-linked";
     expected.sort();
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                            QDir::System,

@@ -230,7 +230,7 @@ TEST_F(SettingsCardsTest, TheNextExportRemovesWhatAKilledOneLeft) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString target = folder + "/Haulnet-Settings.json";
     panels.answer = target;
-    QFile(folder + "/Haulnet-Settings.json.notes").open(QIODevice::WriteOnly); // the user's
+    QFile(folder + "/Haulnet-Settings.json.backup").open(QIODevice::WriteOnly); // the user's
     const int kills = test::killAtEveryStep([] {},
                                             [this](int n) {
                                                 test::killAtStep(n);
@@ -243,7 +243,7 @@ TEST_F(SettingsCardsTest, TheNextExportRemovesWhatAKilledOneLeft) {
     transfer.exportSettings();
     EXPECT_EQ(transfer.result()->key(), "transfer.saved");
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"Haulnet-Settings.json", "Haulnet-Settings.json.notes"}));
+              (QStringList{"Haulnet-Settings.json", "Haulnet-Settings.json.backup"}));
 }
 
 TEST_F(SettingsCardsTest, ABadImportFileGivesTheFailureAndNoConfirmation) {
