@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -45,6 +46,8 @@ inline WorkEnd runForked(const std::function<bool()>& work, unsigned seconds = 3
         return WorkEnd::failed;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return WorkEnd::failed;
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         return WorkEnd::killed;
