@@ -89,12 +89,18 @@ Pressable {
                 }
             }
 
+            // The picture is decoded once the window has drawn its first
+            // frame: the start does not wait for it, nor share its cores.
+            FirstFrame {
+                id: firstFrame
+            }
+
             Image {
                 anchors.fill: parent
                 anchors.topMargin: 8
                 anchors.bottomMargin: 8
                 visible: String(card.artwork).length > 0
-                source: card.artwork
+                source: firstFrame.shown ? card.artwork : ""
                 fillMode: Image.PreserveAspectFit
                 smooth: true
                 mipmap: true
