@@ -10,7 +10,7 @@
 //   hn_ui_startup_bench bare|shell       one variant (what the parent runs)
 //   hn_ui_startup_bench text <file.qml>  the generated window
 //   hn_ui_startup_bench page <file.qml>  writes the generated window from the main window
-// The goal is a main window within 1.5 times the same-text window.
+// The goal is a main window within 1.4 times the same-text window.
 
 #include "engine/l10n/L10n.h"
 #include "engine/session/SessionActivity.h"
@@ -296,9 +296,10 @@ int main(int argc, char* argv[]) {
                 "%.1f ms, same-text window %.1f ms, main window %.1f ms\n",
                 rounds, loadBefore, loadAverage(), result[0].milliseconds, result[1].milliseconds,
                 result[2].milliseconds);
-    std::printf("main window / same-text window: median ratio %.2f (goal: at most 1.5: %s); "
+    constexpr double goal = 1.4;
+    std::printf("main window / same-text window: median ratio %.2f (goal: at most %.1f: %s); "
                 "main window / bare window %.2f\n",
-                ratio, ratio <= 1.5 ? "met" : "NOT MET",
+                ratio, goal, ratio <= goal ? "met" : "NOT MET",
                 result[2].milliseconds / result[0].milliseconds);
     std::printf("peak memory: bare window %.1f MiB, same-text window %.1f MiB, main window "
                 "%.1f MiB\n",
