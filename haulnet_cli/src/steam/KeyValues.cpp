@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
+#include <utility>
 
 namespace hn::cli {
 namespace {
@@ -80,7 +81,7 @@ bool readBlock(Reader& reader, KeyValues::Nodes& block, int depth, bool top) {
     std::unordered_set<std::string> keys;
     const auto add = [&](const std::string& key, KeyValues node) {
         if (keys.insert(key).second) {
-            block.emplace_back(key, std::move(node));
+            block.push_back(KeyValues::Node{key, std::move(node)});
         }
     };
     std::string key;
@@ -119,8 +120,8 @@ const KeyValues* KeyValues::child(const std::string& key) const {
         return nullptr;
     }
     const auto found = std::find_if(nodes->begin(), nodes->end(),
-                                    [&key](const auto& node) { return node.first == key; });
-    return found == nodes->end() ? nullptr : &found->second;
+                                    [&key](const auto& node) { return node.key == key; });
+    return found == nodes->end() ? nullptr : &found->value;
 }
 
 std::optional<KeyValues> KeyValues::parse(std::string_view text) {

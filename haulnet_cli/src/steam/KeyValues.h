@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace hn::cli {
@@ -12,7 +11,10 @@ namespace hn::cli {
 // file lists them (which of two users both marked most recent counts is decided by that order).
 // A key repeated in one block keeps its first value, the way Steam reads its own files.
 struct KeyValues {
-    using Nodes = std::vector<std::pair<std::string, KeyValues>>;
+    // A named node. Not a std::pair: a pair of a type that is still being defined is not
+    // allowed (clang's library checks it), a vector of one is.
+    struct Node;
+    using Nodes = std::vector<Node>;
 
     bool isBlock = false;
     std::string word; // a text's value
@@ -26,6 +28,11 @@ struct KeyValues {
     // the escapes \\, \", \n and \t in quoted words; a UTF-8 byte order mark at the start is
     // skipped. Nothing for a malformed text.
     static std::optional<KeyValues> parse(std::string_view text);
+};
+
+struct KeyValues::Node {
+    std::string key;
+    KeyValues value;
 };
 
 } // namespace hn::cli
