@@ -5,9 +5,14 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 namespace hn {
 namespace {
+
+// Only a hang waits this long: a sanitizer build on two busy cores takes tens of seconds
+// over the work that takes one here.
+constexpr unsigned hangBound = 600;
 
 // Two stores of one file, as two programs (the launcher and a "defaults write", or two
 // launchers) have them: each writes only what it changed, over what the file holds then.
@@ -50,10 +55,10 @@ TEST(FileUserDefaultsSharing, TwoProcessesWritingAtOnceLoseNoKey) {
     };
     const pid_t first = ::fork();
     if (first == 0) {
-        ::alarm(30);
+        ::alarm(hangBound);
         ::_exit(writer('a')() ? 0 : 1);
     }
-    const test::WorkEnd second = test::runForked(writer('b'));
+    const test::WorkEnd second = test::runForked(writer('b'), hangBound);
     int status = 0;
     ASSERT_EQ(::waitpid(first, &status, 0), first);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -78,7 +83,9 @@ TEST(FileUserDefaultsSharing, ALoadWhileAnotherProgramReplacesTheFileAlwaysFinds
     FileUserDefaults(path).setValue("kept", true);
     const pid_t replacer = ::fork();
     if (replacer == 0) {
-        ::alarm(30);
+        // It runs until this test kills it; should the test itself die first, so does it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::alarm(hangBound);
         const QByteArray target = QFile::encodeName(path);
         const QByteArray next = QFile::encodeName(root.filePath("next.json"));
         for (;;) {
