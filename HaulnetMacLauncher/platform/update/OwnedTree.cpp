@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,27 @@ bool listNames(int fd, QList<QByteArray>& names) {
     return true;
 }
 
+// Whether `gid` is the group of the user alone that systems with a group per user make: named
+// after the user, and listing nobody. A group that many accounts have as their first one
+// ("users", "staff") lists none of them either, so an empty list alone says nothing.
+bool isUsersOwnGroup(gid_t gid) {
+    if (gid != ::getgid())
+        return false;
+    char buffer[16384];
+    group groupEntry{};
+    group* group = nullptr;
+    if (::getgrgid_r(gid, &groupEntry, buffer, sizeof buffer, &group) != 0 || !group)
+        return false;
+    if (group->gr_mem != nullptr && group->gr_mem[0] != nullptr)
+        return false;
+    const QByteArray groupName(group->gr_name);
+    passwd userEntry{};
+    passwd* user = nullptr;
+    if (::getpwuid_r(::getuid(), &userEntry, buffer, sizeof buffer, &user) != 0 || !user)
+        return false;
+    return groupName == user->pw_name;
+}
+
 // Whether an account other than the user (and the system's) may add, rename or remove the
 // entries of the folder described by `folder`.
 bool othersMayWrite(const struct stat& folder) {
@@ -56,16 +78,7 @@ bool othersMayWrite(const struct stat& folder) {
         return true;
     if (folder.st_mode & S_IWOTH)
         return true;
-    if (!(folder.st_mode & S_IWGRP))
-        return false;
-    if (folder.st_gid != ::getgid())
-        return true;
-    group entry{};
-    group* found = nullptr;
-    char buffer[16384];
-    if (::getgrgid_r(folder.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found)
-        return true;
-    return found->gr_mem != nullptr && found->gr_mem[0] != nullptr;
+    return (folder.st_mode & S_IWGRP) && !isUsersOwnGroup(folder.st_gid);
 }
 
 bool removeEntries(int fd, int depth);

@@ -17,8 +17,8 @@ bool remove(const QString& path);
 
 // The names of the user's own folders in `folder` (a link is none). Nothing when an account
 // other than the user may change `folder`: what is listed there could be swapped before it is
-// used. A group of the user's own that nobody else belongs to, as systems with a group per
-// user make it, is the user alone.
+// used. A group of the user's own, named after the user and listing nobody, as systems with a
+// group per user make it, is the user alone; a group many accounts start in is not.
 std::optional<QStringList> folders(const QString& folder);
 
 } // namespace hn::OwnedTree

@@ -4,7 +4,11 @@
 #include "platform/update/BundleSwap.h"
 #include "support/UpdateFixture.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +73,40 @@ TEST(OwnedTree, ALeftoverSwappedAfterItWasListedIsLeftAlone) {
     EXPECT_TRUE(fs::exists(leftover / "theirs.txt"));
 }
 
+// A group that lists no member and is not named after the user: as "users" or "staff", a group
+// that every account may have as its first one. Nothing when the system has none.
+std::optional<gid_t> sharedFirstGroup() {
+    const passwd* user = ::getpwuid(::getuid());
+    if (!user)
+        return std::nullopt;
+    const std::string userName = user->pw_name;
+    std::optional<gid_t> found;
+    ::setgrent();
+    while (const group* each = ::getgrent()) {
+        if (each->gr_name != userName && each->gr_gid != ::getgid() &&
+            (each->gr_mem == nullptr || each->gr_mem[0] == nullptr)) {
+            found = each->gr_gid;
+            break;
+        }
+    }
+    ::endgrent();
+    return found;
+}
+
+// The process runs with `gid` as its first group while it lives (root only).
+class FirstGroup {
+public:
+    explicit FirstGroup(gid_t gid) : m_kept(::getgid()) {
+        EXPECT_EQ(::setresgid(gid, gid, m_kept), 0);
+    }
+    ~FirstGroup() { EXPECT_EQ(::setresgid(m_kept, m_kept, m_kept), 0); }
+    FirstGroup(const FirstGroup&) = delete;
+    FirstGroup& operator=(const FirstGroup&) = delete;
+
+private:
+    gid_t m_kept;
+};
+
 // Only the user's folders are leftovers, and only in a folder no other account may change.
 TEST(OwnedTree, TheSweepFindsNothingWhereOthersMayWrite) {
     const bool root = ::getuid() == 0;
@@ -78,23 +116,30 @@ TEST(OwnedTree, TheSweepFindsNothingWhereOthersMayWrite) {
         bool anotherOwner;  // of the folder beside the bundle (root only)
         bool anotherGroup;  // of the folder beside the bundle (root only)
         bool theirLeftover; // the leftover belongs to another account (root only)
+        bool sharedGroup;   // the folder's group is the user's first one, but many accounts'
         bool found;
     };
     const fs::perms user = fs::perms::owner_all;
     const fs::perms read = fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                            fs::perms::others_exec;
     const Case cases[] = {
-        {"the user's folder", user | read, false, false, false, true},
-        {"writable by everyone", fs::perms::all, false, false, false, false},
-        {"writable by others", user | read | fs::perms::others_write, false, false, false, false},
-        {"writable by another group", user | read | fs::perms::group_write, false, true, false,
+        {"the user's folder", user | read, false, false, false, false, true},
+        {"writable by everyone", fs::perms::all, false, false, false, false, false},
+        {"writable by others", user | read | fs::perms::others_write, false, false, false, false,
          false},
-        {"another account's folder", user | read, true, false, false, false},
-        {"another account's leftover", user | read, false, false, true, false},
+        {"writable by another group", user | read | fs::perms::group_write, false, true, false,
+         false, false},
+        {"writable by the user's first group, which others share",
+         user | read | fs::perms::group_write, false, false, false, true, false},
+        {"another account's folder", user | read, true, false, false, false, false},
+        {"another account's leftover", user | read, false, false, true, false, false},
     };
+    const std::optional<gid_t> shared = sharedFirstGroup();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!root && (c.anotherOwner || c.anotherGroup || c.theirLeftover))
+        if (!root && (c.anotherOwner || c.anotherGroup || c.theirLeftover || c.sharedGroup))
+            continue;
+        if (c.sharedGroup && !shared)
             continue;
         testkit::TemporaryDirectory home;
         const fs::path apps = home.path() / "Apps";
@@ -109,6 +154,13 @@ TEST(OwnedTree, TheSweepFindsNothingWhereOthersMayWrite) {
             ASSERT_EQ(::chown(apps.c_str(), c.anotherOwner ? kAnotherAccount : ::getuid(),
                               c.anotherGroup ? kAnotherAccount : ::getgid()),
                       0);
+        }
+        if (c.sharedGroup) {
+            ASSERT_EQ(::chown(apps.c_str(), ::getuid(), *shared), 0);
+        }
+        std::optional<FirstGroup> first;
+        if (c.sharedGroup) {
+            first.emplace(*shared);
         }
         const QStringList found = BundleSwap::leftovers(qt(apps / "Launcher.app"));
         EXPECT_EQ(found, c.found ? QStringList{qt(leftover)} : QStringList());
