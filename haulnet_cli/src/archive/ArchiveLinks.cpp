@@ -24,6 +24,12 @@ void refuseUnless(LinkWalk::End end, const ArchiveLinks::Link& link) {
         throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
                            ": followed through the links on its way, it is longer than the " +
                            std::to_string(LinkWalk::maxBytes) + " bytes the system allows a path");
+    case LinkWalk::End::tooMuch:
+        throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
+                           ": the archive's links, followed one through another, lead along "
+                           "more than " +
+                           std::to_string(LinkWalk::maxLookupBytes >> 20) +
+                           " MiB of paths, far more than any release needs");
     }
 }
 
@@ -59,7 +65,7 @@ void ArchiveLinks::check(const fs::path& root) const {
                                ": it names a symbolic link");
         }
     }
-    const LinkWalk walk([&targets](const std::string& path) -> std::optional<std::string> {
+    LinkWalk walk([&targets](const std::string& path) -> std::optional<std::string> {
         const auto it = targets.find(path);
         return it != targets.end() ? std::optional<std::string>(it->second) : std::nullopt;
     });
@@ -84,7 +90,7 @@ ArchiveLinks::removeOutside(const fs::path& base, const fs::path& root) const {
         const fs::path target = fs::read_symlink(at, ec);
         return ec ? std::string() : target.string();
     };
-    const LinkWalk walk(lookup);
+    LinkWalk walk(lookup);
     // A link on disk is walked as check() walks it, from its folder, so the two agree on the
     // bound; of a hard-linked name that is no link only the folders are walked.
     const auto walkOnDisk = [&](const std::optional<fs::path>& relative) {

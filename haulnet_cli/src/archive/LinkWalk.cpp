@@ -69,7 +69,7 @@ bool isAbsolute(std::string_view path) {
 } // namespace
 
 LinkWalk::End LinkWalk::walk(const std::filesystem::path& from, const std::string& path,
-                             int followed) const {
+                             int followed) {
     if (path.empty() || isAbsolute(path)) {
         return End::outside;
     }
@@ -92,6 +92,10 @@ LinkWalk::End LinkWalk::walk(const std::filesystem::path& from, const std::strin
             continue;
         }
         walked.enter(part);
+        lookedUp_ += walked.path().size();
+        if (lookedUp_ > maxLookupBytes) {
+            return End::tooMuch;
+        }
         const std::optional<std::string> target = lookup_(walked.path());
         if (!target) {
             continue;

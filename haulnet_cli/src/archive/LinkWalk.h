@@ -21,7 +21,7 @@ public:
     // no "." or ".." parts), or nothing when nothing there is a link.
     using Lookup = std::function<std::optional<std::string>(const std::string& path)>;
 
-    enum class End { beneath, outside, loop, tooLong };
+    enum class End { beneath, outside, loop, tooLong, tooMuch };
 
     // The bound the system itself puts on the links followed in one path.
     static constexpr int maxLinks = 40;
@@ -31,17 +31,24 @@ public:
     // each of many links could make the walk step through thousands of components, forty
     // times over.
     static constexpr std::size_t maxBytes = PATH_MAX;
+    // The bytes of path that all walks of one LinkWalk may look up. Each step looks up the
+    // whole path walked so far, so one link costs up to maxBytes² / 4 bytes; without a bound on
+    // the sum, an archive of many such links (a few MB of gzip) would take minutes to check.
+    // An archive of a real release looks up a tiny fraction of it.
+    static constexpr std::size_t maxLookupBytes = std::size_t{256} << 20;
 
     explicit LinkWalk(Lookup lookup) : lookup_(std::move(lookup)) {}
 
     // Walks `path` from the folder `from` (relative to the folder), following every link on
     // the way, the last component's too; `followed` links were followed to get to `path` (1
     // when it is a link's target). `outside` for an empty or absolute path or target, or a
-    // climb above the folder at any step; `loop` past maxLinks links; `tooLong` past maxBytes.
-    End walk(const std::filesystem::path& from, const std::string& path, int followed = 0) const;
+    // climb above the folder at any step; `loop` past maxLinks links; `tooLong` past maxBytes;
+    // `tooMuch` once this walk and the earlier ones have looked up maxLookupBytes.
+    End walk(const std::filesystem::path& from, const std::string& path, int followed = 0);
 
 private:
     Lookup lookup_;
+    std::size_t lookedUp_ = 0;
 };
 
 } // namespace hn::cli

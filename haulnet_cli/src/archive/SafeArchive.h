@@ -34,7 +34,8 @@ bool is_within_directory(const std::string& path, const std::string& folder);
 // file, folder or link (no device, fifo or socket); a hard link naming a member path by the
 // same rules, and no symbolic link; a symbolic link whose target is relative and stays inside
 // the folder, followed through the archive's other links as the system would follow it (see
-// LinkWalk), without a loop or a path longer than the system allows; at most 200,000 members.
+// LinkWalk), without a loop or a path longer than the system allows, and all the links together
+// along a bounded length of paths; at most 200,000 members.
 // Set-user, set-group and sticky bits are never written, whatever the archive says, nor is a
 // folder wider than 0755; nothing is written through a link on disk, and every link written
 // (hard-linked names too) is followed again on disk afterwards, also when writing failed.

@@ -34,6 +34,15 @@ std::vector<Member> chainOf(int count) {
     return links;
 }
 
+// Links l0 ... l<count-1>, all with the target `target`.
+std::vector<Member> manyLinksTo(const std::string& target, int count) {
+    std::vector<Member> links;
+    for (int i = 0; i < count; ++i) {
+        links.push_back({"l" + std::to_string(i), "", target});
+    }
+    return links;
+}
+
 std::string repeated(const std::string& part, std::size_t times) {
     std::string text;
     for (std::size_t i = 0; i < times; ++i) {
@@ -148,6 +157,7 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
     const std::string loops = "more than 40 links";
     const std::string tooLong = "it is longer than the 4096 bytes the system allows a path";
     const std::string hardToLink = "Refusing hard link h -> a/b/s: it names a symbolic link";
+    const std::string tooMuch = "MiB of paths, far more than any release needs";
     // A link at the top walks its folder (nothing and a slash) and its target with its slash.
     const std::string longest = repeated("d/", 2047);
     const struct {
@@ -183,6 +193,8 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
         {"a target as long as the system's bound", {{"l", "", longest}}, ""},
         {"a target one byte longer", {{"l", "", longest + "x"}}, tooLong},
         {"a target of too many \".\" components", {{"l", "", repeated("./", 2100)}}, tooLong},
+        // Each within its bound, together they would keep the check busy for minutes.
+        {"many links of the longest target", manyLinksTo(longest, 70), tooMuch},
         {"targets that grow past the bound through a link",
          {{"a", "", "b/" + repeated("./", 1100)}, {"b", "", repeated("./", 1100) + "x"}},
          tooLong},
