@@ -1,5 +1,6 @@
 #include "ui/viewmodels/ScrollIntoView.h"
 
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <algorithm>
 
@@ -84,16 +85,37 @@ void ScrollIntoView::setFlickable(QQuickItem* flickable) {
 
 void ScrollIntoView::watchWindow() {
     disconnect(m_focusWatch);
-    QQuickWindow* window = m_flickable ? m_flickable->window() : nullptr;
-    if (window)
-        m_focusWatch = connect(window, &QQuickWindow::activeFocusItemChanged, this,
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = m_flickable ? m_flickable->window() : nullptr;
+    m_tabbing = false;
+    if (m_window) {
+        m_focusWatch = connect(m_window, &QQuickWindow::activeFocusItemChanged, this,
                                &ScrollIntoView::followFocus);
+        m_window->installEventFilter(this);
+    }
+}
+
+bool ScrollIntoView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            m_tabbing = event->type() == QEvent::KeyPress;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ScrollIntoView::followFocus() {
     QQuickWindow* window = m_flickable ? m_flickable->window() : nullptr;
     QQuickItem* focused = window ? window->activeFocusItem() : nullptr;
-    if (focused && m_flickable->isAncestorOf(focused))
+    if (!focused || !m_flickable->isAncestorOf(focused)) {
+        m_focusAway = true;
+        return;
+    }
+    const bool givenBack = m_focusAway && focused == m_focused && !m_tabbing;
+    m_focused = focused;
+    m_focusAway = false;
+    if (!givenBack)
         show(focused);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 namespace hn {
@@ -11,7 +12,10 @@ namespace hn {
 // Shift+Tab, a click), and an item a page is opened to show. The view
 // moves as little as needed and never past its ends; an item taller than
 // the view that is partly in view already is left where it is (a long text
-// the user reads).
+// the user reads). The focus given back to the control that had it last in
+// the view, once a picker's list, a sheet or another window had it
+// meanwhile, moves nothing: the view stays where the user rolled it (Tab
+// and Shift+Tab back to it still show it).
 class ScrollIntoView : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +52,9 @@ public:
 signals:
     void flickableChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void watchWindow();
     void followFocus();
@@ -59,6 +66,14 @@ private:
     QMetaObject::Connection m_sizeWatch;
     // What is to be shown once the view has a size.
     QPointer<QQuickItem> m_waiting;
+    // The item in the view that had the focus last, and whether the focus
+    // has been elsewhere since.
+    QPointer<QQuickItem> m_focused;
+    bool m_focusAway = false;
+    // The window whose keys are watched, and whether Tab or Shift+Tab is
+    // being pressed there (the focus it moves is taken, never given back).
+    QPointer<QQuickWindow> m_window;
+    bool m_tabbing = false;
 };
 
 } // namespace hn

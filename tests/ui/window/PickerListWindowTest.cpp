@@ -273,6 +273,39 @@ INSTANTIATE_TEST_SUITE_P(SettingsPage, AnOpenListWhosePickerMoves, ::testing::Va
                              return std::string(info.param.name);
                          });
 
+// A keyboard user's focus stays where it was while the mouse chooses in a
+// list further down: the page stays where the user rolled it, with the
+// chosen option in view, and does not jump back to the focused control.
+TEST_F(PickerListWindowTest, AChoiceWithTheMouseLeavesThePageWhereItWas) {
+    open();
+    showPage(LauncherPage::settings);
+    QQuickItem* focused = named("appLanguagePicker");
+    QQuickItem* picker = named("gamePicker");
+    ASSERT_NE(focused, nullptr);
+    ASSERT_NE(picker, nullptr);
+    tabTo(focused);
+    if (HasFatalFailure())
+        return;
+    QQuickItem* page = test::driver_detail::scrollingParent(picker);
+    ASSERT_NE(page, nullptr);
+    const auto inView = [page](QQuickItem* item) {
+        return item->mapRectToItem(page, item->boundingRect());
+    };
+    // Rolled down over the page until the focused control is out of view above.
+    const QPoint middle = page->mapRectToScene(page->boundingRect()).center().toPoint();
+    for (int roll = 0; roll < 20 && inView(focused).bottom() > 0; ++roll)
+        driver.wheel(middle, 1);
+    ASSERT_LE(inView(focused).bottom(), 0) << "the wheel did not roll the page";
+    ASSERT_TRUE(inView(picker).top() >= 0 && inView(picker).bottom() <= page->height())
+        << "the picker is out of view";
+    const qreal rolled = page->property("contentY").toReal();
+
+    ASSERT_TRUE(driver.pick(picker, 1));
+    EXPECT_EQ(driver.model.state.game, GameKind::ats);
+    EXPECT_EQ(page->property("contentY").toReal(), rolled) << "the page jumped";
+    EXPECT_EQ(driver.window().activeFocusItem(), focused) << "the focus is back where it was";
+}
+
 // The servers page's game picker shows the game after a choice there, and
 // goes on following it: changed on the games page, on the settings page and
 // by a quick launch.

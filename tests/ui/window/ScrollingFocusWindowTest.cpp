@@ -116,6 +116,34 @@ INSTANTIATE_TEST_SUITE_P(EveryScrollingPage, TabOnAScrollingPage,
                              return std::string(info.param.name);
                          });
 
+// Shift+Tab back from outside the page to its last control, after the wheel
+// rolled the page away from it: the control takes the focus again, by keys,
+// and is shown.
+TEST_F(ScrollingFocusWindowTest, ShiftTabBackToAControlRolledOutOfViewShowsIt) {
+    open();
+    showPage(LauncherPage::settings);
+    QQuickItem* last = nullptr;
+    for (int press = 0; press < 120; ++press) {
+        driver.press(Qt::Key_Tab);
+        QQuickItem* focused = driver.window().activeFocusItem();
+        if (last && focused && !scrollingParent(focused))
+            break;
+        last = focused && scrollingParent(focused) ? focused : last;
+    }
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(driver.window().activeFocusItem(), last) << "Tab never left the page";
+    QQuickItem* page = scrollingParent(last);
+    const QPoint middle = page->mapRectToScene(page->boundingRect()).center().toPoint();
+    for (int roll = 0; roll < 20 && inItsView(last).top() < page->height(); ++roll)
+        driver.wheel(middle, -1);
+    ASSERT_GE(inItsView(last).top(), page->height()) << "the wheel did not roll the page";
+
+    driver.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(driver.window().activeFocusItem(), last);
+    EXPECT_TRUE(inView(last)) << "the control lies at " << inItsView(last).top() << ".."
+                              << inItsView(last).bottom();
+}
+
 // Sent from the games page, the settings page shows why, wherever it was
 // scrolled to before: the launch button of a game that is not ready shows
 // the card that explains the issue, a readiness badge the readiness list.
