@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <utility>
 
 namespace hn::L10n {
 namespace {
@@ -29,9 +30,9 @@ struct FileStamp {
     }
 };
 
-std::optional<FileStamp> stampOf(const QString& path) {
+std::optional<FileStamp> stampOf(const QByteArray& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
@@ -57,29 +58,35 @@ Table parseTable(const QString& path) {
 }
 
 // Every lookup checks the table file again, but parses it only when it
-// changed, so lookups stay cheap while a changed table is still seen.
+// changed, so a changed table is still seen at the next lookup. The file's
+// path is found once per bundle and language: a window's start looks up
+// hundreds of texts, and building the path cost more than the check.
 class TableCache {
 public:
-    std::shared_ptr<const Table> table(const QString& path) {
-        const std::optional<FileStamp> stamp = stampOf(path);
+    std::shared_ptr<const Table> table(const Bundle& bundle, AppLanguage language) {
+        std::lock_guard lock(m_mutex);
+        Entry& entry = m_entries[Key(bundle.bundlePath(), int(language))];
+        if (entry.file.isEmpty())
+            entry.file = QFile::encodeName(tablePath(bundle, language));
+        const std::optional<FileStamp> stamp = stampOf(entry.file);
         if (!stamp)
             return nullptr;
-        std::lock_guard lock(m_mutex);
-        auto it = m_entries.find(path);
-        if (it != m_entries.end() && it->stamp == *stamp)
-            return it->table;
-        auto table = std::make_shared<const Table>(parseTable(path));
-        m_entries.insert(path, Entry{*stamp, table});
-        return table;
+        if (!entry.table || !(entry.stamp == *stamp)) {
+            entry.stamp = *stamp;
+            entry.table = std::make_shared<const Table>(parseTable(QFile::decodeName(entry.file)));
+        }
+        return entry.table;
     }
 
 private:
+    using Key = std::pair<QString, int>;
     struct Entry {
+        QByteArray file;
         FileStamp stamp;
         std::shared_ptr<const Table> table;
     };
     std::mutex m_mutex;
-    QHash<QString, Entry> m_entries;
+    QHash<Key, Entry> m_entries;
 };
 
 TableCache& cache() {
@@ -115,7 +122,7 @@ QString tablePath(const Bundle& bundle, AppLanguage language) {
 }
 
 std::optional<QString> lookup(const QString& key, AppLanguage language, const Bundle& bundle) {
-    const std::shared_ptr<const Table> table = cache().table(tablePath(bundle, language));
+    const std::shared_ptr<const Table> table = cache().table(bundle, language);
     if (!table)
         return std::nullopt;
     const auto it = table->constFind(key);

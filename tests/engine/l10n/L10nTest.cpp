@@ -93,6 +93,27 @@ TEST_F(L10nTest, AChangedTableIsSeenAtTheNextLookup) {
     EXPECT_EQ(L10n::text("greeting", AppLanguage::german, {"A"}, bundle()), "Servus, A!");
 }
 
+// Each bundle and language has its own table, also when lookups alternate between them, and a
+// table that goes away is missing at the next lookup.
+TEST_F(L10nTest, EachBundleAndLanguageKeepsItsOwnTable) {
+    QTemporaryDir other;
+    const QString folder = other.filePath(QStringLiteral("Contents/Resources/de.lproj"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile table(folder + "/Localizable.json");
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(R"({"greeting": "Grüß dich %@"})");
+    table.close();
+    const Bundle second(other.path());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(L10n::text("greeting", AppLanguage::german, {"A"}, bundle()), "Hallo A");
+        EXPECT_EQ(L10n::text("greeting", AppLanguage::german, {"A"}, second), "Grüß dich A");
+        EXPECT_EQ(L10n::text("greeting", AppLanguage::english, {"A"}, bundle()), "Hello A");
+        EXPECT_EQ(L10n::text("greeting", AppLanguage::english, {"A"}, second), "greeting");
+    }
+    ASSERT_TRUE(table.remove());
+    EXPECT_EQ(L10n::text("greeting", AppLanguage::german, {"A"}, second), "greeting");
+}
+
 TEST_F(L10nTest, TheSavedLanguageIsReadAtEveryCall) {
     const hn::LocalizedMessage stored = hn::LocalizedMessage::make("greeting", "Welt");
     const std::vector<std::pair<QVariant, const char*>> cases = {
