@@ -1,4 +1,5 @@
 #include "GamesFixture.h"
+#include "engine/bottle/BottleLayout.h"
 #include "engine/l10n/L.h"
 #include "kit/BuildPaths.h"
 #include "ui/viewmodels/games/GameCard.h"
@@ -250,6 +251,47 @@ TEST_F(GamesPageModelTest, BadgeAndCardAppearWithTheirModelValues) {
     EXPECT_EQ(window().page(), LauncherPage::settings);
     page().assistance()->press(QStringLiteral("diagnostics"));
     EXPECT_TRUE(window().showDiagnostics());
+}
+
+// The page keeps what it shows between the model's notifications; each notification that
+// changes a check, the selection or a game folder changes the cards and badges read after it.
+TEST_F(GamesPageModelTest, CardsAndBadgesFollowEachChangeOfTheirModels) {
+    QTemporaryDir folder;
+    const QString executable = BottleLayout::gameExecutable(folder.path(), GameKind::ets2);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(executable).path()));
+    QFile file(executable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const auto okFlags = [&] {
+        QList<bool> flags;
+        for (const QVariant& badge : page().readiness())
+            flags << badge.toMap().value(QStringLiteral("ok")).toBool();
+        return flags;
+    };
+    const auto cardFlag = [&](int index, const char* name) {
+        return page().cards().at(index).toMap().value(QString::fromLatin1(name)).toBool();
+    };
+    EXPECT_EQ(okFlags(), QList<bool>({false, false, false, false}));
+
+    ScriptedGamesModel::State details = games.state;
+    details.checks = ScriptedGamesModel::checksOf({true, true, false, true, true});
+    games.apply(details);
+    EXPECT_EQ(okFlags(), QList<bool>({true, false, true, true}));
+    details.checks = ScriptedGamesModel::checksOf({true, false, true, true, false});
+    games.apply(details);
+    EXPECT_EQ(okFlags(), QList<bool>({false, true, true, false}));
+
+    EXPECT_FALSE(cardFlag(0, "installed"));
+    details.gameDirectory = folder.path();
+    games.apply(details);
+    EXPECT_TRUE(cardFlag(0, "installed"));
+    EXPECT_TRUE(cardFlag(0, "selected"));
+
+    ScriptedShellModel::State next = shell.state;
+    next.game = GameKind::ats;
+    shell.apply(next);
+    EXPECT_FALSE(cardFlag(0, "selected"));
+    EXPECT_TRUE(cardFlag(1, "selected"));
 }
 
 // The model notifies on every published set; the page is told only when

@@ -10,6 +10,12 @@
 #include "ui/viewmodels/games/ReadinessBadge.h"
 
 namespace hn {
+namespace {
+
+const QString cardsKey = QStringLiteral("cards");
+const QString readinessKey = QStringLiteral("readiness");
+
+} // namespace
 
 GamesPageModel::GamesPageModel(Services services, QObject* parent)
     : QObject(parent), m_window(services.window), m_details(services.details),
@@ -33,13 +39,13 @@ GamesPageModel::GamesPageModel(Services services, QObject* parent)
 
 QVariantMap GamesPageModel::snapshot() const {
     return {
-        {QStringLiteral("cards"), cards()},
+        {cardsKey, cardsNow()},
         {QStringLiteral("cardsEnabled"), cardsEnabled()},
         {QStringLiteral("caption"), caption()},
         {QStringLiteral("statusLine"), statusLine()},
         {QStringLiteral("launchButton"), launchButton()},
         {QStringLiteral("compatibilityBadge"), compatibilityBadge()},
-        {QStringLiteral("readiness"), readiness()},
+        {readinessKey, readinessNow()},
         {QStringLiteral("installEnabled"), installEnabled()},
     };
 }
@@ -72,6 +78,10 @@ bool GamesPageModel::isInstalled(GameKind game) const {
 }
 
 QVariantList GamesPageModel::cards() const {
+    return m_shown.value(cardsKey).toList();
+}
+
+QVariantList GamesPageModel::cardsNow() const {
     QVariantList list;
     for (GameKind game : GameKinds::allCases()) {
         const GameCard card{.game = game,
@@ -120,6 +130,10 @@ QVariantMap GamesPageModel::compatibilityBadge() const {
 }
 
 QVariantList GamesPageModel::readiness() const {
+    return m_shown.value(readinessKey).toList();
+}
+
+QVariantList GamesPageModel::readinessNow() const {
     QVariantList list;
     for (const ReadinessBadge& badge : ReadinessBadge::strip(m_details.checks()))
         list << badge.toMap();

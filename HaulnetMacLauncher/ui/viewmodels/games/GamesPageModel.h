@@ -90,7 +90,12 @@ signals:
     void changed();
 
 private:
+    // What the page shows, as the last refresh found it. The cards and the badges are read
+    // from it: the view reads them many times per change, and each computation asks the
+    // file system whether a game is installed.
     QVariantMap snapshot() const;
+    QVariantList cardsNow() const;
+    QVariantList readinessNow() const;
     void refresh();
     ShellModel& shell() const;
     bool microphoneAuthorized() const;
