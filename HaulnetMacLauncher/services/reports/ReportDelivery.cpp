@@ -35,9 +35,13 @@ bool ReportDelivery::Settings::usable() const {
 }
 
 ReportDelivery::Settings ReportDelivery::Settings::configured() {
+    return configured(Bundle::main().infoDictionaryOrEmpty());
+}
+
+ReportDelivery::Settings ReportDelivery::Settings::configured(const QVariantMap& info) {
     Settings settings;
-    settings.enabled = enabledIn(Bundle::main().infoDictionaryOrEmpty());
-    settings.endpoint = ReportDelivery::endpoint();
+    settings.enabled = enabledIn(info);
+    settings.endpoint = endpointFor(textIn(info, hostKey));
     return settings;
 }
 
@@ -68,6 +72,10 @@ bool ReportDelivery::enabledIn(const QVariantMap& info) {
 
 QString ReportDelivery::recipient() {
     return infoText(recipientKey);
+}
+
+QString ReportDelivery::recipient(const QVariantMap& info) {
+    return textIn(info, recipientKey);
 }
 
 QUrl ReportDelivery::endpoint() {

@@ -64,6 +64,8 @@ public:
 
         bool usable() const;
         static Settings configured();
+        // The same from an information dictionary.
+        static Settings configured(const QVariantMap& info);
     };
 
     // The bundle's switch read on every call, and a usable endpoint.
@@ -74,6 +76,7 @@ public:
     static bool enabledIn(const QVariantMap& info);
     // The operator's address shown in the sheet; empty when the build has none.
     static QString recipient();
+    static QString recipient(const QVariantMap& info);
     // "https://<service host>/haulnet/api/reports", made once; invalid when the
     // build names no usable host.
     static QUrl endpoint();

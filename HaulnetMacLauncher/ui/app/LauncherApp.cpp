@@ -95,9 +95,10 @@ bool LauncherApp::showMainWindow() {
     const QQmlComponent compiling(m_engine.get(), main, QQmlComponent::Asynchronous);
     UiRuntime::loadFonts();
     const Bundle& bundle = m_services.bundle ? *m_services.bundle : Bundle::main();
-    m_window = std::make_unique<ContentViewModel>(
-        m_services.model, m_services.defaults, m_services.microphone,
-        bundle.infoDictionaryOrEmpty(), m_services.center, m_services.clock);
+    const QVariantMap info = bundle.infoDictionaryOrEmpty();
+    m_window = std::make_unique<ContentViewModel>(m_services.model, m_services.defaults,
+                                                  m_services.microphone, info, m_services.center,
+                                                  m_services.clock);
     m_console = std::make_unique<ConsolePageModel>(m_services.model, *m_window);
     m_games = std::make_unique<GamesViews>(GamesViews::Services{
         .window = *m_window,
@@ -110,8 +111,8 @@ bool LauncherApp::showMainWindow() {
         .window = *m_window,
         .list = *m_services.servers,
     });
-    m_updateCenter = std::make_unique<UpdateCenterModel>(
-        *m_updates, m_services.model, bundle.infoDictionaryOrEmpty(), bundle, m_services.workspace);
+    m_updateCenter = std::make_unique<UpdateCenterModel>(*m_updates, m_services.model, info, bundle,
+                                                         m_services.workspace);
     // The driver attaches when the content first appears (it ignores later calls).
     connect(m_window.get(), &ContentViewModel::appeared, this, [this] {
         if (m_services.updateHost)
@@ -123,7 +124,8 @@ bool LauncherApp::showMainWindow() {
         .panels = m_services.panels,
         .workspace = m_services.workspace,
         .diagnosticsInputs = m_services.diagnosticsInputs,
-        .sender = m_services.reportSender ? *m_services.reportSender : ReportSender::configured(),
+        .sender =
+            m_services.reportSender ? *m_services.reportSender : ReportSender::configured(bundle),
     });
     m_settings = std::make_unique<SettingsViews>(SettingsViews::Services{
         .window = *m_window,

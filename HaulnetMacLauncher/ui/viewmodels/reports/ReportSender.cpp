@@ -2,11 +2,16 @@
 
 namespace hn {
 
-ReportSender ReportSender::configured() {
+ReportSender ReportSender::configured(const Bundle& bundle) {
+    const QVariantMap info = bundle.infoDictionaryOrEmpty();
     return {
-        .enabled = ReportDelivery::enabled(),
-        .recipient = ReportDelivery::recipient(),
-        .send = [](const QUuid& id, const QString& text) { return ReportDelivery::send(id, text); },
+        .enabled = ReportDelivery::enabled(info),
+        .recipient = ReportDelivery::recipient(info),
+        .send =
+            [bundle](const QUuid& id, const QString& text) {
+                return ReportDelivery::send(
+                    id, text, ReportDelivery::Settings::configured(bundle.infoDictionaryOrEmpty()));
+            },
     };
 }
 

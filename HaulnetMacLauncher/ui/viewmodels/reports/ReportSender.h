@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Bundle.h"
 #include "services/reports/ReportDelivery.h"
 
 #include <QFuture>
@@ -17,8 +18,9 @@ struct ReportSender {
     QString recipient;
     std::function<QFuture<ReportDelivery::Receipt>(const QUuid& id, const QString& text)> send;
 
-    // ReportDelivery as this build configures it.
-    static ReportSender configured();
+    // ReportDelivery as the information dictionary of `bundle` configures it; a send reads
+    // the dictionary again.
+    static ReportSender configured(const Bundle& bundle);
 };
 
 } // namespace hn
