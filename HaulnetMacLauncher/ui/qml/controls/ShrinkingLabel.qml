@@ -4,6 +4,8 @@ import QtQuick
 // Smaller sizes are allowed only while the text does not fit at its own size:
 // Qt's fit tries sizes on the way down, and each size costs a font engine of
 // its own, also while a layout has not yet given the label its final width.
+// The text's own implicit width is its width at its own size (a fit never
+// changes it), so no second measurement is needed.
 Text {
     id: label
     textFormat: Text.PlainText
@@ -13,11 +15,5 @@ Text {
     maximumLineCount: 1
     elide: Text.ElideRight
     fontSizeMode: Text.HorizontalFit
-    minimumPixelSize: width > 0 && fullSize.advanceWidth > width ? smallestPixelSize : font.pixelSize
-
-    TextMetrics {
-        id: fullSize
-        font: label.font
-        text: label.text
-    }
+    minimumPixelSize: width > 0 && implicitWidth > width ? smallestPixelSize : font.pixelSize
 }
