@@ -15,6 +15,8 @@ constexpr int kDefaultSide = 24;
 
 IconImageProvider::IconImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
+IconImageProvider::~IconImageProvider() = default;
+
 QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
     const QString name = id.left(slash);
@@ -29,16 +31,24 @@ QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSi
         empty.fill(Qt::transparent);
         return empty;
     }
-    return render(name, colour, side);
+    std::lock_guard lock(m_mutex);
+    std::shared_ptr<QSvgRenderer>& drawing = m_drawings[name];
+    if (!drawing)
+        drawing = std::make_shared<QSvgRenderer>(IconSet::resourcePath(name));
+    return render(*drawing, colour, side);
 }
 
 QImage IconImageProvider::render(const QString& name, const QColor& colour, const QSize& size) {
+    QSvgRenderer drawing(IconSet::resourcePath(name));
+    return render(drawing, colour, size);
+}
+
+QImage IconImageProvider::render(QSvgRenderer& drawing, const QColor& colour, const QSize& size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer svg(IconSet::resourcePath(name));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    drawing.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     // Keep the drawing's coverage, take the colour: one drawing serves every tint.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), colour);

@@ -69,6 +69,32 @@ TEST(IconSetTest, EveryIconIsADrawingThatTakesTheTint) {
     }
 }
 
+// The provider reads each drawing once; every request still gets its own size and tint, the
+// same as a drawing read for it alone.
+TEST(IconSetTest, EachRequestOfASymbolHasItsOwnSizeAndTint) {
+    test::uiTestApp();
+    IconImageProvider provider;
+    const struct {
+        QString id;
+        QSize size;
+        QColor colour;
+    } cases[] = {
+        {QStringLiteral("star.fill/ffff0000"), QSize(24, 24), Qt::red},
+        {QStringLiteral("star.fill/ff00ff00"), QSize(16, 16), Qt::green},
+        {QStringLiteral("network/ff0000ff"), QSize(15, 15), Qt::blue},
+        {QStringLiteral("star.fill/ffff0000"), QSize(40, 40), Qt::red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        QSize size;
+        const QImage image = provider.requestImage(c.id, &size, c.size);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(image.size(), c.size);
+        const QString name = c.id.left(c.id.lastIndexOf(QLatin1Char('/')));
+        EXPECT_EQ(image, IconImageProvider::render(name, c.colour, c.size));
+    }
+}
+
 TEST(IconSetTest, UnknownNameGivesAnEmptyImageNotACrash) {
     test::uiTestApp();
     IconImageProvider provider;
