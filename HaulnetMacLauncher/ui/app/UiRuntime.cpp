@@ -6,7 +6,7 @@
 #include "ui/viewmodels/LauncherStyle.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -62,10 +62,15 @@ bool UiRuntime::loadFonts() {
 }
 
 QSet<QString> UiRuntime::viewContexts() {
+    // Unsorted and without a name pattern: the set needs neither, and both
+    // cost more than the walk itself.
     QSet<QString> contexts;
-    for (const QString& file :
-         QDir(QString::fromLatin1(kViews)).entryList({QStringLiteral("*.qml")}))
-        contexts.insert(file.chopped(4));
+    QDirIterator views(QString::fromLatin1(kViews), QDir::Files);
+    while (views.hasNext()) {
+        const QString file = views.nextFileInfo().fileName();
+        if (file.endsWith(QLatin1String(".qml")))
+            contexts.insert(file.chopped(4));
+    }
     return contexts;
 }
 
