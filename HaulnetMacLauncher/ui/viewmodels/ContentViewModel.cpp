@@ -76,7 +76,7 @@ QString ContentViewModel::takePart(int index) {
     return std::exchange(m_part, QString());
 }
 
-QVariantList ContentViewModel::pages() const {
+QVariantList ContentViewModel::pagesNow() {
     QVariantList list;
     for (const LauncherPageInfo& info : LauncherPages::all()) {
         list << QVariantMap{
@@ -261,6 +261,7 @@ void ContentViewModel::handleNotification(const QString& name, const QVariant& o
 }
 
 void ContentViewModel::retranslate() {
+    m_pages = pagesNow();
     emit textsChanged();
     emit stateChanged();
 }

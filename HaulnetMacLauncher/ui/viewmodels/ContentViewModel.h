@@ -77,7 +77,7 @@ public:
     // there is none, also after the user went to another page.
     Q_INVOKABLE QString takePart(int index);
     // One map per page: id, icon, title, shortcut, in sidebar order.
-    QVariantList pages() const;
+    QVariantList pages() const { return m_pages; }
 
     bool followLog() const { return m_followLog; }
     void setFollowLog(bool follow);
@@ -164,12 +164,16 @@ private:
     void handleMicrophoneSheetDismiss();
     void updateSheetShown();
     void updateSteamOpening();
+    static QVariantList pagesNow();
 
     ShellModel& m_model;
     UserDefaults& m_defaults;
     MicrophoneStatusReader m_microphone;
     UiClock m_clock;
     QString m_versionText;
+    // The sidebar's entries in the current language, made again at each
+    // change of language: the sidebar reads them once per entry.
+    QVariantList m_pages = pagesNow();
 
     LauncherPage m_page = LauncherPage::games;
     QString m_part;

@@ -1,6 +1,8 @@
 #include "ui/viewmodels/ContentViewModel.h"
 
 #include "engine/l10n/L.h"
+#include "engine/l10n/L10n.h"
+#include "kit/BuildPaths.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "ui/app/NotificationCenter.h"
 #include "ui/fixtures/ScriptedShellModel.h"
@@ -315,6 +317,27 @@ TEST_F(ContentViewModelTest, PagesInSidebarOrderWithTheirShortcuts) {
     EXPECT_EQ(window().page(), LauncherPage::servers);
     window().setPageIndex(9);
     EXPECT_EQ(window().page(), LauncherPage::games);
+}
+
+// The sidebar's titles are kept between changes of language; a change gives the new
+// language's titles, and the window says so.
+TEST_F(ContentViewModelTest, PageTitlesFollowALanguageChange) {
+    L10n::setDefaultBundle(Bundle(QString::fromStdString(hn::testkit::BuildPaths::bundleDir())));
+    UserDefaults::standard().setValue(AppLanguages::defaultsKey, QStringLiteral("en"));
+    const auto titles = [&] {
+        QStringList list;
+        for (const QVariant& page : window().pages())
+            list << page.toMap().value(QStringLiteral("title")).toString();
+        return list;
+    };
+    EXPECT_EQ(titles().value(1), QStringLiteral("Settings"));
+    QSignalSpy changed(&window(), &ContentViewModel::textsChanged);
+    UserDefaults::standard().setValue(AppLanguages::defaultsKey, QStringLiteral("de"));
+    window().retranslate();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(titles().value(1), QStringLiteral("Einstellungen"));
+    L10n::setDefaultBundle(std::nullopt);
+    UserDefaults::standard().setValue(AppLanguages::defaultsKey, QStringLiteral("en"));
 }
 
 // Each of the window's action members reaches the model's operation of the
