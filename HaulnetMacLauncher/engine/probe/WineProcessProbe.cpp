@@ -2,16 +2,20 @@
 
 #include "engine/probe/WineProcessProbeError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace hn::WineProcessProbe {
@@ -23,6 +27,19 @@ constexpr qint64 maximumOutputBytes = 8 * 1024 * 1024;
 // After a time-out wine gets this long to end on SIGTERM before it is killed,
 // so that it is always reaped and never left behind as a zombie.
 constexpr int terminateGraceMilliseconds = 1000;
+
+// Debian's Wine keeps the name of a bottle's server folder in the file "wineserver" of the
+// prefix, which the bottle's first Wine program writes. A second one that starts meanwhile
+// reads the file still empty, removes it, prints this on its standard error and ends with
+// status 1 before winedbg has run; started again, it finds or writes a whole name.
+constexpr char lostServerFolderRace[] =
+    "fixed a temporary directory error, please try running the same command again";
+// The message is the first thing that wine prints; Wine's own chatter after it is not read.
+constexpr qint64 maximumErrorBytes = 64 * 1024;
+// Time for the program that won the race to finish writing the name.
+constexpr std::chrono::milliseconds pauseBetweenTries(250);
+// A race lost three times running is not a race but a broken bottle.
+constexpr int maximumTries = 3;
 
 std::system_error systemError(const char* what, const QString& path) {
     return std::system_error(errno, std::generic_category(),
@@ -59,7 +76,7 @@ void createPrivateFile(const QString& path) {
 }
 
 void startWinedbg(QProcess& process, const QString& winePath, QProcessEnvironment environment,
-                  const QString& outputPath) {
+                  const QString& outputPath, const QString& errorPath) {
     // No X11 driver: the debugger must not open a window or wait for a display.
     environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("winex11.drv="));
     process.setProgram(winePath);
@@ -68,7 +85,7 @@ void startWinedbg(QProcess& process, const QString& winePath, QProcessEnvironmen
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(outputPath, QIODevice::Truncate);
-    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setStandardErrorFile(errorPath, QIODevice::Truncate);
     process.start();
     if (!process.waitForStarted(-1))
         throw std::runtime_error("cannot start " + winePath.toStdString() + ": " +
@@ -97,33 +114,55 @@ QString readOutput(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-} // namespace
-
-Wait waitUpTo(double timeoutSeconds) {
-    const int timeout = int(std::clamp(std::ceil(timeoutSeconds * 1000), 0.0, 2147483647.0));
-    return [timeout](QProcess& wine) { return wine.waitForFinished(timeout); };
+bool lostTheServerFolderRace(const QString& errorPath) {
+    QFile file(errorPath);
+    return file.open(QIODevice::ReadOnly) &&
+           file.read(maximumErrorBytes).contains(lostServerFolderRace);
 }
+
+// Runs wine until it lists the processes. Only a lost race is tried again, and only while
+// `deadline` leaves time for the pause; every other end is the caller's error at once.
+BottleProcessSnapshot readUntil(const QString& winePath, const QProcessEnvironment& environment,
+                                const QString& temporaryFolder, const Wait& wait,
+                                const QDeadlineTimer& deadline) {
+    PrivateFolder folder(temporaryFolder);
+    const QString outputPath = folder.filePath(QStringLiteral("processes.txt"));
+    const QString errorPath = folder.filePath(QStringLiteral("errors.txt"));
+    createPrivateFile(outputPath);
+    createPrivateFile(errorPath);
+
+    for (int tries = 1;; ++tries) {
+        QProcess process;
+        startWinedbg(process, winePath, environment, outputPath, errorPath);
+        if (!wait(process) && process.state() != QProcess::NotRunning) {
+            giveUp(process);
+            throw WineProcessProbeError(WineProcessProbeErrorKind::timedOut);
+        }
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return BottleProcessSnapshot(readOutput(outputPath));
+        if (tries == maximumTries || !lostTheServerFolderRace(errorPath) ||
+            deadline.remainingTimeAsDuration() <= pauseBetweenTries)
+            throw WineProcessProbeError(WineProcessProbeErrorKind::failed);
+        std::this_thread::sleep_for(pauseBetweenTries);
+    }
+}
+
+} // namespace
 
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
                            const QString& temporaryFolder, double timeoutSeconds) {
-    return read(winePath, environment, temporaryFolder, waitUpTo(timeoutSeconds));
+    const QDeadlineTimer deadline(
+        qint64(std::clamp(std::ceil(timeoutSeconds * 1000), 0.0, double(INT_MAX))));
+    const Wait untilTheDeadline = [&deadline](QProcess& wine) {
+        return wine.waitForFinished(int(deadline.remainingTime()));
+    };
+    return readUntil(winePath, environment, temporaryFolder, untilTheDeadline, deadline);
 }
 
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
                            const QString& temporaryFolder, const Wait& wait) {
-    PrivateFolder folder(temporaryFolder);
-    const QString outputPath = folder.filePath(QStringLiteral("processes.txt"));
-    createPrivateFile(outputPath);
-
-    QProcess process;
-    startWinedbg(process, winePath, environment, outputPath);
-    if (!wait(process) && process.state() != QProcess::NotRunning) {
-        giveUp(process);
-        throw WineProcessProbeError(WineProcessProbeErrorKind::timedOut);
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw WineProcessProbeError(WineProcessProbeErrorKind::failed);
-    return BottleProcessSnapshot(readOutput(outputPath));
+    return readUntil(winePath, environment, temporaryFolder, wait,
+                     QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
 } // namespace hn::WineProcessProbe

@@ -22,6 +22,9 @@ const std::string processList = " pid      threads  executable (all id:s are in 
                                 "0000000e 3        'start.exe'\r\n"
                                 "00000020 41       \\_ 'C:\\Steam\\Steam.exe'\r\n";
 
+const std::string lostRaceMessage =
+    "wine: fixed a temporary directory error, please try running the same command again";
+
 // A temporary home whose temporary folder the probe uses, and a fake
 // CrossOver wine in its bin folder.
 class WineProcessProbeTest : public testing::Test {
@@ -36,13 +39,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // Every run also notes its pid and the modes of its output file and of
-    // that file's folder, and then leaves the record "noted".
+    // Every run also notes its pid and the modes of its output file, of that file's folder and
+    // of its error file, and then leaves the record "noted".
     testkit::FakeProgram wine(FakeAnswer answer) {
         answer.shellBody = "echo $$ > '" + record("pid").toStdString() +
                            "'\n"
                            "out=$(readlink /proc/$$/fd/1)\n"
-                           "stat -c %a \"$out\" \"${out%/*}\" > '" +
+                           "stat -c %a \"$out\" \"${out%/*}\" \"$(readlink /proc/$$/fd/2)\" > '" +
                            record("modes").toStdString() + "'\n: > '" +
                            record("noted").toStdString() + "'\n" + answer.shellBody;
         return home.fakeProgram("wine", FakeScript{answer, {}});
@@ -61,6 +64,21 @@ protected:
             return false;
         };
     }
+    // A wine that loses the race for the bottle's server folder on its first `lostRaces` runs,
+    // as Debian's Wine reports it, and lists the processes on every later run.
+    testkit::FakeProgram wineLosingTheRace(int lostRaces, const std::string& before = {}) {
+        QFile list(record("list"));
+        EXPECT_TRUE(list.open(QIODevice::WriteOnly) &&
+                    list.write(processList.data(), qint64(processList.size())) ==
+                        qint64(processList.size()));
+        const std::string runs = "'" + record("runs").toStdString() + "'";
+        return wine({.shellBody = before + "n=$(cat " + runs + " 2>/dev/null || echo 0)\n" +
+                                  "echo $((n + 1)) > " + runs + "\nif [ \"$n\" -lt " +
+                                  std::to_string(lostRaces) + " ]; then\n  echo '" +
+                                  lostRaceMessage + "' >&2\n  exit 1\nfi\ncat '" +
+                                  record("list").toStdString() + "'"});
+    }
+
     QString winePath() const {
         return QString::fromStdString((home.binFolder() / "wine").string());
     }
@@ -92,11 +110,15 @@ struct OutcomeCase {
     bool stalls = false;
 };
 
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class Outcome : public WineProcessProbeTest, public testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(Outcome, EndsAsExpectedAndLeavesNoFolder) {
+TEST_P(Outcome, EndsAsExpectedAfterOneRunAndLeavesNoFolder) {
     const auto& c = GetParam();
-    wine(c.answer);
+    auto fake = wine(c.answer);
     try {
         auto snapshot = c.stalls ? WineProcessProbe::read(winePath(), bottleEnvironment(),
                                                           temporary(), timeUpOnceRecorded("noted"))
@@ -108,8 +130,9 @@ TEST_P(Outcome, EndsAsExpectedAndLeavesNoFolder) {
         ASSERT_TRUE(c.error) << error.what();
         EXPECT_EQ(error.kind(), *c.error);
     }
+    EXPECT_EQ(fake.invocationCount(), 1u);
     EXPECT_EQ(leftovers(), QStringList());
-    EXPECT_EQ(readRecord("modes"), "600\n700\n");
+    EXPECT_EQ(readRecord("modes"), "600\n700\n600\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                     OutcomeCase{"KilledBySignal",
                                 {.standardOutput = processList, .shellBody = "kill -KILL $$"},
                                 WineProcessProbeErrorKind::failed},
+                    OutcomeCase{"NotOwned",
+                                {.standardError = "wine: '/bottles/Steam' is not owned by you\n",
+                                 .exitStatus = 1},
+                                WineProcessProbeErrorKind::failed},
                     OutcomeCase{"NoList",
                                 {.standardOutput = "Wine cannot find the prefix\n"},
                                 WineProcessProbeErrorKind::unrecognizedOutput},
@@ -129,6 +156,53 @@ INSTANTIATE_TEST_SUITE_P(
                                 WineProcessProbeErrorKind::timedOut,
                                 true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct RaceCase {
+    const char* name;
+    int lostRaces;
+    std::optional<WineProcessProbeErrorKind> error; // none: a snapshot with Steam
+    std::size_t runs;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LostRace : public WineProcessProbeTest, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(LostRace, IsTriedAgainUpToThreeTimes) {
+    const auto& c = GetParam();
+    auto fake = wineLosingTheRace(c.lostRaces);
+    try {
+        auto snapshot =
+            WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), patientSeconds);
+        EXPECT_FALSE(c.error) << "no error thrown";
+        EXPECT_EQ(snapshot.executables(), (QSet<QString>{"start.exe", "steam.exe"}));
+    } catch (const WineProcessProbeError& error) {
+        ASSERT_TRUE(c.error) << error.what();
+        EXPECT_EQ(error.kind(), *c.error);
+    }
+    EXPECT_EQ(fake.invocationCount(), c.runs);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(WineProcessProbe, LostRace,
+                         testing::Values(RaceCase{"OnceThenLists", 1, std::nullopt, 2},
+                                         RaceCase{"TwiceThenLists", 2, std::nullopt, 3},
+                                         RaceCase{"EveryTime", 1000,
+                                                  WineProcessProbeErrorKind::failed, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WineProcessProbeTest, AllTriesShareTheOneTimeOut) {
+    // Each run takes at least 0.8 s: after two runs and a pause, less than the pause is left of
+    // 2 s, so a third run would mean that each try had a time-out of its own. A slower machine
+    // only makes fewer runs.
+    auto fake = wineLosingTheRace(1000, "sleep 0.8\n");
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), 2.0),
+                 WineProcessProbeError);
+    EXPECT_LE(fake.invocationCount(), 2u);
+    EXPECT_EQ(leftovers(), QStringList());
+}
 
 TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
     auto fake = wine({.standardOutput = processList});

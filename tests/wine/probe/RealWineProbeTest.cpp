@@ -4,6 +4,7 @@
 #include "engine/probe/WineProcessProbe.h"
 #include "wine/support/RealWineTest.h"
 
+#include <QFile>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -96,6 +97,22 @@ TEST_F(RealWineProbeTest, AfterAStopNothingOfOursRunsAndTheBottleStartsCold) {
     const auto snapshot = probe();
     EXPECT_FALSE(snapshot.steamIsRunning()) << names(snapshot).toStdString();
     EXPECT_FALSE(snapshot.truckGameIsRunning()) << names(snapshot).toStdString();
+    EXPECT_TRUE(snapshot.executables().contains(QStringLiteral("winedbg.exe")))
+        << names(snapshot).toStdString();
+    EXPECT_EQ(BottleLaunchMode::normalLaunch(snapshot), BottleLaunchMode::coldStart);
+}
+
+// Debian's Wine keeps the name of the bottle's server folder in the prefix's file "wineserver".
+// A wine that starts while another one is still writing it reads it empty, removes it, says so
+// and ends with status 1: the probe asks again and gets the list.
+TEST_F(RealWineProbeTest, AServerFolderNameStillBeingWrittenIsWaitedFor) {
+    const QString name = realBottle->path() + QStringLiteral("/wineserver");
+    QFile::remove(name);
+    test::writeFile(name);
+    // Any other mode makes Wine replace the file quietly, and nothing is tested.
+    ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::ReadOwner));
+
+    const auto snapshot = probe();
     EXPECT_TRUE(snapshot.executables().contains(QStringLiteral("winedbg.exe")))
         << names(snapshot).toStdString();
     EXPECT_EQ(BottleLaunchMode::normalLaunch(snapshot), BottleLaunchMode::coldStart);
