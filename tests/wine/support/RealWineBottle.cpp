@@ -86,6 +86,7 @@ RealWineBottle::RealWineBottle(QString path, QString home, QString documents, QS
     : m_path(std::move(path)), m_home(std::move(home)), m_documents(std::move(documents)),
       m_temporary(std::move(temporary)) {
     copyPrefix();
+    nameServerFolder();
     mapUserFolders();
     QFile conf(BottleLayout::configurationFile(m_path));
     if (!conf.open(QIODevice::WriteOnly))
@@ -119,6 +120,17 @@ void RealWineBottle::copyPrefix() const {
         else
             fs::copy_file(it->path(), target);
     }
+}
+
+// Debian's Wine keeps the name of a bottle's server folder in the prefix's file "wineserver",
+// written by the first Wine program of the bottle. Two programs that start together in a bottle
+// without it race: the one that reads the file while the other is still writing it removes it
+// and ends, and the next program names a second folder and starts a second server. That server
+// sees none of the first one's programs, and wineserver -k reaches only one of the two. The
+// prefix the bottles are made from has no such file, so that each bottle names a folder of its
+// own; a lone wineserver -k, which finds no server, names it here, before a test starts anything.
+void RealWineBottle::nameServerFolder() const {
+    runQuietly(RealWine::wineServer(), {QStringLiteral("-k")}, environment(), 60 * 1000);
 }
 
 // The prefix was made in a home of its own; the bottle's user folders lead to this test's.

@@ -74,6 +74,7 @@ public:
 
 private:
     void copyPrefix() const;
+    void nameServerFolder() const;
     void mapUserFolders() const;
 
     QString m_path, m_home, m_documents, m_temporary;
