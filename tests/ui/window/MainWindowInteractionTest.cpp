@@ -315,5 +315,49 @@ TEST_F(MainWindowInteractionTest, SettingsCommandSwitchesThePageBehindASheet) {
     EXPECT_TRUE(driver.shell().showMicrophoneIntro());
 }
 
+// The activity card makes its last attempt and its history group only once
+// there is something to show; the group opens by its header and is still
+// open when it comes back after the switch went off and on.
+TEST_F(MainWindowInteractionTest, TheActivityCardMakesItsHistoryOnceThereIsOneAndKeepsItOpen) {
+    const auto made = [&](const char* type, bool onlyShown) {
+        return driver
+            .items([&](QQuickItem* item) {
+                return QString::fromLatin1(item->metaObject()->className())
+                           .startsWith(QLatin1String(type)) &&
+                       (!onlyShown || test::driver_detail::shown(item));
+            })
+            .size();
+    };
+    const auto finishTwo = [&] {
+        for (int i = 0; i < 2; ++i) {
+            driver.activity.begin(GameKind::ets2);
+            driver.activity.finish(LaunchStage::finished);
+        }
+        // A look at the window lays it out as its next frame would.
+        driver.picture();
+    };
+    open();
+    EXPECT_EQ(made("SessionRowView", false), 0) << "nothing recorded, no row is made";
+    EXPECT_EQ(made("SessionHistoryView", false), 0) << "no history, no group is made";
+
+    driver.activity.setKeepHistory(true);
+    finishTwo();
+    EXPECT_EQ(made("SessionRowView", true), 1) << "the last attempt only, the group closed";
+    QQuickItem* header = driver.named(QStringLiteral("historyGroup"));
+    ASSERT_NE(header, nullptr);
+    driver.click(header);
+    const qsizetype open = made("SessionRowView", true);
+    EXPECT_EQ(open, 1 + driver.activity.history().size()) << "the header opens the group";
+
+    driver.activity.setKeepHistory(false);
+    driver.picture();
+    EXPECT_EQ(driver.named(QStringLiteral("historyGroup")), nullptr);
+    driver.activity.setKeepHistory(true);
+    finishTwo();
+    ASSERT_NE(driver.named(QStringLiteral("historyGroup")), nullptr);
+    EXPECT_EQ(made("SessionRowView", true), 1 + driver.activity.history().size())
+        << "the group comes back open";
+}
+
 } // namespace
 } // namespace hn

@@ -44,10 +44,15 @@ Panel {
             })
     }
 
-    SessionRowView {
+    // The last attempt, made only while it is shown.
+    ViewLoader {
         width: parent.width
-        visible: card.activity.hasLatest
-        row: card.activity.latest
+        active: card.activity.hasLatest
+        visible: active
+        view: "SessionRowView.qml"
+        properties: ({
+                row: Qt.binding(() => card.activity.latest)
+            })
     }
 
     Text {
@@ -73,52 +78,21 @@ Panel {
         wrapMode: Text.WordWrap
     }
 
-    // The earlier attempts, behind a header that opens and closes them.
-    Column {
+    // The earlier attempts, made only while they are shown.
+    ViewLoader {
+        id: history
         width: parent.width
-        visible: card.activity.showsHistory
-        spacing: 5
-        Pressable {
-            objectName: "historyGroup"
-            text: card.activity.previousText
-            focusRadius: 4
-            implicitWidth: header.implicitWidth
-            implicitHeight: header.implicitHeight
-            onClicked: card.historyExpanded = !card.historyExpanded
-            Row {
-                id: header
-                spacing: 6
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "chevron.down"
-                    size: 10
-                    rotation: card.historyExpanded ? 0 : -90
-                    color: LauncherStyle.muted
-                }
-                Text {
-                    textFormat: Text.PlainText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.activity.previousText
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    color: LauncherStyle.text
-                }
-            }
-        }
-        Column {
-            id: earlier
-            width: parent.width
-            visible: card.historyExpanded
-            leftPadding: 16
-            Repeater {
-                model: card.historyExpanded ? card.activity.history : []
-                delegate: SessionRowView {
-                    required property var modelData
-                    width: earlier.width - 16
-                    topPadding: 5
-                    bottomPadding: 5
-                    row: modelData
-                }
+        active: card.activity.showsHistory
+        visible: active
+        view: "SessionHistoryView.qml"
+        properties: ({
+                activity: card.activity,
+                expanded: Qt.binding(() => card.historyExpanded)
+            })
+        Connections {
+            target: history.item
+            function onToggled() {
+                card.historyExpanded = !card.historyExpanded;
             }
         }
     }
