@@ -100,11 +100,21 @@ Panel {
     Item {
         width: parent.width
         implicitHeight: Math.max(last.implicitHeight, clear.implicitHeight)
-        QuietButton {
+        // The last failure's report, made only while there is one.
+        ViewLoader {
             id: last
-            visible: card.activity.hasFailure
-            text: card.activity.lastReportText
-            onClicked: card.activity.openLastReport()
+            active: card.activity.hasFailure
+            visible: active
+            view: "QuietButton.qml"
+            properties: ({
+                    text: Qt.binding(() => card.activity.lastReportText)
+                })
+            Connections {
+                target: last.item
+                function onClicked() {
+                    card.activity.openLastReport();
+                }
+            }
         }
         QuietButton {
             id: clear
