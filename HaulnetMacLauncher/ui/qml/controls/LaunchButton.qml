@@ -24,11 +24,16 @@ Pressable {
     Row {
         anchors.centerIn: parent
         spacing: 10
-        Spinner {
+        // Made only while the button is busy.
+        ViewLoader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: button.busy
-            size: 14
-            color: LauncherStyle.background
+            active: button.busy
+            visible: active
+            view: "Spinner.qml"
+            properties: ({
+                    size: 14,
+                    color: LauncherStyle.background
+                })
         }
         Icon {
             anchors.verticalCenter: parent.verticalCenter
