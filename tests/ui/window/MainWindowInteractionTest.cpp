@@ -60,6 +60,16 @@ protected:
         return brightest;
     }
     bool looksHeld(int now, int idle) { return now < idle * 3 / 4; }
+    // How many items of the view `type` the window holds (shown ones only, or all).
+    qsizetype made(const char* type, bool onlyShown) {
+        return driver
+            .items([&](QQuickItem* item) {
+                return QString::fromLatin1(item->metaObject()->className())
+                           .startsWith(QLatin1String(type)) &&
+                       (!onlyShown || test::driver_detail::shown(item));
+            })
+            .size();
+    }
     int count(const QStringList& calls, const char* call) {
         return int(calls.count(QString::fromLatin1(call)));
     }
@@ -315,19 +325,34 @@ TEST_F(MainWindowInteractionTest, SettingsCommandSwitchesThePageBehindASheet) {
     EXPECT_TRUE(driver.shell().showMicrophoneIntro());
 }
 
+// The start makes none of the games page's parts that it does not show; each
+// is made once it shows.
+TEST_F(MainWindowInteractionTest, TheStartMakesNoPartOfTheGamesPageThatItDoesNotShow) {
+    open();
+    EXPECT_EQ(made("SessionRowView", false), 0) << "nothing recorded, no row is made";
+    EXPECT_EQ(made("SessionHistoryView", false), 0) << "no history, no group is made";
+    EXPECT_EQ(made("Spinner", false), 0) << "the launch button is not busy";
+    const QString report = L(QStringLiteral("report.last"));
+    const auto reportButtons = [&] {
+        return driver.items([&](QQuickItem* item) { return item->property("text") == report; });
+    };
+    EXPECT_TRUE(reportButtons().isEmpty()) << "no failure, no report button";
+
+    driver.activity.begin(GameKind::ets2);
+    driver.activity.finish(LaunchStage::failed, QStringLiteral("steam"));
+    driver.activity.capture(QStringLiteral("launch_failed"));
+    driver.picture();
+    EXPECT_EQ(made("SessionRowView", true), 1) << "the failed attempt is the last one";
+    QQuickItem* button = driver.control(report);
+    ASSERT_NE(button, nullptr) << "the failure's report button shows";
+    driver.click(button);
+    EXPECT_NE(driver.named(QStringLiteral("reportSend")), nullptr) << "and opens the report";
+}
+
 // The activity card makes its last attempt and its history group only once
 // there is something to show; the group opens by its header and is still
 // open when it comes back after the switch went off and on.
 TEST_F(MainWindowInteractionTest, TheActivityCardMakesItsHistoryOnceThereIsOneAndKeepsItOpen) {
-    const auto made = [&](const char* type, bool onlyShown) {
-        return driver
-            .items([&](QQuickItem* item) {
-                return QString::fromLatin1(item->metaObject()->className())
-                           .startsWith(QLatin1String(type)) &&
-                       (!onlyShown || test::driver_detail::shown(item));
-            })
-            .size();
-    };
     const auto finishTwo = [&] {
         for (int i = 0; i < 2; ++i) {
             driver.activity.begin(GameKind::ets2);
@@ -337,9 +362,6 @@ TEST_F(MainWindowInteractionTest, TheActivityCardMakesItsHistoryOnceThereIsOneAn
         driver.picture();
     };
     open();
-    EXPECT_EQ(made("SessionRowView", false), 0) << "nothing recorded, no row is made";
-    EXPECT_EQ(made("SessionHistoryView", false), 0) << "no history, no group is made";
-
     driver.activity.setKeepHistory(true);
     finishTwo();
     EXPECT_EQ(made("SessionRowView", true), 1) << "the last attempt only, the group closed";
