@@ -332,6 +332,13 @@ TEST_F(MainWindowInteractionTest, TheStartMakesNoPartOfTheGamesPageThatItDoesNot
     EXPECT_EQ(made("SessionRowView", false), 0) << "nothing recorded, no row is made";
     EXPECT_EQ(made("SessionHistoryView", false), 0) << "no history, no group is made";
     EXPECT_EQ(made("Spinner", false), 0) << "the launch button is not busy";
+    EXPECT_LE(driver
+                  .items([](QQuickItem* item) {
+                      return item->objectName() == QLatin1String("focusRing");
+                  })
+                  .size(),
+              1)
+        << "a focus ring for the focused control only";
     const QString report = L(QStringLiteral("report.last"));
     const auto reportButtons = [&] {
         return driver.items([&](QQuickItem* item) { return item->property("text") == report; });

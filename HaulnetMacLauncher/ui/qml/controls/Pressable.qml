@@ -27,18 +27,25 @@ Item {
     }
 
     // Where the keyboard focus is: a ring in the accent colour just outside
-    // the control, over whatever the control draws.
-    Rectangle {
-        objectName: "focusRing"
+    // the control, over whatever the control draws; made only while the
+    // control has the focus. The Loader makes it in a context of its own,
+    // from where it reaches the control by its id, which the linter cannot
+    // follow into a component.
+    // qmllint disable unqualified
+    Loader {
         anchors.fill: parent
         anchors.margins: -3
         z: 1
-        visible: control.activeFocus
-        radius: control.focusRadius + 3
-        color: "transparent"
-        border.color: LauncherStyle.amber
-        border.width: 2
+        active: control.activeFocus
+        sourceComponent: Rectangle {
+            objectName: "focusRing"
+            radius: control.focusRadius + 3
+            color: "transparent"
+            border.color: LauncherStyle.amber
+            border.width: 2
+        }
     }
+    // qmllint enable unqualified
 
     MouseArea {
         id: pointer
