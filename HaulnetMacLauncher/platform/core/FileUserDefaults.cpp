@@ -345,12 +345,7 @@ std::optional<QVariantMap> FileUserDefaults::keep(const QVariantMap& changes) {
             fail(QStringLiteral("the settings file is unusable (%1) and could not be moved aside")
                      .arg(current.unreadable.join(QStringLiteral("; "))));
         QVariantMap contents = current.values;
-        for (auto it = changes.begin(); it != changes.end(); ++it) {
-            if (it.value().isValid())
-                contents.insert(it.key(), it.value());
-            else
-                contents.remove(it.key());
-        }
+        applyChanges(contents, changes);
         AtomicFile::write(m_path, encode(contents), S_IRUSR | S_IWUSR);
         return contents;
     } catch (const std::runtime_error& e) {

@@ -5,9 +5,8 @@
 #include <utility>
 
 namespace hn {
-namespace {
 
-void apply(QVariantMap& values, const QVariantMap& changes) {
+void MemoryUserDefaults::applyChanges(QVariantMap& values, const QVariantMap& changes) {
     for (auto it = changes.begin(); it != changes.end(); ++it) {
         if (it.value().isValid())
             values.insert(it.key(), it.value());
@@ -15,8 +14,6 @@ void apply(QVariantMap& values, const QVariantMap& changes) {
             values.remove(it.key());
     }
 }
-
-} // namespace
 
 MemoryUserDefaults::MemoryUserDefaults(const QVariantMap& initial) {
     for (auto it = initial.begin(); it != initial.end(); ++it)
@@ -53,7 +50,7 @@ void MemoryUserDefaults::change(const QVariantMap& changes) {
     }
     if (effective.isEmpty())
         return;
-    apply(m_values, effective);
+    applyChanges(m_values, effective);
     if (m_batchDepth > 0) {
         m_batchChanges.insert(effective);
         return;

@@ -38,6 +38,8 @@ protected:
     void replaceContents(QVariantMap contents);
     // Changes to keep with the next change that can be kept.
     void keepLater(const QVariantMap& changes);
+    // Applies `changes` to `values`: a valid value is set, an invalid one removes its key.
+    static void applyChanges(QVariantMap& values, const QVariantMap& changes);
 
 private:
     void change(const QVariantMap& changes);
