@@ -88,6 +88,9 @@ TEST(ConsoleDecoder, RemovesTerminalControlSequencesAlsoWhenAReadSplitsThem) {
          QString::fromUtf8("\xc5\x91")},
         {"CR before a sequence still pairs with LF", {"a\r\x1b[K", "\nb"}, "a\nb"},
         {"unfinished sequence at the end", {"a\x1b[3"}, "a"},
+        // The lowest and the highest final byte of a CSI sequence.
+        {"CSI ended by @", {"a\x1b[@b"}, "ab"},
+        {"CSI ended by ~", {"a\x1b[3~b"}, "ab"},
     };
     expectDecoded(cases);
 }
