@@ -253,6 +253,8 @@ TEST(PathLines, APathBreaksAfterItsSeparatorsAndLosesItsMiddleOnlyWhenTwoLinesAr
         // A name longer than a line is cut inside: its end is shown.
         {"/Games/AmericanTruckSimulator", 12, "/Games/\n…ckSimulator"},
         {"NoSeparatorsAtAll", 10, "NoSeparato\nrsAtAll"},
+        // The separator a line starts with is no place to break it: no line of just "/".
+        {"/VeryLongFolderName/x", 10, "/VeryLongF\n…/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + std::string(" in ") + std::to_string(c.characters));
