@@ -352,6 +352,26 @@ TEST_F(StandardUpdaterTest, ChecksOnItsOwnWhileAutomaticChecksAreOnAndKeepsTheTi
     EXPECT_LE(last.secsTo(QDateTime::currentDateTimeUtc()), 60);
 }
 
+// A check the updater made on its own that could not reach the feed ends quietly: the failure
+// goes to the delegate and the log, and no window comes up over what the user is doing.
+TEST_F(StandardUpdaterTest, AScheduledCheckThatFailsShowsNothing) {
+    server.serve("/appcast.xml", testkit::Response::text("gone", 404));
+    defaults.setValue(StandardUpdater::automaticKey, true);
+    StandardUpdaterSetup setup;
+    setup.bundlePath = QString::fromStdString(running.string());
+    setup.ssl = trusting(server);
+    setup.defaults = &defaults;
+    setup.firstCheckDelay = std::chrono::milliseconds(1);
+    auto owned = std::make_unique<ScriptedUser>();
+    const ScriptedUser& quiet = *owned;
+    StandardUpdaterController scheduled(delegate, std::move(owned), setup);
+    scheduled.startUpdater();
+    ASSERT_TRUE(spinUntil([this] { return !delegate.finished.empty(); }));
+    EXPECT_EQ(server.requestCount("/appcast.xml"), 1u);
+    ASSERT_TRUE(delegate.finished.front()) << "the cycle ended with the failure";
+    EXPECT_EQ(quiet.shown, QStringList());
+}
+
 // What earlier runs left beside the bundle (an update folder of a run that ended in the
 // middle, an old bundle that could not be removed) goes when the updater starts; what is not
 // ours stays.
