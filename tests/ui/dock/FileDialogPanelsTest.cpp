@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -103,6 +104,9 @@ TEST(FileDialogPanels, ASaveNameTypedWithoutItsSuffixAsksBeforeTheFileWithItIsRe
         SCOPED_TRACE(c.typed);
         QFileDialog dialog;
         FileDialogPanels::prepareSave(dialog, QStringLiteral("Proposed"), c.type);
+        // The desktop's panels (none here, offscreen) check the bare name and add the suffix
+        // after they returned, so they would replace the file without asking.
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
         dialog.setDirectory(folder.path());
         ShownPanel panel(dialog);
         panel.typeAndReturn(QString::fromLatin1(c.typed));
@@ -143,6 +147,17 @@ TEST(FileDialogPanels, AFolderPanelShowsItsMessageAboveItsListAndReturnsTheChose
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
     ASSERT_NE(list, nullptr);
     EXPECT_LT(shown.constFirst()->mapTo(&dialog, QPoint()).y(), list->mapTo(&dialog, QPoint()).y());
+    // The message has a row of its own: it covers nothing of the panel's first row.
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    ASSERT_NE(grid, nullptr);
+    const QRect messagePlace = shown.constFirst()->geometry();
+    for (int i = 0; i < grid->count(); ++i) {
+        QLayoutItem* item = grid->itemAt(i);
+        if (item->widget() == shown.constFirst() || item->geometry().isEmpty())
+            continue;
+        EXPECT_FALSE(item->geometry().intersects(messagePlace))
+            << "item " << i << " lies under the message";
+    }
 
     panel.typeAndReturn(bottle);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
