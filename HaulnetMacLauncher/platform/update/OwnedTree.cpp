@@ -1,6 +1,7 @@
 #include "platform/update/OwnedTree.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -50,9 +51,7 @@ bool listNames(int fd, QList<QByteArray>& names) {
     return true;
 }
 
-// Whether `gid` is the group of the user alone that systems with a group per user make: named
-// after the user, and listing nobody. A group that many accounts have as their first one
-// ("users", "staff") lists none of them either, so an empty list alone says nothing.
+// Whether `gid` is the group of the user alone that systems with a group per user make.
 bool isUsersOwnGroup(gid_t gid) {
     if (gid != ::getgid())
         return false;
@@ -61,14 +60,15 @@ bool isUsersOwnGroup(gid_t gid) {
     group* group = nullptr;
     if (::getgrgid_r(gid, &groupEntry, buffer, sizeof buffer, &group) != 0 || !group)
         return false;
-    if (group->gr_mem != nullptr && group->gr_mem[0] != nullptr)
-        return false;
+    QByteArrayList members;
+    for (char** member = group->gr_mem; member && *member; ++member)
+        members << QByteArray(*member);
     const QByteArray groupName(group->gr_name);
     passwd userEntry{};
     passwd* user = nullptr;
     if (::getpwuid_r(::getuid(), &userEntry, buffer, sizeof buffer, &user) != 0 || !user)
         return false;
-    return groupName == user->pw_name;
+    return isGroupOfTheUserAlone(groupName, members, QByteArray(user->pw_name));
 }
 
 // Whether an account other than the user (and the system's) may add, rename or remove the
@@ -117,6 +117,13 @@ bool removeEntries(int fd, int depth) {
 }
 
 } // namespace
+
+bool isGroupOfTheUserAlone(const QByteArray& groupName, const QByteArrayList& members,
+                           const QByteArray& userName) {
+    // A group that many accounts have as their first one ("users", "staff") lists none of them
+    // either, so an empty list alone says nothing.
+    return members.isEmpty() && groupName == userName;
+}
 
 bool remove(const QString& path) {
     const QFileInfo entry(path);

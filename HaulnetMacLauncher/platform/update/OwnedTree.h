@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,5 +22,10 @@ bool remove(const QString& path);
 // used. A group of the user's own, named after the user and listing nobody, as systems with a
 // group per user make it, is the user alone; a group many accounts start in is not.
 std::optional<QStringList> folders(const QString& folder);
+
+// Whether the group named `groupName` with the listed `members` is the user's own group, as
+// systems with a group per user make it: named after the user, and listing nobody.
+bool isGroupOfTheUserAlone(const QByteArray& groupName, const QByteArrayList& members,
+                           const QByteArray& userName);
 
 } // namespace hn::OwnedTree

@@ -4,6 +4,7 @@
 #include "platform/update/BundleSwap.h"
 #include "support/UpdateFixture.h"
 
+#include <algorithm>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace hn {
 namespace {
@@ -44,6 +46,64 @@ TEST(OwnedTree, RemovesTheTreeAndItsLinksWithoutFollowingThem) {
     EXPECT_TRUE(OwnedTree::remove(qt(tree)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
     EXPECT_TRUE(elsewhere.intact());
+}
+
+// An entry that can't be removed keeps only itself: every other entry of the tree still goes,
+// whatever the order the folder lists them in.
+TEST(OwnedTree, AnEntryThatCannotBeRemovedKeepsOnlyItself) {
+    testkit::TemporaryDirectory home;
+    const fs::path tree = home.path() / "Apps/.Launcher.app.update-a1B2c3";
+    const bool root = ::getuid() == 0;
+    std::vector<fs::path> stuck;
+    for (int i = 0; i < 8; ++i) {
+        const fs::path kept = tree / ("kept-" + std::to_string(i));
+        writeFile(kept / "inside.txt", "x");
+        // Another account's folder is never entered; a folder of the user's that they may not
+        // write keeps what is in it (both as the system enforces it for whoever runs).
+        if (root)
+            ASSERT_EQ(::chown(kept.c_str(), kAnotherAccount, kAnotherAccount), 0);
+        else
+            fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_exec);
+        stuck.push_back(kept);
+    }
+    for (int i = 0; i < 8; ++i)
+        writeFile(tree / ("gone-" + std::to_string(i) + ".txt"), "x");
+    // The folder lists a removable entry after one that stays.
+    bool stuckSeen = false, removableAfter = false;
+    for (const auto& entry : fs::directory_iterator(tree)) {
+        const bool isStuck = entry.path().filename().string().starts_with("kept-");
+        stuckSeen = stuckSeen || isStuck;
+        removableAfter = removableAfter || (stuckSeen && !isStuck);
+    }
+    ASSERT_TRUE(removableAfter);
+
+    EXPECT_FALSE(OwnedTree::remove(qt(tree)));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tree))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"kept-0", "kept-1", "kept-2", "kept-3", "kept-4",
+                                              "kept-5", "kept-6", "kept-7"}));
+    for (const fs::path& kept : stuck)
+        fs::permissions(kept, fs::perms::owner_all);
+}
+
+// Only a group named after the user that lists nobody is the user's alone.
+TEST(OwnedTree, OnlyAGroupNamedAfterTheUserThatListsNobodyIsTheUsersAlone) {
+    const struct {
+        const char* group;
+        QByteArrayList members;
+        bool alone;
+    } cases[] = {
+        {"alice", {}, true},
+        {"alice", {"bob"}, false},
+        {"users", {}, false},
+        {"staff", {"alice"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group + (" listing " + c.members.join(',').toStdString()));
+        EXPECT_EQ(OwnedTree::isGroupOfTheUserAlone(c.group, c.members, "alice"), c.alone);
+    }
 }
 
 // The sweep lists a leftover, and another account that may write the folder swaps it before
