@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -268,6 +269,30 @@ TEST_F(DownloaderTest, ABodyPastItsContentLengthOrTheCeilingIsCutOffThere) {
             EXPECT_NE(log.text().find(c.error), std::string::npos) << log.text();
         }
     }
+}
+
+// A body that goes on past its Content-Length is refused at the first byte past it, not read on
+// to its end: here the server sends a little more and then holds the connection open, so a
+// download that read on would wait for the stall time-out before it told anything.
+TEST_F(DownloaderTest, ABodyPastItsContentLengthIsRefusedWithoutWaitingForItsEnd) {
+    net.stallTimeoutSeconds = 600;
+    testkit::Response answer;
+    answer.body = std::string(40'001, 'b');
+    answer.stallAfterBytes = 40'000;
+    answer.chunked = true;
+    answer.headers = {{"Content-Length", "1000"}};
+    server.serve("/files/long.scs", answer);
+    entries = {{"/files/long.scs", (folder.path() / "long.scs").string(), md5Of(answer.body)}};
+    auto done = std::async(std::launch::async, [this] { return download(); });
+    const bool told = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!told)
+        server.stop(); // ends the held connection, so the download returns
+    EXPECT_TRUE(told) << "the download waited for the rest of the body";
+    EXPECT_FALSE(done.get());
+    EXPECT_NE(log.text().find("the body is longer than its Content-Length of 1000 bytes"),
+              std::string::npos)
+        << log.text();
+    EXPECT_FALSE(fs::exists(folder.path() / "long.scs"));
 }
 
 // A body is written beside its file and moved into place only once its MD5 matches: a
