@@ -73,10 +73,16 @@ TEST(AppcastFeed, LeavesOutItemsThatCannotBeInstalled) {
     }
     const QByteArray other = "<item><sparkle:os>windows</sparkle:os>" + fullItem.mid(6);
     EXPECT_TRUE(AppcastFeed::parse(feed(other + fullItem)).size() == 1u);
-    const QByteArray mac = "<item><enclosure url=\"https://u.example/a.zip\" length=\"5\" "
-                           "sparkle:version=\"7\" sparkle:edSignature=\"AA==\" "
-                           "sparkle:os=\"macos\"/></item>";
-    EXPECT_TRUE(AppcastFeed::parse(feed(mac + fullItem)).size() == 2u);
+    // The system's name in any case, and with the spaces around it that a hand-written feed
+    // may have, is this one.
+    for (const char* system : {"macos", "macOS", "MACOS", " macos "}) {
+        SCOPED_TRACE(system);
+        const QByteArray mac = QByteArray("<item><enclosure url=\"https://u.example/a.zip\" "
+                                          "length=\"5\" sparkle:version=\"7\" "
+                                          "sparkle:edSignature=\"AA==\" sparkle:os=\"") +
+                               system + "\"/></item>";
+        EXPECT_TRUE(AppcastFeed::parse(feed(mac + fullItem)).size() == 2u);
+    }
 }
 
 TEST(AppcastFeed, RefusesHostileOrBrokenDocumentsWithinItsBounds) {
