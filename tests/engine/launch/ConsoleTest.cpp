@@ -91,6 +91,10 @@ TEST(ConsoleDecoder, RemovesTerminalControlSequencesAlsoWhenAReadSplitsThem) {
         // The lowest and the highest final byte of a CSI sequence.
         {"CSI ended by @", {"a\x1b[@b"}, "ab"},
         {"CSI ended by ~", {"a\x1b[3~b"}, "ab"},
+        // A space is an intermediate byte (the cursor's shape, the 7-bit controls).
+        {"CSI with a space", {"a\x1b[2 qb"}, "ab"},
+        {"ESC with a space", {"a\x1b Fb"}, "ab"},
+        {"a title ended by the ESC of a new sequence", {"\x1b]0;t\x1b[0mb"}, "b"},
     };
     expectDecoded(cases);
 }

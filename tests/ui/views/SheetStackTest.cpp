@@ -3,6 +3,7 @@
 #include "ui/support/UiTestApp.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace hn {
@@ -38,6 +39,21 @@ TEST(SheetStack, EachShownSheetHasItsLevelAndTheOneThatWentLiesAtTheBase) {
     EXPECT_EQ(stack.front(), &back);
     EXPECT_EQ(stack.level(&front), 1);
     EXPECT_EQ(stack.level(&back), 2);
+}
+
+// Raising the sheet in front, or none, changes nothing, so nothing is drawn again.
+TEST(SheetStack, RaisingTheFrontSheetOrNoneChangesNothing) {
+    test::uiTestApp();
+    QQuickItem back, front;
+    SheetStack stack;
+    stack.raise(&back);
+    stack.raise(&front);
+    QSignalSpy changes(&stack, &SheetStack::changed);
+    stack.raise(&front);
+    stack.raise(nullptr);
+    stack.remove(nullptr);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(stack.shown(), (QList<QQuickItem*>{&back, &front}));
 }
 
 // A sheet destroyed while shown (its window went) leaves the stack.
