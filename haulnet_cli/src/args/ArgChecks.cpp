@@ -107,7 +107,8 @@ void checkDesktopSize(Args& args) {
     if (!width || !height) {
         throw FatalError("Invalid desktop width or height (" + size + ")");
     }
-    if (*width < 1024 || *height < 768) {
+    // 720 high lets the 16:9 sizes the launcher offers (1280x720 first) through as chosen.
+    if (*width < 1024 || *height < 720) {
         logInfo(format("Desktop size (%s) is too small, setting size to 1024x768.", size.c_str()));
         args.wine_desktop = "1024x768";
     }
@@ -161,7 +162,7 @@ void check_args_errors(Context& context, const AccountDetector& detectAccount) {
         if (args.prefixdir && (*args.prefixdir == context.dir.default_prefixdir("ets2") ||
                                *args.prefixdir == context.dir.default_prefixdir("ats"))) {
             logDebug("Prefix directory is the default while using Wine,\n"
-                      "making sure it's the same directory as Proton");
+                     "making sure it's the same directory as Proton");
             args.prefixdir = joinPath(*args.prefixdir, "pfx");
         }
         args.check_windows_steam = true;

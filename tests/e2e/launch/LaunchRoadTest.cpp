@@ -7,6 +7,7 @@
 #include "e2e/support/WholeProgramTest.h"
 #include "engine/graphics/CompatibilityProfile.h"
 #include "engine/model/LauncherModel.h"
+#include "engine/profile/GameProfile.h"
 #include "engine/profile/WindowPreferences.h"
 #include "engine/session/SessionActivity.h"
 #include "kit/BuildPaths.h"
@@ -147,6 +148,26 @@ TEST_F(LaunchRoadTest, ALaunchUpdatesTheModStartsTheGameAndEndsWhenItCloses) {
     EXPECT_EQ(env.at("WINEMSYNC"), "1");
     EXPECT_EQ(env.at("CX_GRAPHICS_BACKEND"), "d3dmetal");
     EXPECT_EQ(env.at("XDG_DATA_HOME"), m->applicationDataDirectory().toStdString());
+}
+
+// The profile card's sizes are the only ones a user can pick; each one reaches wine as picked,
+// none is turned into another by the tool.
+TEST_F(LaunchRoadTest, EverySizeTheProfileCardOffersReachesWineAsPicked) {
+    scriptWine(loadingGame);
+    for (const QString& size : GameProfile::sizes()) {
+        SCOPED_TRACE(size.toStdString());
+        QFile::remove(seenFile());
+        auto m = model();
+        m->windowPreferences().setHideOnLaunch(true);
+        m->setDesktopSize(size);
+        const std::size_t before = gameStarts().size();
+        launch(*m);
+
+        const auto starts = gameStarts();
+        ASSERT_EQ(starts.size(), before + 1);
+        EXPECT_EQ(starts.back().arguments.at(1), "/desktop=Haulnet," + size.toStdString());
+        EXPECT_FALSE(m->logText().contains("too small")) << m->logText().toStdString();
+    }
 }
 
 TEST_F(LaunchRoadTest, AStartThatFreezesIsRestartedThreeTimesAndThenGivenUp) {
