@@ -46,7 +46,9 @@ std::string portIn(const char* name) {
 
 // The test build only: every host is 127.0.0.1, on the port the whole-program test's server
 // took from the system, and that server's certificate authority is trusted. Tests that run
-// side by side each have a server of their own, so neither is fixed when the tool is built.
+// side by side each have a server of their own, so neither is fixed when the tool is built;
+// nor is the key that signs the releases such a test serves (HN_TEST_RELEASE_PUBLIC_KEY, when
+// set, in place of the built-in one).
 bool pointAtTheTestServer(hn::cli::BuildSettings& build) {
     const std::string port = portIn("HN_TEST_HTTPS_PORT");
     const char* ca = std::getenv("HN_TEST_CA_FILE");
@@ -60,6 +62,8 @@ bool pointAtTheTestServer(hn::cli::BuildSettings& build) {
           &build.hosts.failoverHost, &build.hosts.apiHost, &build.hosts.contentHost})
         *host += ":" + port;
     build.extraCaFile = ca;
+    if (const char* key = std::getenv("HN_TEST_RELEASE_PUBLIC_KEY"); key && *key)
+        build.releasePublicKey = key;
     return true;
 }
 #endif

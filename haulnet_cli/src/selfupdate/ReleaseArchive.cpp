@@ -13,10 +13,14 @@ void ReleaseArchive::check(const std::string& folder) const {
     for (const auto& name : archive_.memberNames()) {
         const std::filesystem::path path(name);
         auto first = path.begin();
-        while (first != path.end() && *first == ".") {
+        while (first != path.end() && (*first == "." || first->empty())) {
             ++first;
         }
-        if (first == path.end() || *first != top_) {
+        // "./" alone is the folder the archive was packed from (`tar -C staging .`).
+        if (first == path.end()) {
+            continue;
+        }
+        if (*first != top_) {
             throw ArchiveError("Unexpected member " + name + " outside " + top_);
         }
     }

@@ -177,20 +177,22 @@ void moveTree(const fs::path& from, const fs::path& to) {
     fs::remove(from);
 }
 
-// Moves the unpacked release `top` below `unpacked` over the installed tool. RELEASE marks a
-// finished update, so it is held back until every other file is in place: a move that fails
-// on the way leaves the old RELEASE, and the next self-update installs the release again
-// instead of finding a half-installed tool up to date.
-void installTree(const fs::path& unpacked, const std::string& top, const fs::path& toolFolder) {
-    const fs::path release = unpacked / top / "RELEASE";
+// Moves the unpacked release `top` below `unpacked` over the installed tool in `programFolder`
+// (the program, and `_internal` with RELEASE and the data files). RELEASE marks a finished
+// update, so it is held back until every other file is in place: a move that fails on the way
+// leaves the old RELEASE, and the next self-update installs the release again instead of
+// finding a half-installed tool up to date.
+void installTree(const fs::path& unpacked, const std::string& top, const fs::path& programFolder) {
+    const fs::path releaseName = fs::path("_internal") / "RELEASE";
+    const fs::path release = unpacked / top / releaseName;
     const fs::path heldBack = unpacked / "RELEASE";
     const bool hasRelease = fs::exists(fs::symlink_status(release));
     if (hasRelease) {
         fs::rename(release, heldBack);
     }
-    moveTree(unpacked / top, toolFolder);
+    moveTree(unpacked / top, programFolder);
     if (hasRelease) {
-        moveFile(heldBack, toolFolder / "RELEASE");
+        moveFile(heldBack, programFolder / releaseName);
     }
 }
 
@@ -214,7 +216,10 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
     HttpsClient client(context.net);
     const std::string tag = fetchLatestTag(client, context.url);
 
+    // scriptdir is `_internal/haulnet_cli` beside the program, and RELEASE sits in `_internal`,
+    // where --version reads it; the release replaces the whole folder that holds the program.
     const fs::path toolFolder = fs::path(context.dir.scriptdir).parent_path();
+    const fs::path programFolder = toolFolder.parent_path();
     const auto local = readFirstLine((toolFolder / "RELEASE").string());
     if (!local) {
         throw FatalError("'RELEASE' file doesn't exist. Self update aborted.");
@@ -246,7 +251,7 @@ void perform_self_update(Context& context, const SelfUpdateSettings& settings) {
         throw FatalError(std::string("Failed to unpack release asset file: ") + error.what());
     }
     try {
-        installTree(unpacked.path(), top, toolFolder);
+        installTree(unpacked.path(), top, programFolder);
     } catch (const fs::filesystem_error& error) {
         throw FatalError("Failed to install the updated files: " + error.path1().string() + ": " +
                          systemErrorText(error) +

@@ -1,8 +1,10 @@
 #include "selfupdate/SelfUpdate.h"
 
+#include "archive/SafeArchive.h"
 #include "cli/CliTestSupport.h"
 #include "cli/TestArchive.h"
 #include "core/FatalError.h"
+#include "flow/VersionString.h"
 #include "kit/Ed25519KeyPair.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryDirectory.h"
@@ -24,20 +26,22 @@ std::string tarXz(const std::vector<Member>& members) {
 class SelfUpdateTest : public ::testing::Test {
 protected:
     SelfUpdateTest()
-        : tables({{"HOME", "/home/u"}}, (tool.path() / "haulnet_cli").string(),
+        : tables({{"HOME", "/home/u"}}, (tool.path() / "_internal/haulnet_cli").string(),
                  Hosts{.codeHost = "127.0.0.1:" + std::to_string(server.port())}) {
         tables.net.extraCaFile = server.caCertificatePath();
         installOldRelease();
         settings.publicKeyBase64 = key.publicKeyBase64();
     }
 
-    // The tool as installed before each update: release 1.2.3 and one data file.
+    // The tool's folder as installed before each update: the program, and release 1.2.3 with
+    // one data file in `_internal`.
     void installOldRelease() {
         for (const auto& entry : fs::directory_iterator(tool.path())) {
             fs::remove_all(entry.path());
         }
-        tool.writeFile("RELEASE", "1.2.3\n");
-        tool.writeFile("haulnet_cli/proton.json", "old");
+        tool.writeFile("haulnet-cli", "old program");
+        tool.writeFile("_internal/RELEASE", "1.2.3\n");
+        tool.writeFile("_internal/haulnet_cli/proton.json", "old");
     }
 
     void publish(const std::string& tag, const std::string& archive, const std::string& signature) {
@@ -113,9 +117,9 @@ TEST_F(SelfUpdateTest, OnlyANewerReleaseIsInstalled) {
         log.clear();
         const std::string installed = std::string(row.installed) + "\n";
         const std::string latest = std::string(row.latest) + "\n";
-        tool.writeFile("RELEASE", installed);
+        tool.writeFile("_internal/RELEASE", installed);
         const std::string archive =
-            tarXz({{"haulnet-cli-" + std::string(row.latest) + "/RELEASE", latest}});
+            tarXz({{"haulnet-cli-" + std::string(row.latest) + "/_internal/RELEASE", latest}});
         publish(row.latest, archive, key.signBase64(archive));
 
         std::string result = update();
@@ -124,7 +128,7 @@ TEST_F(SelfUpdateTest, OnlyANewerReleaseIsInstalled) {
         }
         EXPECT_EQ(result.substr(0, row.outcome.size()), row.outcome) << result;
         const bool installs = row.outcome == "(updated)";
-        EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), installs ? latest : installed);
+        EXPECT_EQ(test::readFile(tool.path() / "_internal/RELEASE"), installs ? latest : installed);
         if (!installs) {
             EXPECT_EQ(server.requestCount(), 1u); // the tag only, no archive
         }
@@ -133,20 +137,49 @@ TEST_F(SelfUpdateTest, OnlyANewerReleaseIsInstalled) {
 
 TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
     const std::string archive =
-        tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
-               {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
-               {"haulnet-cli-1.3.0/haulnet_cli/sub/tool.sh", "#!/bin/sh\n", "", 04755}});
+        tarXz({{"haulnet-cli-1.3.0/_internal/RELEASE", "1.3.0\n"},
+               {"haulnet-cli-1.3.0/_internal/haulnet_cli/proton.json", "new"},
+               {"haulnet-cli-1.3.0/_internal/haulnet_cli/sub/tool.sh", "#!/bin/sh\n", "", 04755}});
     publish("1.3.0", archive, key.signBase64(archive));
     ASSERT_EQ(update(), "(updated)");
-    EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.3.0\n");
-    EXPECT_EQ(test::readFile(tool.path() / "haulnet_cli/proton.json"), "new");
-    EXPECT_EQ(toolFiles(),
-              (std::vector<std::string>{"RELEASE", "haulnet_cli", "haulnet_cli/proton.json",
-                                        "haulnet_cli/sub", "haulnet_cli/sub/tool.sh"}));
-    const auto perms = fs::status(tool.path() / "haulnet_cli/sub/tool.sh").permissions();
+    EXPECT_EQ(test::readFile(tool.path() / "_internal/RELEASE"), "1.3.0\n");
+    EXPECT_EQ(test::readFile(tool.path() / "_internal/haulnet_cli/proton.json"), "new");
+    EXPECT_EQ(toolFiles(), (std::vector<std::string>{
+                               "_internal", "_internal/RELEASE", "_internal/haulnet_cli",
+                               "_internal/haulnet_cli/proton.json", "_internal/haulnet_cli/sub",
+                               "_internal/haulnet_cli/sub/tool.sh", "haulnet-cli"}));
+    const auto perms = fs::status(tool.path() / "_internal/haulnet_cli/sub/tool.sh").permissions();
     EXPECT_EQ(perms & fs::perms::set_uid, fs::perms::none);
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
     EXPECT_TRUE(log.contains("** INFO **  Self update complete"));
+}
+
+// A release is packed as the installed folder stands: `tar -C staging .` names every member
+// below "./", the folder itself first. The program beside `_internal` is replaced too, and
+// RELEASE stays where --version reads it.
+TEST_F(SelfUpdateTest, AReleasePackedWithTarReplacesTheProgramAndItsInternalFolder) {
+    testkit::TemporaryDirectory staging{"hn-staging"};
+    staging.writeFile("haulnet-cli-1.3.0/haulnet-cli", "new program");
+    staging.writeFile("haulnet-cli-1.3.0/_internal/RELEASE", "1.3.0\n");
+    staging.writeFile("haulnet-cli-1.3.0/_internal/haulnet_cli/proton.json", "new");
+    testkit::TemporaryDirectory out{"hn-packed"};
+    const fs::path packed = out.path() / "release.tar.xz";
+    ASSERT_EQ(
+        std::system(
+            ("tar -cJf '" + packed.string() + "' -C '" + staging.path().string() + "' .").c_str()),
+        0);
+    const std::string archive = test::readFile(packed);
+    ASSERT_EQ(SafeArchive(archive).memberNames().front(), "./");
+    publish("1.3.0", archive, key.signBase64(archive));
+
+    ASSERT_EQ(update(), "(updated)");
+    EXPECT_EQ(test::readFile(tool.path() / "haulnet-cli"), "new program");
+    EXPECT_EQ(test::readFile(tool.path() / "_internal/RELEASE"), "1.3.0\n");
+    EXPECT_EQ(test::readFile(tool.path() / "_internal/haulnet_cli/proton.json"), "new");
+    EXPECT_EQ(get_version_string(tables.dir), "1.3.0");
+    log.clear();
+    EXPECT_EQ(update(), "(updated)");
+    EXPECT_TRUE(log.contains("** INFO **  Already up-to-date."));
 }
 
 // RELEASE marks a finished update. A move that fails on the way (here files of the release
@@ -154,8 +187,8 @@ TEST_F(SelfUpdateTest, SignedReleaseReplacesTheInstalledFiles) {
 // self-update installs the release again instead of calling a half-installed tool up to date.
 TEST_F(SelfUpdateTest, AnUpdateThatFailsOnTheWayKeepsTheOldReleaseAndIsRepairedByTheNext) {
     const std::vector<std::string> blocked = {"bb-tool", "mm-tool", "zz-tool"};
-    std::vector<Member> members = {{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
-                                   {"haulnet-cli-1.3.0/haulnet_cli/proton.json", "new"},
+    std::vector<Member> members = {{"haulnet-cli-1.3.0/_internal/RELEASE", "1.3.0\n"},
+                                   {"haulnet-cli-1.3.0/_internal/haulnet_cli/proton.json", "new"},
                                    {"haulnet-cli-1.3.0/aa-tool", "new"}};
     for (const std::string& name : blocked) {
         tool.writeFile(name + "/keep", "a folder where the release has a file");
@@ -167,7 +200,7 @@ TEST_F(SelfUpdateTest, AnUpdateThatFailsOnTheWayKeepsTheOldReleaseAndIsRepairedB
     const std::string failed = update();
     EXPECT_EQ(failed.rfind("Failed to install the updated files: ", 0), 0u) << failed;
     EXPECT_NE(failed.find("The installed RELEASE was kept"), std::string::npos) << failed;
-    EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.2.3\n");
+    EXPECT_EQ(test::readFile(tool.path() / "_internal/RELEASE"), "1.2.3\n");
 
     for (const std::string& name : blocked) {
         fs::remove_all(tool.path() / name);
@@ -175,27 +208,29 @@ TEST_F(SelfUpdateTest, AnUpdateThatFailsOnTheWayKeepsTheOldReleaseAndIsRepairedB
     log.clear();
     ASSERT_EQ(update(), "(updated)");
     EXPECT_FALSE(log.contains("Already up-to-date."));
-    EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.3.0\n");
+    EXPECT_EQ(test::readFile(tool.path() / "_internal/RELEASE"), "1.3.0\n");
     EXPECT_EQ(test::readFile(tool.path() / "zz-tool"), "new");
     EXPECT_EQ(toolFiles(),
-              (std::vector<std::string>{"RELEASE", "aa-tool", "bb-tool", "haulnet_cli",
-                                        "haulnet_cli/proton.json", "mm-tool", "zz-tool"}));
+              (std::vector<std::string>{"_internal", "_internal/RELEASE", "_internal/haulnet_cli",
+                                        "_internal/haulnet_cli/proton.json", "aa-tool", "bb-tool",
+                                        "haulnet-cli", "mm-tool", "zz-tool"}));
 }
 
 // Each folder's subfolders first, then its files, each in name order, whatever order the
 // archive lists them in; RELEASE last of all.
 TEST_F(SelfUpdateTest, FilesAreMovedInNameOrder) {
-    const std::vector<std::string> listed = {"RELEASE",
+    const std::vector<std::string> listed = {"_internal/RELEASE",
                                              "mm-tool",
-                                             "haulnet_cli/zz.json",
+                                             "_internal/haulnet_cli/zz.json",
                                              "aa-tool",
                                              "zz-tool",
-                                             "haulnet_cli/aa.json",
+                                             "_internal/haulnet_cli/aa.json",
                                              "bb-tool",
-                                             "haulnet_cli/mm.json"};
+                                             "_internal/haulnet_cli/mm.json"};
     std::vector<Member> members;
     for (const std::string& name : listed) {
-        members.push_back({"haulnet-cli-1.3.0/" + name, name == "RELEASE" ? "1.3.0\n" : "new"});
+        members.push_back(
+            {"haulnet-cli-1.3.0/" + name, name == "_internal/RELEASE" ? "1.3.0\n" : "new"});
     }
     const std::string archive = tarXz(members);
     publish("1.3.0", archive, key.signBase64(archive));
@@ -208,14 +243,16 @@ TEST_F(SelfUpdateTest, FilesAreMovedInNameOrder) {
             moved.push_back(line.substr(at + as.size(), line.size() - at - as.size() - 1));
         }
     }
-    EXPECT_EQ(moved, (std::vector<std::string>{"haulnet_cli/aa.json", "haulnet_cli/mm.json",
-                                               "haulnet_cli/zz.json", "aa-tool", "bb-tool",
-                                               "mm-tool", "zz-tool", "RELEASE"}));
+    EXPECT_EQ(moved, (std::vector<std::string>{
+                         "_internal/haulnet_cli/aa.json", "_internal/haulnet_cli/mm.json",
+                         "_internal/haulnet_cli/zz.json", "aa-tool", "bb-tool", "mm-tool",
+                         "zz-tool", "_internal/RELEASE"}));
 }
 
 TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
     const auto good = [](const std::string& path) {
-        return std::vector<Member>{{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"}, {path, "evil"}};
+        return std::vector<Member>{{"haulnet-cli-1.3.0/_internal/RELEASE", "1.3.0\n"},
+                                   {path, "evil"}};
     };
     const auto other = testkit::Ed25519KeyPair::generate();
     // What the host answers for the archive's ".sig".
@@ -244,7 +281,7 @@ TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
         // The tag names the archive's one folder, so an older release's signed archive
         // cannot pass for the newer tag.
         {"an older release under the newer tag",
-         {{"haulnet-cli-1.2.0/RELEASE", "1.2.0\n"}, {"haulnet-cli-1.2.0/x", "old"}},
+         {{"haulnet-cli-1.2.0/_internal/RELEASE", "1.2.0\n"}, {"haulnet-cli-1.2.0/x", "old"}},
          Signature::ours,
          "outside haulnet-cli-1.3.0"},
         {"link leaving",
@@ -253,12 +290,12 @@ TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
          "Attempted path traversal in tar archive: link"},
         // The top folder becomes the tool's folder, so a link may not climb out of it.
         {"link leaving the release's folder",
-         {{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+         {{"haulnet-cli-1.3.0/_internal/RELEASE", "1.3.0\n"},
           {"haulnet-cli-1.3.0/outside", "", "../escaped-target"}},
          Signature::ours,
          "Attempted path traversal in tar archive: link haulnet-cli-1.3.0/outside"},
         {"a hard link to a link",
-         {{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"},
+         {{"haulnet-cli-1.3.0/_internal/RELEASE", "1.3.0\n"},
           {"haulnet-cli-1.3.0/a/b/s", "", "../.."},
           {"haulnet-cli-1.3.0/h", "", "", 0644, "haulnet-cli-1.3.0/a/b/s"}},
          Signature::ours,
@@ -289,10 +326,11 @@ TEST_F(SelfUpdateTest, UnsafeOrUnverifiedReleasesAreNeverUnpacked) {
             break;
         }
         EXPECT_NE(update().find(row.message), std::string::npos) << row.what;
-        EXPECT_EQ(toolFiles(),
-                  (std::vector<std::string>{"RELEASE", "haulnet_cli", "haulnet_cli/proton.json"}))
+        EXPECT_EQ(toolFiles(), (std::vector<std::string>{
+                                   "_internal", "_internal/RELEASE", "_internal/haulnet_cli",
+                                   "_internal/haulnet_cli/proton.json", "haulnet-cli"}))
             << row.what;
-        EXPECT_EQ(test::readFile(tool.path() / "RELEASE"), "1.2.3\n") << row.what;
+        EXPECT_EQ(test::readFile(tool.path() / "_internal/RELEASE"), "1.2.3\n") << row.what;
     }
 }
 
@@ -307,7 +345,7 @@ TEST_F(SelfUpdateTest, TagIsCheckedBeforeItIsUsed) {
 
 TEST_F(SelfUpdateTest, OversizedArchiveIsRefused) {
     settings.maxArchiveBytes = 16;
-    const std::string archive = tarXz({{"haulnet-cli-1.3.0/RELEASE", "1.3.0\n"}});
+    const std::string archive = tarXz({{"haulnet-cli-1.3.0/_internal/RELEASE", "1.3.0\n"}});
     publish("1.3.0", archive, key.signBase64(archive));
     EXPECT_NE(update().find("Failed to retrieve release asset file: "), std::string::npos);
     EXPECT_EQ(server.requestCount(
@@ -316,7 +354,7 @@ TEST_F(SelfUpdateTest, OversizedArchiveIsRefused) {
 }
 
 TEST_F(SelfUpdateTest, WithoutLocalReleaseFileOrNetwork) {
-    fs::remove(tool.path() / "RELEASE");
+    fs::remove(tool.path() / "_internal/RELEASE");
     publish("1.3.0", "x", "");
     EXPECT_EQ(update(), "'RELEASE' file doesn't exist. Self update aborted.");
     server.stop();
