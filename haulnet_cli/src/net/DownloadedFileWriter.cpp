@@ -1,6 +1,7 @@
 #include "net/DownloadedFileWriter.h"
 
 #include "core/Format.h"
+#include "core/Leftovers.h"
 #include "net/ShortSize.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <stdlib.h>
@@ -30,11 +33,38 @@ int indexOf(std::string_view name, std::span<const std::string_view> names) {
     return -1;
 }
 
+constexpr std::string_view temporaryMarker = ".download-";
+
+std::size_t nameStart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
 // "<folder>/.<name>.download-XXXXXX", for mkostemp.
 std::string temporaryTemplate(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + "." + path.substr(nameStart) + ".download-XXXXXX";
+    const std::size_t start = nameStart(path);
+    return path.substr(0, start) + "." + path.substr(start) + std::string(temporaryMarker) +
+           "XXXXXX";
+}
+
+// A killed run leaves its temporary files; the first download of each run into a folder
+// removes them, so they never pile up.
+void sweepOnce(const std::string& path) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    const std::string folder = nameStart(path) == 0 ? "." : path.substr(0, nameStart(path));
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) {
+            return;
+        }
+    }
+    Leftovers::sweep(
+        folder,
+        [](std::string_view name) {
+            return Leftovers::isTemporaryName(name, ".", 1, temporaryMarker);
+        },
+        Leftovers::Kind::file);
 }
 
 // Only a missing file, a regular file or a link is replaced: a folder, device, pipe or
@@ -110,15 +140,20 @@ DownloadedFileWriter::DownloadedFileWriter(std::string path, std::string label,
     : path_(std::move(path)), temporary_(temporaryTemplate(path_)), label_(std::move(label)),
       total_(total), lastModified_(lastModified) {
     refuseWhatCannotBeReplaced(path_);
+    sweepOnce(path_);
     // A fresh name opened with O_CREAT | O_EXCL: nothing that is already there, a link
     // least of all, is opened or followed.
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category());
     }
+    Leftovers::holdAsLive(fd_);
+    lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    removedOnStop_.emplace(temporary_);
     if (::fchmod(fd_, 0644) != 0) {
         const int error = errno;
         ::close(fd_);
+        ::close(lock_);
         ::unlink(temporary_.c_str());
         throw std::system_error(error, std::generic_category());
     }
@@ -130,6 +165,9 @@ DownloadedFileWriter::~DownloadedFileWriter() {
     }
     if (!committed_) {
         ::unlink(temporary_.c_str());
+    }
+    if (lock_ >= 0) {
+        ::close(lock_);
     }
 }
 
@@ -190,6 +228,7 @@ void DownloadedFileWriter::commit() {
         throw std::system_error(errno, std::generic_category());
     }
     committed_ = true;
+    removedOnStop_.reset();
 }
 
 } // namespace hn::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/StopSignals.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,8 +12,9 @@ namespace hn::cli {
 // Writes one answer body into a new temporary file beside its destination and shows its
 // progress line; only commit() moves it into place, so a wrong, cut or endless body never
 // touches the good copy, and a link at the destination is replaced, never followed. The body
-// is hashed elsewhere, in the same pass, so the file is never read back. Used by one thread
-// at a time.
+// is hashed elsewhere, in the same pass, so the file is never read back. A stop signal
+// removes the temporary file, and the first download of a run into a folder removes what
+// killed runs left there. Used by one thread at a time.
 class DownloadedFileWriter {
 public:
     // The progress line moves once per chunk of this size, as if the body were read in them.
@@ -45,6 +48,9 @@ private:
     std::optional<std::uint64_t> total_;
     std::optional<std::int64_t> lastModified_;
     int fd_ = -1;
+    // Shares fd_'s lock, which marks the file as live, and keeps it after finish() closes fd_.
+    int lock_ = -1;
+    std::optional<RemovedOnStop> removedOnStop_;
     bool committed_ = false;
     std::uint64_t written_ = 0;
     std::string shownProgress_;

@@ -1,0 +1,147 @@
+// haulnet-cli ended by a stop signal (Ctrl+C, the launcher's Stop, the launcher going away) in
+// the middle of a download takes its temporaries with it, and the next run
+// sweeps away what a killed run left: only the tool's own names, only regular files
+// of this user, never through a link, never what a live run still holds.
+#include "e2e/support/RunningTool.h"
+#include "e2e/support/ToolFolder.h"
+#include "kit/BuildPaths.h"
+#include "kit/HttpsServer.h"
+#include "kit/TemporaryHome.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace hn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const fs::path& folder, const std::string& part) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(part) != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Polls until `done`; the bound only keeps a broken run from hanging the test.
+template <typename Done> bool pollUntil(Done&& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+const char* signalName(int number) {
+    return number == SIGTERM ? "SIGTERM" : number == SIGHUP ? "SIGHUP" : "SIGINT";
+}
+
+class ToolStopSignalTest : public ::testing::Test {
+protected:
+    ToolStopSignalTest() {
+        test::tool::builtTool();
+        environment = home.fullEnvironment();
+        environment["LD_LIBRARY_PATH"] = testkit::BuildPaths::sdl2StandInDir();
+        environment["HN_TEST_HTTPS_PORT"] = std::to_string(server.port());
+        environment["HN_TEST_CA_FILE"] = server.caCertificatePath();
+    }
+
+    testkit::TemporaryHome home;
+    testkit::HttpsServer server;
+    std::map<std::string, std::string> environment;
+};
+
+TEST_F(ToolStopSignalTest, ADownloadEndedByAStopSignalLeavesNoPartialFile) {
+    const fs::path game = home.root() / "game";
+    test::tool::writeFile(game / "bin/win_x64/eurotrucks2.exe", "MZ");
+    const fs::path mods = home.root() / "mods";
+    fs::create_directories(mods);
+    // An answer that stops half-way and never ends: the tool is still downloading when the
+    // signal comes.
+    testkit::Response stalled = testkit::Response::text(std::string(400000, 'm'));
+    stalled.stallAfterBytes = 100000;
+    server.serve("/files/haulnet.scs", stalled);
+    server.serveFile(
+        "/files.json",
+        R"({"Files":[{"Md5":"0123456789abcdef0123456789abcdef","FilePath":"/haulnet.scs"}]})");
+    const std::vector<std::string> command = {testkit::BuildPaths::cliTestHostsDir() +
+                                                  "/haulnet-cli",
+                                              "-w",
+                                              "-vv",
+                                              "--prefixdir",
+                                              (home.root() / "bottle").string(),
+                                              "--gamedir",
+                                              game.string(),
+                                              "--moddir",
+                                              mods.string(),
+                                              "start",
+                                              "zelvor"};
+
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signalName(number));
+        test::RunningTool tool(command, environment);
+        ASSERT_TRUE(tool.started());
+        // The answer stalls half-way for far longer than this takes.
+        ASSERT_TRUE(tool.readUntil("Downloading file ")) << tool.finish().output;
+        ASSERT_TRUE(pollUntil([&] { return namesIn(mods, ".haulnet.scs.download-").size() == 1; }))
+            << tool.finish().output;
+        tool.signal(number);
+        const auto finished = tool.finish();
+        EXPECT_EQ(finished.signal, number) << finished.output;
+        EXPECT_EQ(namesIn(mods, ".download-"), std::vector<std::string>{}) << finished.output;
+    }
+}
+
+// What a killed run left (SIGKILL leaves everything) is swept at the next download into that
+// folder; the same names as links, folders, or a file another run still writes, stay.
+TEST_F(ToolStopSignalTest, TheNextDownloadSweepsOnlyTheToolsOwnLeftovers) {
+    const fs::path game = home.root() / "game";
+    test::tool::writeFile(game / "bin/win_x64/eurotrucks2.exe", "MZ");
+    const fs::path mods = home.root() / "mods";
+    const fs::path outside = home.root() / "user-file.txt";
+    test::tool::writeFile(outside, "the user's own file\n");
+    test::tool::writeFile(mods / ".haulnet.scs.download-Ab12Cd", "left by a killed run");
+    test::tool::writeFile(mods / "maps/.europe.scs.download-Zz09Yy", "left in another folder");
+    fs::create_symlink(outside, mods / ".link.scs.download-Qw12Er");
+    fs::create_directories(mods / ".folder.scs.download-As34Df");
+    test::tool::writeFile(mods / "notes.download-Gh56Jk", "no leading dot: not ours");
+    test::tool::writeFile(mods / ".haulnet.scs.download-toolong1", "no mkstemp name");
+    test::tool::writeFile(mods / ".held.scs.download-Lk98Mn", "another run is writing this");
+    const int held = ::open((mods / ".held.scs.download-Lk98Mn").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const std::string body = "the multiplayer mod\n";
+    server.serveFile("/files/haulnet.scs", body);
+    server.serveFile(
+        "/files.json",
+        R"({"Files":[{"Md5":"90f514bf7439475e0f1ba75e9462145c","FilePath":"/haulnet.scs"}]})");
+    const auto finished = test::RunningTool::run(
+        {testkit::BuildPaths::cliTestHostsDir() + "/haulnet-cli", "-w", "-vv", "--prefixdir",
+         (home.root() / "bottle").string(), "--gamedir", game.string(), "--moddir", mods.string(),
+         "start", "zelvor"},
+        environment);
+    ::close(held);
+
+    EXPECT_EQ(test::tool::readFile(mods / "haulnet.scs"), body) << finished.output;
+    EXPECT_EQ(
+        namesIn(mods, "download-"),
+        (std::vector<std::string>{".folder.scs.download-As34Df", ".haulnet.scs.download-toolong1",
+                                  ".held.scs.download-Lk98Mn", ".link.scs.download-Qw12Er",
+                                  "notes.download-Gh56Jk"}));
+    EXPECT_EQ(test::tool::readFile(outside), "the user's own file\n");
+    // Only folders a download went into are swept.
+    EXPECT_TRUE(fs::exists(mods / "maps/.europe.scs.download-Zz09Yy"));
+}
+
+} // namespace
+} // namespace hn
