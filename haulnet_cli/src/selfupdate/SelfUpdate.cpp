@@ -2,6 +2,8 @@
 
 #include "core/FatalError.h"
 #include "core/Format.h"
+#include "core/Leftovers.h"
+#include "core/StopSignals.h"
 #include "flow/VersionString.h"
 #include "log/Logger.h"
 #include "selfupdate/ReleaseArchive.h"
@@ -13,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace hn::cli {
 namespace {
@@ -121,27 +125,49 @@ void verifyArchive(HttpsClient& client, const std::string& archiveUrl, const std
     }
 }
 
-// A fresh folder beside the installed files, so the final moves stay on one file system.
+constexpr std::string_view unpackPrefix = ".haulnet-cli-update-";
+
+bool isUnpackFolderName(std::string_view name) {
+    return name.size() == unpackPrefix.size() + 6 &&
+           Leftovers::isTemporaryName(name, unpackPrefix, 0, "");
+}
+
+// A fresh folder beside the installed files, so the final moves stay on one file system. A
+// stop signal waits until it is gone, and a self-update sweeps away what killed ones left.
 class TemporaryFolder {
 public:
     explicit TemporaryFolder(const fs::path& parent) {
-        std::string pattern = (parent / ".haulnet-cli-update-XXXXXX").string();
+        Leftovers::sweep(parent.string(), isUnpackFolderName, Leftovers::Kind::folder);
+        std::string pattern = (parent / (std::string(unpackPrefix) + "XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw FatalError("Failed to unpack release asset file: " + pattern + ": " +
                              osErrorText(errno));
         }
         path_ = pattern;
+        lock_ = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock_ >= 0) {
+            Leftovers::holdAsLive(lock_);
+        }
     }
     ~TemporaryFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
+        const int parent = ::open(path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent >= 0) {
+            Leftovers::removeTreeAt(parent, path_.filename().string());
+            ::close(parent);
+        }
+        if (lock_ >= 0) {
+            ::close(lock_);
+        }
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     const fs::path& path() const { return path_; }
 
 private:
+    // Destroyed last: a stop signal that came meanwhile ends the tool once the folder is gone.
+    StopHeldBack heldBack_;
     fs::path path_;
+    int lock_ = -1;
 };
 
 std::string systemErrorText(const std::system_error& error) {

@@ -1,10 +1,11 @@
 // haulnet-cli ended by a stop signal (Ctrl+C, the launcher's Stop, the launcher going away) in
-// the middle of a download takes its temporaries with it, and the next run
-// sweeps away what a killed run left: only the tool's own names, only regular files
+// the middle of a download or of a self-update takes its temporaries with it, and the next run
+// sweeps away what a killed run left: only the tool's own names, only regular files and folders
 // of this user, never through a link, never what a live run still holds.
 #include "e2e/support/RunningTool.h"
 #include "e2e/support/ToolFolder.h"
 #include "kit/BuildPaths.h"
+#include "kit/Ed25519KeyPair.h"
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryHome.h"
 
@@ -141,6 +142,88 @@ TEST_F(ToolStopSignalTest, TheNextDownloadSweepsOnlyTheToolsOwnLeftovers) {
     EXPECT_EQ(test::tool::readFile(outside), "the user's own file\n");
     // Only folders a download went into are swept.
     EXPECT_TRUE(fs::exists(mods / "maps/.europe.scs.download-Zz09Yy"));
+}
+
+// A self-update that a stop signal meets while it moves the release in: the signal ends the
+// tool once its unpack folder is gone.
+class ToolSelfUpdateStopTest : public ToolStopSignalTest {
+protected:
+    ToolSelfUpdateStopTest() {
+        test::tool::installCopy(cli, "1.2.3");
+        environment["HN_TEST_RELEASE_PUBLIC_KEY"] = key.publicKeyBase64();
+    }
+
+    // Offers release 1.3.0 with `files` data files, packed with the system's tar.
+    void publish(int files) {
+        const fs::path staging = home.root() / "staging";
+        const fs::path top = staging / "haulnet-cli-1.3.0";
+        test::tool::writeFile(top / "_internal/RELEASE", "1.3.0\n");
+        for (int i = 0; i < files; ++i)
+            test::tool::writeFile(
+                top / "_internal/haulnet_cli/data" / ("file-" + std::to_string(i)), "new");
+        const fs::path archive = home.root() / "release.tar.xz";
+        ASSERT_EQ(
+            std::system(
+                ("tar -cJf '" + archive.string() + "' -C '" + staging.string() + "' .").c_str()),
+            0);
+        const std::string bytes = test::tool::readFile(archive);
+        const std::string asset =
+            "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz";
+        server.serveFile("/haulnet-cli/haulnet-cli/raw/master/RELEASE", "1.3.0\n");
+        server.serveFile(asset, bytes);
+        server.serveFile(asset + ".sig", key.signBase64(bytes));
+    }
+
+    std::vector<std::string> command() const {
+        return {(cli / "haulnet-cli").string(), "-v", "--self-update"};
+    }
+
+    const testkit::Ed25519KeyPair key = testkit::Ed25519KeyPair::generate();
+    const fs::path cli = home.root() / "CLI";
+};
+
+TEST_F(ToolSelfUpdateStopTest, AStopSignalDuringTheMovesLeavesNoUnpackFolder) {
+    publish(300);
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signalName(number));
+        test::tool::writeFile(cli / "_internal/RELEASE", "1.2.3\n");
+        test::RunningTool tool(command(), environment);
+        ASSERT_TRUE(tool.started());
+        // The tool waits in its next line once the small pipe is full, in the middle of its
+        // moves, with its unpack folder there.
+        tool.shrinkOutputPipe();
+        ASSERT_TRUE(tool.readUntil("Copying ")) << tool.finish().output;
+        ASSERT_EQ(namesIn(cli / "_internal", ".haulnet-cli-update-").size(), 1u);
+        tool.signal(number);
+        const auto finished = tool.finish();
+        EXPECT_EQ(finished.signal, number) << finished.output;
+        EXPECT_EQ(namesIn(cli / "_internal", ".haulnet-cli-update-"), std::vector<std::string>{});
+    }
+}
+
+// A killed self-update's folder goes at the next one, without following a link inside it; a
+// link or a file under such a name, or another name, stays.
+TEST_F(ToolSelfUpdateStopTest, TheNextSelfUpdateSweepsOnlyItsOwnUnpackFolders) {
+    publish(1);
+    const fs::path userFolder = home.root() / "user-folder";
+    test::tool::writeFile(userFolder / "keep.txt", "the user's own file\n");
+    const fs::path internal = cli / "_internal";
+    const fs::path left = internal / ".haulnet-cli-update-Ab12Cd";
+    test::tool::writeFile(left / "haulnet-cli-1.3.0/_internal/haulnet_cli/proton.json",
+                          "half-unpacked");
+    fs::create_directory_symlink(userFolder, left / "haulnet-cli-1.3.0/linked");
+    fs::create_symlink(userFolder / "keep.txt", left / "linked-file");
+    fs::create_directory_symlink(userFolder, internal / ".haulnet-cli-update-Qw12Er");
+    test::tool::writeFile(internal / ".haulnet-cli-update-Zx34Cv", "a file, not an unpack folder");
+    fs::create_directories(internal / ".haulnet-cli-update-other-name");
+
+    const auto finished = test::RunningTool::run(command(), environment);
+    ASSERT_EQ(finished.status, 0) << finished.output;
+    EXPECT_EQ(test::tool::readFile(internal / "RELEASE"), "1.3.0\n");
+    EXPECT_EQ(namesIn(internal, ".haulnet-cli-update-"),
+              (std::vector<std::string>{".haulnet-cli-update-Qw12Er", ".haulnet-cli-update-Zx34Cv",
+                                        ".haulnet-cli-update-other-name"}));
+    EXPECT_EQ(test::tool::readFile(userFolder / "keep.txt"), "the user's own file\n");
 }
 
 } // namespace
