@@ -1,5 +1,6 @@
 #include "steamcmd/LibraryFoldersBackup.h"
 
+#include "core/CopyOver.h"
 #include "core/Environment.h"
 #include "core/Format.h"
 #include "log/Logger.h"
@@ -28,7 +29,7 @@ void copyWithTimes(const std::string& from, const std::string& to) {
     }
 }
 
-std::string reason(const fs::filesystem_error& error) {
+std::string reason(const std::system_error& error) {
     return osErrorText(error.code().value());
 }
 
@@ -43,10 +44,10 @@ LibraryFoldersBackup LibraryFoldersBackup::make(const std::optional<std::string>
     backup.file_ = *file;
     const std::string copy = *file + ".haulnet-cli.bak";
     try {
-        copyWithTimes(*file, copy);
+        copyOver(*file, copy, true);
         backup.backup_ = copy;
         logInfo(format("Backed up %s -> %s", file->c_str(), copy.c_str()));
-    } catch (const fs::filesystem_error& error) {
+    } catch (const std::system_error& error) {
         logWarning(format("Failed to back up %s: %s", file->c_str(), reason(error).c_str()));
     }
     return backup;

@@ -1,5 +1,6 @@
 #include "wine/NativeD3dCompiler.h"
 
+#include "core/CopyOver.h"
 #include "core/Environment.h"
 #include "core/FatalError.h"
 #include "core/Format.h"
@@ -7,6 +8,7 @@
 #include "wine/PinnedDownload.h"
 #include "wine/WineRegistry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,29 @@ std::optional<std::string> wholeFile(const fs::path& path) {
     return text.str();
 }
 
+// system32 with every link resolved, when it lies inside the bottle: a bottle whose folders
+// lead elsewhere must not have the DLL written there.
+fs::path system32Inside(const std::string& prefix) {
+    std::error_code error;
+    const fs::path bottle = fs::canonical(prefix, error);
+    const fs::path system32 =
+        error ? fs::path() : fs::canonical(fs::path(prefix) / Dir::system32_inner, error);
+    if (error) {
+        throw FatalError("Failed to copy d3dcompiler_47.dll into " +
+                         (fs::path(prefix) / Dir::system32_inner).string() + ": " +
+                         osErrorText(error.value()));
+    }
+    const auto [end, inner] =
+        std::mismatch(bottle.begin(), bottle.end(), system32.begin(), system32.end());
+    if (end != bottle.end()) {
+        throw FatalError("Refusing to copy d3dcompiler_47.dll into " +
+                         (fs::path(prefix) / Dir::system32_inner).string() + ": it leads to " +
+                         system32.string() +
+                         ", outside the bottle. Repair the bottle's drive_c folder.");
+    }
+    return system32;
+}
+
 std::string prefixOf(const Context& ctx) {
     const fs::path prefix =
         ctx.args.prefixdir.value_or(ctx.dir.default_prefixdir(ctx.args.gameDataKey()));
@@ -107,12 +132,12 @@ void activate_native_d3dcompiler_47(const Context& ctx, const Environment& env,
 
     const fs::path system32 = fs::path(prefix) / Dir::system32_inner;
     logDebug(format("Copying d3dcompiler_47.dll into %s", system32.c_str()));
-    std::error_code error;
-    fs::copy_file(ctx.file.d3dcompiler_47, system32 / "d3dcompiler_47.dll",
-                  fs::copy_options::overwrite_existing, error);
-    if (error) {
+    const fs::path inside = system32Inside(prefix);
+    try {
+        copyOver(ctx.file.d3dcompiler_47, (inside / "d3dcompiler_47.dll").string());
+    } catch (const std::system_error& error) {
         throw FatalError("Failed to copy d3dcompiler_47.dll into " + system32.string() + ": " +
-                         osErrorText(error.value()));
+                         osErrorText(error.code().value()));
     }
 
     const std::string exe = gameExecutableName(ctx.args);
@@ -147,8 +172,8 @@ bool is_d3dcompiler_setup_skippable(const Context& ctx) {
         logDebug("Failed to get CURRENT_PREFIX_VERSION from proton script");
         return false;
     }
-    logDebug(format("Proton:(%d, %d), Prefix:(%d, %d)", protonVersion->first,
-                     protonVersion->second, prefixVersion->first, prefixVersion->second));
+    logDebug(format("Proton:(%d, %d), Prefix:(%d, %d)", protonVersion->first, protonVersion->second,
+                    prefixVersion->first, prefixVersion->second));
     return *protonVersion >= *prefixVersion;
 }
 

@@ -217,6 +217,44 @@ TEST_F(StarterWineTest, DownloadedDllIsPlacedInTheBottleWithTheOverrideForTheGam
     EXPECT_EQ(server.requestCount("/dll/d3dcompiler_47.dll"), 1u);
 }
 
+// The DLL's place in the bottle is a link to a file of the user: the link is replaced by the
+// DLL, and the user's file is left as it was, bytes and permissions.
+TEST_F(StarterWineTest, ADllPlaceThatLinksToAUsersFileIsReplacedNotWrittenThrough) {
+    const fs::path userFile = home.root() / "notes.txt";
+    std::ofstream(userFile) << "the user's notes\n";
+    fs::permissions(userFile, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path dll = bottle / "drive_c/windows/system32/d3dcompiler_47.dll";
+    fs::create_symlink(userFile, dll);
+    parseLauncherArguments("-64bit");
+    run(*starter());
+    EXPECT_EQ(readFile(userFile), "the user's notes\n");
+    EXPECT_EQ(fs::status(userFile).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::is_symlink(dll));
+    EXPECT_EQ(readFile(dll), dllBytes);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dll.parent_path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"d3dcompiler_47.dll"});
+}
+
+// A bottle whose system32 leads out of it gets no DLL there, and the start says why.
+TEST_F(StarterWineTest, ASystem32OutsideTheBottleIsRefused) {
+    const fs::path elsewhere = home.root() / "elsewhere/system32";
+    fs::create_directories(elsewhere);
+    fs::remove_all(bottle / "drive_c/windows/system32");
+    fs::create_directory_symlink(elsewhere, bottle / "drive_c/windows/system32");
+    parseLauncherArguments("-64bit");
+    try {
+        run(*starter());
+        ADD_FAILURE() << "started";
+    } catch (const FatalError& error) {
+        EXPECT_NE(std::string(error.what()).find("outside the bottle"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(wineRuns("reg").empty());
+}
+
 TEST_F(StarterWineTest, OpenGlSkipsTheDllUnlessItIsAskedFor) {
     parseLauncherArguments("-64bit");
     context.args.rendering_backend = "gl";
