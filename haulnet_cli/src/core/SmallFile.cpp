@@ -1,21 +1,54 @@
 #include "core/SmallFile.h"
 
 #include <cerrno>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace hn::cli {
+namespace {
+
+[[noreturn]] void fail(int error, const std::string& path) {
+    throw std::system_error(error, std::generic_category(), path);
+}
+
+} // namespace
 
 std::string readSmallFile(const std::string& path, std::size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::system_error(errno, std::generic_category(), path);
+    // O_NONBLOCK: opening a FIFO waits for a writer that may never come; no read waits on a
+    // regular file anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno, path);
+    }
+    struct stat info {};
+    const int error = ::fstat(fd, &info) != 0  ? errno
+                      : S_ISDIR(info.st_mode)  ? EISDIR
+                      : !S_ISREG(info.st_mode) ? EINVAL
+                                               : 0;
+    if (error != 0) {
+        ::close(fd);
+        fail(error, path);
     }
     std::string text;
     char block[16384];
-    while (text.size() <= maxBytes && (in.read(block, sizeof block), in.gcount() > 0)) {
-        text.append(block, static_cast<std::size_t>(in.gcount()));
+    while (text.size() <= maxBytes) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(error, path);
+        }
+        if (got == 0) {
+            break;
+        }
+        text.append(block, static_cast<std::size_t>(got));
     }
+    ::close(fd);
     if (text.size() > maxBytes) {
         text.resize(maxBytes + 1);
     }

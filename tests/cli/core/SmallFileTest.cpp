@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace hn::cli {
@@ -34,6 +35,28 @@ TEST(SmallFileTest, AFileThatCannotBeOpenedCarriesTheSystemsErrorNumber) {
         FAIL() << "no error";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENOENT);
+    }
+}
+
+// A FIFO in a bottle (a loginusers.vdf, say) is refused at once: opening one to read would
+// wait for a writer that never comes. A folder is refused as one.
+TEST(SmallFileTest, OnlyARegularFileIsReadAndNothingWaits) {
+    const testkit::TemporaryDirectory folder{"hn-small-file"};
+    const auto fifo = folder.path() / "loginusers.vdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto sub = folder.path() / "folder";
+    std::filesystem::create_directory(sub);
+    struct Case {
+        std::filesystem::path path;
+        int error;
+    };
+    for (const Case& c : {Case{fifo, EINVAL}, Case{sub, EISDIR}, Case{"/dev/null", EINVAL}}) {
+        try {
+            readSmallFile(c.path.string(), 100);
+            ADD_FAILURE() << "read " << c.path;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), c.error) << c.path;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace hn::cli {
 namespace {
@@ -30,6 +31,21 @@ TEST(KeyValues, ReadsSteamsTextFormatAndRefusesBrokenText) {
         EXPECT_FALSE(KeyValues::parse(broken)) << broken;
     }
     EXPECT_FALSE(KeyValues::parse(std::string(1000, '{')));
+}
+
+// A bottle's login file that is a FIFO is passed over at once (opening it to read would wait
+// for a writer for good), and the next file still names the user.
+TEST(CurrentSteamUser, ALoginFileThatIsAFifoIsPassedOverWithoutWaiting) {
+    test::CliTestContext context;
+    context.args.proton = false;
+    context.args.wine_steam_dir = (context.home.path() / "bottle/Steam").string();
+    fs::create_directories(context.home.path() / "bottle/Steam/config");
+    ASSERT_EQ(::mkfifo((context.home.path() / "bottle/Steam/config/loginusers.vdf").c_str(), 0600),
+              0);
+    const auto& files = context.file.loginusers_paths;
+    fs::create_directories(fs::path(files[0]).parent_path());
+    std::ofstream(files[0]) << loginFile(user("1", "native", "1", "MostRecent", "1"));
+    EXPECT_EQ(get_current_steam_user(context.ctx), "native");
 }
 
 TEST(CurrentSteamUser, TheRememberedMostRecentUserOfTheFirstFileThatHasOne) {
