@@ -30,13 +30,36 @@ bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// A Location's path and query as curl sends them when it follows a redirect: a space becomes
+// "%20" in the path and "+" in the query, and a control or non-ASCII byte its %XX form, so a
+// server that answers with a raw space is followed as curl follows it.
+std::string encodedAsCurlDoes(const std::string& target) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    bool query = false;
+    for (const char c : target) {
+        const auto byte = static_cast<unsigned char>(c);
+        query = query || c == '?';
+        if (c == ' ') {
+            encoded += query ? "+" : "%20";
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0x0f];
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
 // Where a redirect points. Only https is followed (a plain-text hop would let anyone on the
 // way swap the file); a path without a host stays on the current one.
 std::optional<RedirectTarget> redirectTarget(const std::string& location,
                                              const std::string& currentHost) {
     std::string rest = location.substr(0, location.find('#'));
     if (rest.starts_with("/") && !rest.starts_with("//")) {
-        return RedirectTarget{currentHost, rest};
+        return RedirectTarget{currentHost, encodedAsCurlDoes(rest)};
     }
     constexpr std::string_view scheme = "https://";
     if (rest.size() <= scheme.size() ||
@@ -55,7 +78,7 @@ std::optional<RedirectTarget> redirectTarget(const std::string& location,
     if (path.starts_with("?")) {
         path.insert(0, "/");
     }
-    return RedirectTarget{std::move(host), std::move(path)};
+    return RedirectTarget{std::move(host), encodedAsCurlDoes(path)};
 }
 
 std::string shortened(const std::string& text, std::size_t limit) {

@@ -202,6 +202,44 @@ TEST_F(DownloaderTest, EveryRedirectStatusIsFollowedToTheFile) {
     }
 }
 
+// A Location with a raw space (and a byte that is not ASCII) is followed as curl follows it:
+// "%20" in the path, "+" in the query, %XX for the byte; on this host or another, relative or
+// whole. A plain-text address with a space is still refused.
+TEST_F(DownloaderTest, ARedirectWithARawSpaceIsEncodedAsCurlDoes) {
+    testkit::HttpsServer other;
+    const std::string otherHost = "https://127.0.0.1:" + std::to_string(other.port());
+    struct Row {
+        std::string location;
+        testkit::HttpsServer* target;
+        std::string requested;
+    };
+    const std::vector<Row> rows = {
+        {"/target/my file.scs", &server, "/target/my%20file.scs"},
+        {server.url("/target/two  spaces.scs?v=1 2"), &server, "/target/two%20%20spaces.scs?v=1+2"},
+        {otherHost + "/target/caf\xc3\xa9 map.scs", &other, "/target/caf%C3%A9%20map.scs"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.location);
+        const std::string name = "moved" + std::to_string(++n) + ".scs";
+        const std::string body = "body " + std::to_string(n);
+        server.redirect("/files/" + name, row.location);
+        const std::string path = row.requested.substr(0, row.requested.find('?'));
+        row.target->serveFile(path, body);
+        entries = {{"/files/" + name, (folder.path() / name).string(), md5Of(body)}};
+        EXPECT_TRUE(download()) << log.text();
+        EXPECT_EQ(readFile(folder.path() / name), body);
+        const auto requests = row.target->requests(path);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].target, row.requested);
+    }
+
+    server.redirect("/files/plain.scs", "http://127.0.0.1/target/my file.scs");
+    entries = {{"/files/plain.scs", (folder.path() / "plain.scs").string(), md5Of("x")}};
+    EXPECT_FALSE(download());
+    EXPECT_NE(log.text().find("is not an https address"), std::string::npos) << log.text();
+}
+
 // A file whose digest disagrees ends the run there; the files after it keep their old copies
 // and stay in the list, so the failover host is asked for exactly those.
 TEST_F(DownloaderTest, AMismatchLeavesItselfAndEverythingAfterItInTheList) {
