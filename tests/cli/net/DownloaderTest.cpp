@@ -234,6 +234,15 @@ TEST_F(DownloaderTest, ARedirectWithARawSpaceIsEncodedAsCurlDoes) {
         EXPECT_EQ(requests[0].target, row.requested);
     }
 
+    // Each hop with a space still counts: the sixth redirect ends the download.
+    server.redirect("/files/loop.scs", "/loop 1");
+    for (int hop = 1; hop <= 5; ++hop)
+        server.redirect("/loop%20" + std::to_string(hop), "/loop " + std::to_string(hop + 1));
+    entries = {{"/files/loop.scs", (folder.path() / "loop.scs").string(), md5Of("x")}};
+    EXPECT_FALSE(download());
+    EXPECT_NE(log.text().find("more than 5 redirects"), std::string::npos) << log.text();
+    EXPECT_EQ(server.requestCount("/loop%205"), 1u);
+
     server.redirect("/files/plain.scs", "http://127.0.0.1/target/my file.scs");
     entries = {{"/files/plain.scs", (folder.path() / "plain.scs").string(), md5Of("x")}};
     EXPECT_FALSE(download());
