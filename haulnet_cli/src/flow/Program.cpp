@@ -163,7 +163,8 @@ ProgramSteps::ProgramSteps()
 }
 
 int runProgram(const ProgramEnvironment& environment) {
-    // An interrupt ends the tool at once, without a message or clean-up.
+    // An interrupt ends the tool at once, without a message; only the temporaries it is in
+    // the middle of making go with it (core/StopSignals).
     std::signal(SIGINT, SIG_DFL);
     Logger::root().create(0, environment.err);
 
