@@ -71,6 +71,9 @@ void LauncherModel::cancelCompatibilityLaunch(bool cancelSession) {
 
 void LauncherModel::stopBottle() {
     m_activity->finish(LaunchStage::cancelled);
+    // The bottle the launch runs in, whatever is selected now.
+    const LaunchEnvironment::Inputs machine =
+        m_run && !m_run->isPreparing() ? m_run->places.machine : environmentInputs();
     // A run that has not started its script yet has touched neither Steam nor the bottle.
     const bool preparing = m_run && m_run->abort();
     if (preparing) {
@@ -79,10 +82,11 @@ void LauncherModel::stopBottle() {
         appendLog(L("Az indítást megszakítottad. A futó Steam változatlanul megmaradt.\n"));
         return;
     }
-    if (isExecutableFile(m_wineServerPath) && !m_selectedBottlePath.isEmpty()) {
+    if (isExecutableFile(machine.wineServerPath) && !machine.bottlePath.isEmpty()) {
         appendLog(L("A CrossOver-palack folyamatainak leállítása…\n"));
-        const auto failure = BackgroundProcess::start(m_wineServerPath, {QStringLiteral("-k")},
-                                                      processEnvironment());
+        const auto failure =
+            BackgroundProcess::start(machine.wineServerPath, {QStringLiteral("-k")},
+                                     LaunchEnvironment::processEnvironment(machine));
         if (failure)
             appendLog(L("HIBA: Nem sikerült leállítani a palackot: %@\n", *failure));
         else

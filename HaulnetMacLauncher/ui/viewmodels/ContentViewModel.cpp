@@ -201,6 +201,10 @@ void ContentViewModel::handleAppear() {
     m_model.refreshStatus();
     emit appeared();
     if (setupCompletedVersion() < 1) {
+        // Its choices would reach under a running launch, which keeps what it was started
+        // with; the setup comes at the first appearance after the launch.
+        if (m_model.isRunning())
+            return;
         m_model.setSetupActive(true);
         setShowSetup(true);
         return;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,17 +50,41 @@ protected:
         return FakeProgram::write(cliFolder().toStdString(), "haulnet-cli", std::move(script));
     }
 
-    std::unique_ptr<LauncherModel> model() {
+    std::unique_ptr<LauncherModel> model(FreezeWatchdogTiming watchdog = {}) {
         LauncherModelSetup setup = machineSetup(cliFolder());
         setup.compatibility.apiHost = QString();
         setup.timing.statusInterval = std::chrono::milliseconds(20);
+        setup.timing.watchdog = watchdog;
         setup.timing.watchdog.pollInterval = std::chrono::milliseconds(20);
         return std::make_unique<LauncherModel>(setup);
     }
 
-    static void waitFor(const std::function<bool()>& done) {
-        ASSERT_TRUE(test::spinUntil(done));
+    // A second bottle, as ready as the first, for the user to switch to.
+    QString otherBottle() const {
+        const QString other = q(home.home() / ".cxoffice" / "Other");
+        writeFile(other + "/cxbottle.conf", "[Bottle]\n");
+        writeFile(BottleLayout::steamExecutable(other));
+        writeFile(BottleLayout::gameExecutable(
+            BottleLayout::automaticGameDirectory(other, GameKind::ets2), GameKind::ets2));
+        return other;
     }
+    // What a user does while the launch runs, with every control of the window locked: the
+    // model still takes another game and bottle, from anywhere that asks.
+    static void selectOther(LauncherModel& m, const QString& other) {
+        m.setGame(GameKind::ats);
+        m.setSelectedBottlePath(other);
+        ASSERT_EQ(m.selectedBottlePath(), other);
+    }
+    // The bottles that the programs of `program` were started in.
+    static std::set<std::string> prefixes(const FakeProgram& program) {
+        std::set<std::string> found;
+        for (const auto& run : program.invocations())
+            found.insert(run.environment.count("WINEPREFIX") ? run.environment.at("WINEPREFIX")
+                                                             : "(none)");
+        return found;
+    }
+
+    static void waitFor(const std::function<bool()>& done) { ASSERT_TRUE(test::spinUntil(done)); }
 
     // The request, its unknown version result and the user's "launch anyway".
     static void launchPastVersionCheck(LauncherModel& m) {
@@ -363,6 +388,77 @@ TEST_F(LaunchSequenceTest, StopEndsARunningScriptAndStopsTheBottle) {
     waitFor([&] { return wineServer.invocationCount() == static_cast<std::size_t>(stops) + 1; });
     EXPECT_EQ(wineServer.invocations().back().arguments, std::vector<std::string>{"-k"});
     EXPECT_EQ(wineServer.invocations().back().environment.at("WINEPREFIX"), bottle.toStdString());
+}
+
+TEST_F(LaunchSequenceTest, StopStopsTheBottleTheLaunchRunsInWhateverIsSelectedNow) {
+    auto tool = cli(FakeScript::running("printf 'running\\n'\nexec /bin/sleep 30\n"));
+    auto m = model();
+    const QString other = otherBottle();
+    launchPastVersionCheck(*m);
+    waitFor([&] { return m->logText().contains("running\n"); });
+    selectOther(*m, other);
+    const std::size_t stops = wineServer.invocationCount();
+
+    m->stopBottle();
+    waitFor([&] { return wineServer.invocationCount() == stops + 1; });
+    EXPECT_EQ(wineServer.invocations().back().arguments, std::vector<std::string>{"-k"});
+    EXPECT_EQ(wineServer.invocations().back().environment.at("WINEPREFIX"), bottle.toStdString());
+    EXPECT_EQ(m->statusText(), "Leállítás elküldve");
+}
+
+// The probe waits while the user switches: the bottle that was probed is the one configured
+// and started.
+TEST_F(LaunchSequenceTest, ALaunchConfiguresAndStartsTheBottleItWasStartedWith) {
+    wine.rewrite(heldProbe(steamRuns));
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    const QString other = otherBottle();
+    launchPastVersionCheck(*m);
+    waitFor([&] { return wine.invocationCount() == 1; });
+    selectOther(*m, other);
+    releaseProbe();
+    waitForEnd(*m);
+
+    EXPECT_NE(configuration(), "[Bottle]\n") << "the launch's bottle was not configured";
+    QFile otherConfiguration(other + "/cxbottle.conf");
+    ASSERT_TRUE(otherConfiguration.open(QIODevice::ReadOnly));
+    EXPECT_EQ(otherConfiguration.readAll(), "[Bottle]\n") << "the bottle selected later changed";
+    ASSERT_EQ(tool.invocationCount(), 1u);
+    EXPECT_EQ(prefixes(tool), std::set<std::string>{bottle.toStdString()});
+    EXPECT_EQ(tool.invocations()[0].arguments[2], bottle.toStdString());
+    EXPECT_EQ(tool.invocations()[0].arguments.back(), "zelvor");
+    EXPECT_EQ(m->activity().latest()->stage, LaunchStage::finished);
+}
+
+// The tool's game freezes in both games' logs: every recovery, and the stop after the last
+// one, are in the launch's bottle, and each recovery watches the launch's game.
+TEST_F(LaunchSequenceTest, AFrozenStartIsRetriedAndStoppedInTheBottleItWasStartedWith) {
+    FreezeWatchdogTiming watchdog;
+    watchdog.freezeIdle = std::chrono::seconds(0);
+    auto m = model(watchdog);
+    const QString other = otherBottle();
+    std::string freeze;
+    for (const char* game : {"Euro Truck Simulator 2", "American Truck Simulator"}) {
+        const std::string log = q(home.documents() / game / "game.log.txt").toStdString();
+        freeze += "mkdir -p \"$(dirname '" + log + "')\"\n" +
+                  "printf \"Loading\\nEnforcing 'floor_reflection' 0\\n\" > '" + log + "'\n";
+    }
+    // The first attempt's game starts once the user has switched.
+    const std::string held = "i=0\nwhile [ ! -e '" + releaseFile() +
+                             "' ] && [ $i -lt 1000 ]; do /bin/sleep 0.02; i=$((i+1)); done\n";
+    auto tool = cli(FakeScript::running(held + freeze + "exec /bin/sleep 30\n"));
+    launchPastVersionCheck(*m);
+    waitFor([&] { return tool.invocationCount() == 1; });
+    selectOther(*m, other);
+    writeFile(QString::fromStdString(releaseFile()));
+    waitFor([&] { return m->statusText() == "Betöltési fagyás – leállítva"; });
+
+    EXPECT_EQ(tool.invocationCount(), 4u);
+    EXPECT_EQ(prefixes(tool), std::set<std::string>{bottle.toStdString()});
+    EXPECT_EQ(prefixes(wineServer), std::set<std::string>{bottle.toStdString()});
+    // The first attempt's (a new graphics profile), one per recovery and the last one.
+    EXPECT_EQ(wineServer.invocationCount(), 5u);
+    EXPECT_EQ(failureReason(*m), "startup_freeze");
 }
 
 TEST_F(LaunchSequenceTest, StopAfterTheGameHasLoadedLeavesNoIssue) {

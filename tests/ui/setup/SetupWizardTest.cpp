@@ -415,6 +415,45 @@ TEST_F(SetupWizardTest, SteamButtonFollowsTheFileAndTheOpeningHold) {
     EXPECT_FALSE(wizard.steamEnabled());
 }
 
+// A launch keeps the game, bottle and game folder it was started with: while one runs,
+// nothing of the requirements step changes them, and afterwards all of it does again.
+TEST_F(SetupWizardTest, WhileALaunchRunsNoControlChangesTheGameTheBottleOrTheFolder) {
+    ScriptedGamesModel::State found = details.state;
+    found.bottlePaths = {"/b/Steam", "/b/Other"};
+    found.selectedBottlePath = "/b/Steam";
+    details.apply(found);
+    walkTo(1);
+    ScriptedShellModel::State running = shell.state;
+    running.running = true;
+    shell.apply(running);
+    shell.calls.clear();
+    details.calls.clear();
+    const auto everyChange = [this] {
+        wizard.selectBottle(1);
+        wizard.selectGame(1);
+        wizard.chooseBottle();
+        wizard.chooseGameDirectory();
+        wizard.recheckEnvironment();
+    };
+
+    EXPECT_FALSE(wizard.locationEnabled());
+    everyChange();
+    EXPECT_TRUE(shell.calls.isEmpty()) << shell.calls.join(' ').toStdString();
+    EXPECT_TRUE(details.calls.isEmpty()) << details.calls.join(' ').toStdString();
+    EXPECT_EQ(shell.state.game, GameKind::ets2);
+    EXPECT_EQ(details.state.selectedBottlePath, "/b/Steam");
+
+    running.running = false;
+    shell.apply(running);
+    EXPECT_TRUE(wizard.locationEnabled());
+    everyChange();
+    EXPECT_EQ(shell.state.game, GameKind::ats);
+    EXPECT_EQ(details.state.selectedBottlePath, "/b/Other");
+    for (const char* call : {"chooseBottle", "chooseGameDirectory", "refreshStatus"})
+        EXPECT_TRUE(shell.calls.contains(QLatin1String(call))) << call;
+    EXPECT_TRUE(details.calls.contains(QStringLiteral("discoverBottles")));
+}
+
 TEST_F(SetupWizardTest, FolderChoicesGoThroughTheWindow) {
     walkTo(1);
     wizard.chooseBottle();

@@ -186,6 +186,61 @@ TEST_F(AppLifetimeWindowTest, AWindowShownAgainRefreshesTheStatusAndOffersTheSet
     }
 }
 
+// The setup left for later, a launch, the window closed and shown again: the launch keeps
+// the window, the wizard waits until the first appearance after the launch.
+TEST_F(AppLifetimeWindowTest, AWindowShownAgainDuringALaunchOffersTheSetupOnlyAfterIt) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("launcher.instance"));
+    struct Way {
+        const char* name;
+        std::function<void(MainWindowDriver&)> back;
+    };
+    const Way ways[] = {
+        {"the tray icon", [](MainWindowDriver& d) { d.appShell().reopen(); }},
+        {"a later start",
+         [&name](MainWindowDriver& d) {
+             QSignalSpy asked(d.instance, &SingleInstance::showRequested);
+             ASSERT_EQ(claimByALaterStart(name), SingleInstance::Role::handedOver);
+             ASSERT_TRUE(asked.count() == 1 || asked.wait(kFailureWaitMilliseconds));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        SingleInstance running(name);
+        ASSERT_EQ(running.claim(), SingleInstance::Role::first);
+        MainWindowDriver each;
+        each.instance = &running;
+        each.defaults.setValue(ContentViewModel::setupCompletedVersionKey, 0);
+        ASSERT_TRUE(each.open());
+        each.press(Qt::Key_Escape); // the setup is left for later
+        ASSERT_FALSE(each.shell().showSetup());
+        each.nextLaunch = Outcome::starts;
+        each.click(each.named(QStringLiteral("launchButton")));
+        ASSERT_TRUE(each.model.state.running);
+        const auto closeAndComeBack = [&] {
+            each.window().close();
+            each.appShell().windowsVisible = false;
+            settle();
+            way.back(each);
+            settle();
+            ASSERT_TRUE(each.window().isVisible());
+        };
+
+        closeAndComeBack();
+        EXPECT_FALSE(each.shell().showSetup()) << "the wizard opened over the running launch";
+        EXPECT_EQ(each.named(QStringLiteral("setupWizard")), nullptr);
+        EXPECT_FALSE(each.model.state.setupActive);
+        EXPECT_TRUE(each.model.state.running);
+
+        each.launchEnds();
+        settle();
+        EXPECT_FALSE(each.shell().showSetup()) << "only an appearance offers the setup";
+        closeAndComeBack();
+        EXPECT_TRUE(each.shell().showSetup()) << "the unfinished setup is offered again";
+        EXPECT_TRUE(each.model.state.setupActive);
+    }
+}
+
 TEST_F(AppLifetimeWindowTest, TheQuitKeyQuitsWithOrWithoutASheetInFront) {
     ASSERT_TRUE(driver.open());
     driver.press(Qt::Key_Q, Qt::ControlModifier);

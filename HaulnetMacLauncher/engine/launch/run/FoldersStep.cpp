@@ -25,7 +25,8 @@ std::optional<QString> createFolders(const QStringList& folders) {
 } // namespace
 
 void FoldersStep::start() {
-    const LaunchPlaces places = host().places();
+    run().places = host().places();
+    const LaunchPlaces& places = run().places;
     if (auto failure =
             createFolders({places.machine.applicationDataDirectory, places.modsDirectory})) {
         LaunchOutcome outcome = LaunchOutcome::failure(

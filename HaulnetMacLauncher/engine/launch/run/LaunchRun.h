@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/launch/run/LaunchOutcome.h"
+#include "engine/launch/run/LaunchRunHost.h"
 #include "engine/launch/run/LaunchStep.h"
 #include "engine/probe/BottleLaunchMode.h"
 
@@ -13,7 +14,6 @@
 namespace hn {
 
 class CompatibilityService;
-class LaunchRunHost;
 class MicrophoneAccess;
 struct LaunchTiming;
 
@@ -65,8 +65,11 @@ public:
     void markGameLoaded() { m_gameLoaded = true; }
     bool gameLoaded() const { return m_gameLoaded; }
 
-    // What the steps hand on: the command line of haulnet-cli, and the mode of the first
-    // attempt.
+    // What the steps hand on: the bottle, game and files of the launch with the command line
+    // of haulnet-cli, taken together once the launch is checked and goes on (a selection
+    // made while it runs is for the next launch; Stop, the recoveries and the freeze's stop
+    // act on these), and the mode of the first attempt.
+    LaunchPlaces places;
     QStringList arguments;
     BottleLaunchMode mode = BottleLaunchMode::coldStart;
 

@@ -25,8 +25,8 @@ struct LaunchPlaces {
 };
 
 // The side of the launcher model a launch run sees. The run reads the model's state when
-// a step needs it (the user may change the game or the bottle while a step waits) and
-// reports everything it changes through here; the model publishes it.
+// a step needs it until it takes its places (LaunchRun::places), and reports everything it
+// changes through here; the model publishes it.
 class LaunchRunHost {
 public:
     virtual ~LaunchRunHost() = default;

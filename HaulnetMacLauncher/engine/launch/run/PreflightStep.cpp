@@ -20,7 +20,7 @@ void PreflightStep::start() {
     host().activity().transition(LaunchStage::steam);
     run().setRunning(true);
 
-    const LaunchPlaces places = host().places();
+    const LaunchPlaces& places = run().places;
     QProcessEnvironment environment = LaunchEnvironment::processEnvironment(places.machine);
     // The probe runs without the graphics profile's variables.
     for (const QString& name : CompatibilityProfile::environment().keys())
@@ -55,7 +55,7 @@ void PreflightStep::take(const BottleProcessSnapshot& snapshot) {
     }
     bool restartNeeded = false;
     try {
-        const LaunchPlaces places = host().places();
+        const LaunchPlaces& places = run().places;
         restartNeeded = BottleConfiguration::apply(places.machine.bottlePath,
                                                    places.machine.applicationDataDirectory);
     } catch (const BottleConfiguration::UnreadableFile& error) {

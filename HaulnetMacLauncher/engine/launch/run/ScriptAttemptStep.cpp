@@ -46,7 +46,7 @@ void ScriptAttemptStep::stop() {
 void ScriptAttemptStep::startAttempt(int number, BottleLaunchMode mode) {
     const LaunchTiming& timing = run().tools().timing;
     ScriptAttempt::Inputs inputs;
-    inputs.places = host().places();
+    inputs.places = run().places;
     inputs.arguments = run().arguments;
     inputs.mode = mode;
     inputs.number = number;
@@ -140,7 +140,7 @@ void ScriptAttemptStep::giveUp() {
     host().appendLog(L(LaunchMessages::freezeFinal));
     LaunchRunHost& model = host();
     const QPointer<QObject> alive = run().parent();
-    const LaunchEnvironment::Inputs machine = model.places().machine;
+    const LaunchEnvironment::Inputs machine = run().places.machine;
     LaunchOutcome outcome;
     outcome.reason = QStringLiteral("startup_freeze");
     run().finish(outcome);

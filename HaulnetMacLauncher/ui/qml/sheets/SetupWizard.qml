@@ -143,6 +143,7 @@ Item {
                             LabeledPicker {
                                 id: bottleRow
                                 pickerName: "setupBottlePicker"
+                                enabled: wizard.model.locationEnabled
                                 labelWidth: Math.max(bottleRow.labelImplicitWidth, gameRow.labelImplicitWidth)
                                 pickerWidth: column.width - bottleRow.labelWidth - bottleRow.spacing
                                 label: wizard.model.bottleLabel
@@ -153,6 +154,7 @@ Item {
                             LabeledPicker {
                                 id: gameRow
                                 pickerName: "setupGamePicker"
+                                enabled: wizard.model.locationEnabled
                                 labelWidth: bottleRow.labelWidth
                                 pickerWidth: bottleRow.pickerWidth
                                 label: wizard.model.gameLabel
@@ -163,6 +165,7 @@ Item {
                             Flow {
                                 width: parent.width
                                 spacing: 10
+                                enabled: wizard.model.locationEnabled
                                 QuietButton {
                                     text: wizard.model.chooseBottleText
                                     onClicked: wizard.model.chooseBottle()

@@ -159,6 +159,10 @@ QString SetupWizardModel::recheckText() const {
     return L(QStringLiteral("Újraellenőrzés"));
 }
 
+bool SetupWizardModel::locationEnabled() const {
+    return !shell().isRunning();
+}
+
 QVariantList SetupWizardModel::checks() const {
     return CheckRows::of(m_details.checks(), QStringLiteral("exclamationmark.circle"));
 }
@@ -257,16 +261,20 @@ void SetupWizardModel::refreshMicrophoneStatus() {
 }
 
 void SetupWizardModel::recheckEnvironment() {
+    if (!locationEnabled())
+        return;
     m_details.discoverBottles();
     shell().refreshStatus();
 }
 
 void SetupWizardModel::chooseBottle() {
-    m_window.callModelAction(ModelAction::chooseBottle);
+    if (locationEnabled())
+        m_window.callModelAction(ModelAction::chooseBottle);
 }
 
 void SetupWizardModel::chooseGameDirectory() {
-    m_window.callModelAction(ModelAction::chooseGameDirectory);
+    if (locationEnabled())
+        m_window.callModelAction(ModelAction::chooseGameDirectory);
 }
 
 void SetupWizardModel::openSteam() {
@@ -281,13 +289,14 @@ void SetupWizardModel::selectLanguage(int index) {
 }
 
 void SetupWizardModel::selectBottle(int index) {
-    if (const std::optional<QVariant> path = PickerRows::valueAt(bottleOptions(), index))
+    const std::optional<QVariant> path = PickerRows::valueAt(bottleOptions(), index);
+    if (path && locationEnabled())
         m_details.setSelectedBottlePath(path->toString());
 }
 
 void SetupWizardModel::selectGame(int index) {
     const auto& games = GameKinds::allCases();
-    if (index >= 0 && index < int(games.size()))
+    if (index >= 0 && index < int(games.size()) && locationEnabled())
         shell().setGame(games[size_t(index)]);
 }
 

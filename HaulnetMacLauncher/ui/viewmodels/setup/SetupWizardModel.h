@@ -56,6 +56,8 @@ class SetupWizardModel : public QObject {
     Q_PROPERTY(QString chooseBottleText READ chooseBottleText NOTIFY changed)
     Q_PROPERTY(QString chooseGameText READ chooseGameText NOTIFY changed)
     Q_PROPERTY(QString recheckText READ recheckText NOTIFY changed)
+    // The pickers, the folder choices and the recheck take input.
+    Q_PROPERTY(bool locationEnabled READ locationEnabled NOTIFY changed)
     // One {title, detail, ok, symbol, color} map per readiness row, in order.
     Q_PROPERTY(QVariantList checks READ checks NOTIFY changed)
     Q_PROPERTY(QString steamText READ steamText NOTIFY changed)
@@ -138,6 +140,9 @@ public:
     QString chooseBottleText() const;
     QString chooseGameText() const;
     QString recheckText() const;
+    // Not while a launch runs: it keeps the game, bottle and game folder it was started with,
+    // and the window names them until it ends.
+    bool locationEnabled() const;
     QVariantList checks() const;
     QString steamText() const;
     // A file is at the model's Steam place, looked at each time this is
