@@ -108,6 +108,7 @@ template <typename T>
 void LauncherModel::publish(T& field, T value, void (LauncherModel::*changed)()) {
     field = std::move(value);
     emit(this->*changed)();
+    followChecks();
     emit modelChanged();
 }
 
@@ -219,7 +220,21 @@ QString LauncherModel::statusText() const {
 }
 
 void LauncherModel::setStatusMessage(LocalizedMessage message) {
+    m_statusToldUnder = checksStatus().key();
     publish(m_statusMessage, std::move(message), &LauncherModel::statusTextChanged);
+}
+
+void LauncherModel::followChecks() {
+    // The views read the checks again at every change of the model, the readiness dot and
+    // pill among them; a line told while the checks said otherwise would contradict them.
+    if (m_isRunning)
+        return;
+    LocalizedMessage now = checksStatus();
+    if (now.key() == m_statusToldUnder)
+        return;
+    m_statusToldUnder = now.key();
+    m_statusMessage = std::move(now);
+    emit statusTextChanged();
 }
 
 // Profiles ----------------------------------------------------------------
@@ -336,6 +351,10 @@ LaunchIssue LauncherModel::missingRequirement() const {
 LocalizedMessage LauncherModel::readinessStatus() const {
     if (m_isRunning)
         return LocalizedMessage(QStringLiteral("Haulnet fut"));
+    return checksStatus();
+}
+
+LocalizedMessage LauncherModel::checksStatus() const {
     if (isReady())
         return LocalizedMessage(QStringLiteral("Indításra kész"));
     if (QFileInfo::exists(gameExecutablePath()))

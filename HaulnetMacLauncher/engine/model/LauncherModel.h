@@ -236,6 +236,11 @@ private:
     FolderPanelStart bottlePanelStart() const;
     LaunchIssue missingRequirement() const;
     LocalizedMessage readinessStatus() const;
+    // What the checks say now, whether or not a launch runs.
+    LocalizedMessage checksStatus() const;
+    // Once no launch runs, a status line told while the checks said something else gives way
+    // to what they say now.
+    void followChecks();
     // Every console line goes through here.
     void appendLog(const QString& text);
 
@@ -279,6 +284,8 @@ private:
     bool m_updateSessionActive = false;
     bool m_setupActive = false;
     LocalizedMessage m_statusMessage;
+    // The key of checksStatus() when the status line was told; none before the first.
+    QString m_statusToldUnder;
     bool m_manualGameDirectory = false;
     QString m_winePath;
     QString m_wineServerPath;

@@ -154,6 +154,27 @@ TEST_F(LaunchSequenceTest, AnUnknownVersionParksTheLaunchUntilTheUserAnswers) {
     EXPECT_EQ(tool.invocationCount(), 0u);
 }
 
+// The user said no to an unchecked version; later the game is gone and comes back: the
+// line says each time what the checks say, and never the old version result beside them.
+TEST_F(LaunchSequenceTest, TheVersionLineOfAnAnsweredLaunchGivesWayToTheChecks) {
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    m->launchHaulnet();
+    waitFor([&] { return m->pendingCompatibility().has_value(); });
+    m->cancelCompatibilityLaunch(true);
+    EXPECT_EQ(m->statusText(), "compat.unknown");
+
+    const QString game = m->gameExecutablePath();
+    ASSERT_TRUE(QFile::remove(game));
+    m->setSkipIntro(false);
+    EXPECT_EQ(m->statusText(), "A játék telepítése szükséges");
+    writeFile(game);
+    m->setSkipIntro(true);
+    ASSERT_TRUE(m->isReady());
+    EXPECT_EQ(m->statusText(), "Indításra kész");
+    EXPECT_EQ(tool.invocationCount(), 0u);
+}
+
 struct ScriptOutcome {
     const char* name;
     FakeScript tool;

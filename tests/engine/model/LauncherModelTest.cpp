@@ -224,6 +224,31 @@ TEST_F(LauncherModelTest, StatusFollowsTheReadinessState) {
     EXPECT_EQ(m->statusText(), L("Haulnet fut"));
 }
 
+// The game is installed (through Steam, nothing of the launcher's) and the user then changes
+// anything: the views read the checks again, and the status line with them. A line of the
+// launch stays while the checks say what they said when it was told.
+TEST_F(LauncherModelTest, TheStatusLineFollowsTheChecksAtTheNextChange) {
+    const QString steam = bottle("Steam", true);
+    auto m = model();
+    ASSERT_EQ(m->statusText(), L("A játék telepítése szükséges"));
+    make(QDir(at(".")).relativeFilePath(BottleLayout::gameExecutable(
+        BottleLayout::automaticGameDirectory(steam, GameKind::ets2), GameKind::ets2)));
+
+    m->setDesktopSize("2560x1440");
+    ASSERT_TRUE(m->isReady());
+    EXPECT_EQ(m->statusText(), L("Indításra kész"));
+
+    m->openSteam(); // tells in the status line how it went
+    const QString told = m->statusText();
+    ASSERT_NE(told, L("Indításra kész"));
+    m->setSkipIntro(false);
+    EXPECT_EQ(m->statusText(), told);
+
+    QFile::remove(m->gameExecutablePath());
+    m->setSkipIntro(true);
+    EXPECT_EQ(m->statusText(), L("A játék telepítése szükséges"));
+}
+
 TEST_F(LauncherModelTest, TheEndOfARunShowsAHiddenLauncherOnlyWhenAsked) {
     auto m = model();
     struct Case {
