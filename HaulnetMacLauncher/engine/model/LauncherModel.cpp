@@ -116,6 +116,8 @@ void LauncherModel::publish(T& field, T value, void (LauncherModel::*changed)())
 
 void LauncherModel::setSelectedBottlePath(const QString& path) {
     const QString previous = m_selectedBottlePath;
+    if (!m_refusedBottlePath.isEmpty())
+        setRefusedBottlePath(QString());
     publish(m_selectedBottlePath, path, &LauncherModel::selectedBottlePathChanged);
     if (path == previous)
         return;
@@ -188,6 +190,10 @@ void LauncherModel::listBottle(const QString& path) {
 
 void LauncherModel::setGameDirectory(const QString& directory) {
     publish(m_gameDirectory, directory, &LauncherModel::gameDirectoryChanged);
+}
+
+void LauncherModel::setRefusedBottlePath(const QString& path) {
+    publish(m_refusedBottlePath, path, &LauncherModel::refusedBottlePathChanged);
 }
 
 void LauncherModel::setLogText(const QString& text) {
@@ -405,6 +411,7 @@ void LauncherModel::chooseBottle() {
         return;
     if (!QFileInfo::exists(BottleLayout::configurationFile(*chosen))) {
         appendLog(L("HIBA: A kiválasztott mappa nem CrossOver-palack.\n"));
+        setRefusedBottlePath(*chosen);
         return;
     }
     listBottle(*chosen);

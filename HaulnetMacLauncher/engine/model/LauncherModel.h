@@ -73,6 +73,7 @@ class LauncherModel : public QObject {
     Q_PROPERTY(hn::GameKind game READ game WRITE setGame NOTIFY gameChanged)
     Q_PROPERTY(hn::RenderingBackend backend READ backend WRITE setBackend NOTIFY backendChanged)
     Q_PROPERTY(QString gameDirectory READ gameDirectory NOTIFY gameDirectoryChanged)
+    Q_PROPERTY(QString refusedBottlePath READ refusedBottlePath NOTIFY refusedBottlePathChanged)
     Q_PROPERTY(bool useWineDesktop READ useWineDesktop WRITE setUseWineDesktop NOTIFY
                    useWineDesktopChanged)
     Q_PROPERTY(QString desktopSize READ desktopSize WRITE setDesktopSize NOTIFY desktopSizeChanged)
@@ -106,6 +107,9 @@ public:
     RenderingBackend backend() const { return m_backend; }
     void setBackend(RenderingBackend backend);
     QString gameDirectory() const { return m_gameDirectory; }
+    // The folder last chosen as a bottle and refused, since it holds no cxbottle.conf; "" once
+    // a bottle is selected again.
+    QString refusedBottlePath() const { return m_refusedBottlePath; }
     bool useWineDesktop() const { return m_useWineDesktop; }
     void setUseWineDesktop(bool use);
     QString desktopSize() const { return m_desktopSize; }
@@ -200,6 +204,7 @@ signals:
     void gameChanged();
     void backendChanged();
     void gameDirectoryChanged();
+    void refusedBottlePathChanged();
     void useWineDesktopChanged();
     void desktopSizeChanged();
     void logTextChanged();
@@ -224,6 +229,7 @@ private:
     // Adds the bottle at `path` to the end of the list unless the list has it.
     void listBottle(const QString& path);
     void setGameDirectory(const QString& directory);
+    void setRefusedBottlePath(const QString& path);
     void setLogText(const QString& text);
     void setIsRunning(bool running);
     void setStatusMessage(LocalizedMessage message);
@@ -264,6 +270,7 @@ private:
     GameKind m_game = GameKind::ets2;
     RenderingBackend m_backend = RenderingBackend::dx11;
     QString m_gameDirectory;
+    QString m_refusedBottlePath;
     bool m_useWineDesktop = false;
     QString m_desktopSize = QStringLiteral("1920x1080");
     ConsoleBuffer m_console;

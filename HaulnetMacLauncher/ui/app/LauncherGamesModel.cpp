@@ -40,6 +40,10 @@ void LauncherGamesModel::setSelectedBottlePath(const QString& path) {
     m_model.setSelectedBottlePath(path);
 }
 
+QString LauncherGamesModel::refusedBottlePath() const {
+    return m_model.refusedBottlePath();
+}
+
 QStringList LauncherGamesModel::bottlePaths() const {
     QStringList paths;
     for (const Bottle& bottle : m_model.bottles())

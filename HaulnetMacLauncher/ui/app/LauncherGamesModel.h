@@ -19,6 +19,7 @@ public:
     std::optional<GameProfile> storedProfile(GameKind game) const override;
     QString selectedBottlePath() const override;
     void setSelectedBottlePath(const QString& path) override;
+    QString refusedBottlePath() const override;
     QStringList bottlePaths() const override;
     QString gameDirectory() const override;
     QString steamPath() const override;

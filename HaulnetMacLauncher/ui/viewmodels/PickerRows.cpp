@@ -43,6 +43,12 @@ QVariantList PickerRows::bottlePickerOptions(const QStringList& bottlePaths) {
     return bottlePickerItems(bottlePaths);
 }
 
+QString PickerRows::bottleRefusal(const QString& refusedPath) {
+    if (refusedPath.isEmpty())
+        return {};
+    return L(QStringLiteral("bottle.refused"), QFileInfo(refusedPath).fileName());
+}
+
 int PickerRows::indexOfValue(const QVariantList& rows, const QVariant& value) {
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows[i].toMap().value(QStringLiteral("value")) == value)

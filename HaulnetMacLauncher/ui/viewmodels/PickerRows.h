@@ -32,6 +32,9 @@ public:
     // A bottle picker's options: one row per bottle, or, while no bottle is
     // listed, only "Nincs palack" with the empty path as its value.
     static QVariantList bottlePickerOptions(const QStringList& bottlePaths);
+    // What a bottle picker says under itself once the user chose `refusedPath`, a folder
+    // that is no bottle; "" while there is none.
+    static QString bottleRefusal(const QString& refusedPath);
     // The place of the row holding `value`, or -1.
     static int indexOfValue(const QVariantList& rows, const QVariant& value);
     // The value of the row at `index`, or nothing when there is no such row.

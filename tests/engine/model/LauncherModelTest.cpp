@@ -164,14 +164,21 @@ TEST_F(LauncherModelTest, ChoosingABottle) {
     auto m = model();
     const QString log = m->logText();
 
+    EXPECT_EQ(m->refusedBottlePath(), "");
     panelAnswer = at("loose");
     m->chooseBottle();
     EXPECT_EQ(m->logText(), log + L("HIBA: A kiválasztott mappa nem CrossOver-palack.\n"));
     EXPECT_EQ(m->selectedBottlePath(), steam);
+    EXPECT_EQ(m->refusedBottlePath(), at("loose")) << "the views say it where it was chosen";
+
+    panelAnswer.reset(); // a cancelled panel changes nothing
+    m->chooseBottle();
+    EXPECT_EQ(m->refusedBottlePath(), at("loose"));
 
     panelAnswer = steam;
     m->chooseBottle();
     EXPECT_EQ(m->bottles().size(), 1);
+    EXPECT_EQ(m->refusedBottlePath(), "");
 
     panelAnswer = outside;
     m->chooseBottle();

@@ -280,6 +280,33 @@ TEST_F(SettingsPageWindowTest, TheBottlePickerListsSameNamedBottlesApartAndOffer
     EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
 }
 
+// Browse… finds a folder without cxbottle.conf: the page says so under the bottle picker
+// until a bottle is selected.
+TEST_F(SettingsPageWindowTest, AFolderThatIsNoBottleIsRefusedWhereItWasChosen) {
+    open();
+    setBottles({"/b/One", "/b/Two"}, "/b/One");
+    const auto launcher = driver.model.answer;
+    driver.model.answer = [this, launcher](const QString& call) {
+        if (call != QLatin1String("chooseBottle"))
+            return launcher(call);
+        ScriptedGamesModel::State refused = driver.games.state;
+        refused.refusedBottlePath = QStringLiteral("/Users/me/Downloads");
+        driver.games.apply(refused);
+    };
+    EXPECT_EQ(named("bottleRefusal"), nullptr);
+
+    clickNamed("chooseBottle");
+    QQuickItem* refusal = named("bottleRefusal");
+    ASSERT_NE(refusal, nullptr) << "the page says nothing of the refused folder";
+    EXPECT_EQ(refusal->property("text").toString(),
+              "“Downloads” is not a CrossOver bottle: it holds no cxbottle.conf. Choose the "
+              "bottle’s own folder, the one with cxbottle.conf in it.");
+    EXPECT_EQ(driver.games.state.selectedBottlePath, "/b/One");
+
+    pick("bottlePicker", 1);
+    EXPECT_EQ(named("bottleRefusal"), nullptr);
+}
+
 TEST_F(SettingsPageWindowTest, TheMicrophoneButtonOpensTheSheetAndClosingItLaunchesNothing) {
     open();
     clickNamed("openMicrophone");

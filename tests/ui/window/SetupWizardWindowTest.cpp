@@ -158,6 +158,28 @@ TEST_F(SetupWizardWindowTest, WithoutTheMicrophoneTheFinalStepLeadsBackToTheRequ
     EXPECT_EQ(driver.defaults.integerValue(kMarker), 0);
 }
 
+// "Choose bottle…" finds a folder without cxbottle.conf: the requirements step says so
+// under its bottle picker.
+TEST_F(SetupWizardWindowTest, AFolderThatIsNoBottleIsRefusedOnTheRequirementsStep) {
+    firstStart();
+    clickButton("setup.next");
+    const auto launcher = driver.model.answer;
+    driver.model.answer = [this, launcher](const QString& call) {
+        if (call != QLatin1String("chooseBottle"))
+            return launcher(call);
+        ScriptedGamesModel::State refused = driver.games.state;
+        refused.refusedBottlePath = QStringLiteral("/Users/me/Downloads");
+        driver.games.apply(refused);
+    };
+    EXPECT_EQ(driver.named(QStringLiteral("setupBottleRefusal")), nullptr);
+
+    clickButton("setup.bottle");
+    QQuickItem* refusal = driver.named(QStringLiteral("setupBottleRefusal"));
+    ASSERT_NE(refusal, nullptr) << "the wizard says nothing of the refused folder";
+    EXPECT_EQ(refusal->property("text").toString(),
+              L(QStringLiteral("bottle.refused"), QStringLiteral("Downloads")));
+}
+
 TEST_F(SetupWizardWindowTest, ReopeningFromTheToolsCardStartsAtTheWelcomeStep) {
     ASSERT_TRUE(driver.open());
     ASSERT_FALSE(driver.shell().showSetup());

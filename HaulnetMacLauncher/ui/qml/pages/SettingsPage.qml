@@ -181,6 +181,20 @@ ColumnLayout {
                 }
             }
 
+            // Where the folder was chosen, why it was not taken.
+            Text {
+                objectName: "bottleRefusal"
+                textFormat: Text.PlainText
+                width: parent.width
+                visible: text.length > 0
+                text: page.model.bottleRefusal
+                font.pixelSize: 12
+                color: LauncherStyle.amber
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
             Column {
                 width: parent.width
                 spacing: 10

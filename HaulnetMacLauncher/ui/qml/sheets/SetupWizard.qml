@@ -179,6 +179,19 @@ Item {
                                     onClicked: wizard.model.recheckEnvironment()
                                 }
                             }
+                            // Under the folder choices, why a folder was not taken.
+                            Text {
+                                objectName: "setupBottleRefusal"
+                                textFormat: Text.PlainText
+                                width: parent.width
+                                visible: text.length > 0
+                                text: wizard.model.bottleRefusal
+                                font.pixelSize: 12
+                                color: LauncherStyle.amber
+                                wrapMode: Text.WordWrap
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
                             Column {
                                 width: parent.width
                                 spacing: 8

@@ -36,6 +36,9 @@ public:
     // Through the model's own setter: the choice is stored and the automatic
     // game folder follows it.
     virtual void setSelectedBottlePath(const QString& path) = 0;
+    // The folder the user last chose as a bottle that is none (no cxbottle.conf); "" when
+    // there is none, or a bottle was selected since.
+    virtual QString refusedBottlePath() const = 0;
     // The bottles found, by path, in the model's order.
     virtual QStringList bottlePaths() const = 0;
     virtual QString gameDirectory() const = 0;

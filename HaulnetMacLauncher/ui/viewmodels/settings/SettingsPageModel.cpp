@@ -34,6 +34,7 @@ QVariantMap SettingsPageModel::snapshot() const {
         {QStringLiteral("gameIndex"), gameIndex()},
         {QStringLiteral("bottleOptions"), bottleOptions()},
         {QStringLiteral("bottleIndex"), bottleIndex()},
+        {QStringLiteral("bottleRefusal"), bottleRefusal()},
         {QStringLiteral("folderText"), folderText()},
         {QStringLiteral("folderHint"), folderHint()},
         {QStringLiteral("desktopText"), desktopText()},
@@ -105,6 +106,10 @@ QVariantList SettingsPageModel::bottleOptions() const {
 
 int SettingsPageModel::bottleIndex() const {
     return PickerRows::indexOfValue(bottleOptions(), m_details.selectedBottlePath());
+}
+
+QString SettingsPageModel::bottleRefusal() const {
+    return PickerRows::bottleRefusal(m_details.refusedBottlePath());
 }
 
 QString SettingsPageModel::folderText() const {

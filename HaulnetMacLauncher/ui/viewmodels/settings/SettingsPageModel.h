@@ -28,6 +28,7 @@ class SettingsPageModel : public QObject {
     Q_PROPERTY(int gameIndex READ gameIndex NOTIFY changed)
     Q_PROPERTY(QVariantList bottleOptions READ bottleOptions NOTIFY changed)
     Q_PROPERTY(int bottleIndex READ bottleIndex NOTIFY changed)
+    Q_PROPERTY(QString bottleRefusal READ bottleRefusal NOTIFY changed)
     Q_PROPERTY(QString folderText READ folderText NOTIFY changed)
     Q_PROPERTY(QString folderHint READ folderHint NOTIFY changed)
     Q_PROPERTY(QString graphicsText READ graphicsText CONSTANT)
@@ -61,6 +62,8 @@ public:
     // row per bottle, by path.
     QVariantList bottleOptions() const;
     int bottleIndex() const;
+    // Why the folder just chosen as a bottle was refused; "" when none was.
+    QString bottleRefusal() const;
     QString folderText() const;
     // The whole folder, for the help tag; empty while none is set.
     QString folderHint() const;

@@ -135,6 +135,10 @@ int SetupWizardModel::bottleIndex() const {
     return PickerRows::indexOfValue(bottleOptions(), m_details.selectedBottlePath());
 }
 
+QString SetupWizardModel::bottleRefusal() const {
+    return PickerRows::bottleRefusal(m_details.refusedBottlePath());
+}
+
 QString SetupWizardModel::gameLabel() const {
     return L(QStringLiteral("Játék"));
 }

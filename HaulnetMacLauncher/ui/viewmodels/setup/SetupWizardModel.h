@@ -50,6 +50,7 @@ class SetupWizardModel : public QObject {
     Q_PROPERTY(QString bottleLabel READ bottleLabel NOTIFY changed)
     Q_PROPERTY(QVariantList bottleOptions READ bottleOptions NOTIFY changed)
     Q_PROPERTY(int bottleIndex READ bottleIndex NOTIFY changed)
+    Q_PROPERTY(QString bottleRefusal READ bottleRefusal NOTIFY changed)
     Q_PROPERTY(QString gameLabel READ gameLabel NOTIFY changed)
     Q_PROPERTY(QVariantList gameOptions READ gameOptions CONSTANT)
     Q_PROPERTY(int gameIndex READ gameIndex NOTIFY changed)
@@ -134,6 +135,8 @@ public:
     QVariantList bottleOptions() const;
     // -1 when the selected path is none of the options.
     int bottleIndex() const;
+    // Why the folder just chosen as a bottle was refused; "" when none was.
+    QString bottleRefusal() const;
     QString gameLabel() const;
     static QVariantList gameOptions();
     int gameIndex() const;
