@@ -15,6 +15,7 @@
 #include "ui/viewmodels/ConsolePageModel.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/viewmodels/games/GamesModel.h"
+#include "ui/viewmodels/games/GamesPageModel.h"
 #include "ui/viewmodels/games/GamesViews.h"
 #include "ui/viewmodels/reports/ReportsViews.h"
 #include "ui/viewmodels/servers/ServerViews.h"
@@ -113,6 +114,9 @@ bool LauncherApp::showMainWindow() {
     });
     m_updateCenter = std::make_unique<UpdateCenterModel>(*m_updates, m_services.model, info, bundle,
                                                          m_services.workspace);
+    // What went wrong is on the games page, maybe below its fold.
+    connect(m_delegate.get(), &LauncherAppDelegate::shownForLaunchTrouble, m_window.get(),
+            [this] { m_window->showOnPage(LauncherPage::games, GamesPageModel::issuePart); });
     // The driver attaches when the content first appears (it ignores later calls).
     connect(m_window.get(), &ContentViewModel::appeared, this, [this] {
         if (m_services.updateHost)

@@ -88,6 +88,7 @@ void LauncherAppDelegate::closedLaunchEnded() {
         m_endedWithTrouble()) {
         m_closedDuringLaunch = false;
         bringForward();
+        emit shownForLaunchTrouble();
         return;
     }
     quitIfNothingKeepsRunning();

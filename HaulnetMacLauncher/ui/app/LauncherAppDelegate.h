@@ -45,6 +45,10 @@ public:
     // A later start of the program asked for the window (it then ends).
     void showForAnotherStart();
 
+signals:
+    // The window came back to show why the launch that ended behind it failed.
+    void shownForLaunchTrouble();
+
 private:
     bool quickLaunchAllowed() const;
     bool launchRunning() const;

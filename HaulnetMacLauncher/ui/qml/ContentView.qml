@@ -63,6 +63,8 @@ Item {
                 page: 0
                 currentPage: contentView.shell.page
                 sourceComponent: ScrollingPage {
+                    shell: contentView.shell
+                    pageIndex: 0
                     GamesPage {
                         width: parent.width
                         shell: contentView.shell

@@ -91,9 +91,13 @@ TEST_F(AppLifetimeWindowTest, ClosingTheWindowDuringALaunchLeavesItRunningUntilI
     EXPECT_TRUE(terminated()) << "no tray and no window: the program ends with the launch";
 }
 
+// The user watched the log and closed the window: it comes back on the games page with the
+// card that says what went wrong in view.
 TEST_F(AppLifetimeWindowTest, WithoutATrayALaunchThatFailsBehindTheClosedWindowBringsItBack) {
     openWithoutTray();
     startLaunch();
+    driver.shell().setPage(LauncherPage::console);
+    driver.picture();
     closeWindow();
     ASSERT_FALSE(driver.window().isVisible());
     driver.appShell().calls.clear();
@@ -102,9 +106,16 @@ TEST_F(AppLifetimeWindowTest, WithoutATrayALaunchThatFailsBehindTheClosedWindowB
     settle();
     EXPECT_FALSE(terminated()) << "the program would end without a word";
     EXPECT_TRUE(driver.window().isVisible());
+    EXPECT_EQ(driver.shell().page(), LauncherPage::games);
+    driver.picture();
     QQuickItem* card = driver.named(QStringLiteral("assistanceCard"));
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
+    QQuickItem* view = test::driver_detail::scrollingParent(card);
+    ASSERT_NE(view, nullptr);
+    const QRectF place = card->mapRectToItem(view, card->boundingRect());
+    EXPECT_TRUE(place.top() >= 0 && place.bottom() <= view->height())
+        << "the card lies at " << place.top() << ".." << place.bottom() << " of " << view->height();
 }
 
 TEST_F(AppLifetimeWindowTest, ClosingTheWindowWithNoLaunchQuitsOnlyWithoutATray) {

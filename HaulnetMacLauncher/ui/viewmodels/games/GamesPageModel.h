@@ -73,6 +73,9 @@ public:
     // and the readiness list.
     static inline const QString assistancePart = QStringLiteral("settingsAssistanceCard");
     static inline const QString checksPart = QStringLiteral("checksPanel");
+    // This page's own card of the launch issue, which a window brought back after a failed
+    // launch shows.
+    static inline const QString issuePart = QStringLiteral("assistanceCard");
 
     // The launch button (also Return): through the microphone gate when
     // ready; otherwise the model records the first missing requirement and
