@@ -991,8 +991,17 @@ int main(int argc, char* argv[]) {
     importShot.act = [](hn::ReportsViews&, Scene& s) {
         s.settingsViews->transfer()->chooseImport();
     };
+    // Browse… found a folder that is no bottle.
+    const auto refused = [](Shot shot) {
+        shot.games = [games = shot.games](hn::ScriptedGamesModel::State& g) {
+            games(g);
+            g.refusedBottlePath = QStringLiteral("/Users/player/Downloads");
+        };
+        return shot;
+    };
     const Shot settingsShots[] = {
         settingsShot("settings-en", "en", nullptr),
+        refused(settingsShot("settings-bottle-refused-en", "en", "bottleRefusal")),
         settingsShot("settings-en-end", "en", "checksPanel"),
         settingsShot("settings-de", "de", nullptr),
         settingsShot("settings-de-end", "de", "checksPanel"),
@@ -1042,6 +1051,8 @@ int main(int argc, char* argv[]) {
         const std::string suffix = std::string("-") + language;
         setupShots.push_back(setupShot("setup-welcome" + suffix, language, 0, authorized));
         setupShots.push_back(setupShot("setup-requirements" + suffix, language, 1, authorized));
+        setupShots.push_back(
+            refused(setupShot("setup-bottle-refused" + suffix, language, 1, authorized)));
         setupShots.push_back(setupShot("setup-microphone" + suffix, language, 2,
                                        MicrophoneAuthorization::notDetermined));
         setupShots.push_back(setupShot("setup-ready" + suffix, language, 3, authorized));
