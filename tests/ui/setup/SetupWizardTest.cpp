@@ -452,6 +452,12 @@ TEST_F(SetupWizardTest, WhileALaunchRunsNoControlChangesTheGameTheBottleOrTheFol
     for (const char* call : {"chooseBottle", "chooseGameDirectory", "refreshStatus"})
         EXPECT_TRUE(shell.calls.contains(QLatin1String(call))) << call;
     EXPECT_TRUE(details.calls.contains(QStringLiteral("discoverBottles")));
+    wizard.selectGame(0);
+    EXPECT_EQ(shell.state.game, GameKind::ets2) << "the first game is a choice too";
+    shell.calls.clear();
+    wizard.selectGame(2);
+    wizard.selectGame(-1);
+    EXPECT_TRUE(shell.calls.isEmpty()) << "there are two games";
 }
 
 TEST_F(SetupWizardTest, FolderChoicesGoThroughTheWindow) {
