@@ -11,7 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +22,10 @@
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace hn {
 namespace {
@@ -151,20 +157,34 @@ void makeFolder(const QString& path) {
 
 // The store's lock, held while its file is read for a change and written: an exclusive
 // flock on "<file>.lock" beside it, which every process of this store takes, so a change
-// is made over what the file holds at that moment and no two writes cross.
+// is made over what the file holds at that moment and no two writes cross. A holder that
+// hangs (a stopped copy of the launcher, a backup tool) must not hold this one up for
+// ever, so it is waited for `wait` at most.
 class StoreLock {
 public:
-    explicit StoreLock(const QString& path) {
+    StoreLock(const QString& path, std::chrono::milliseconds wait) {
         const QString lockPath = path + QStringLiteral(".lock");
         m_fd = ::open(QFile::encodeName(lockPath).constData(),
                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, S_IRUSR | S_IWUSR);
         if (m_fd < 0)
             fail(QStringLiteral("cannot open the lock %1: %2").arg(lockPath, systemError(errno)));
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno == EINTR)
-                continue;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        auto pause = std::chrono::milliseconds(1);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(pause);
+                pause = std::min(pause * 2, std::chrono::milliseconds(50));
+                continue;
+            }
             ::close(m_fd);
+            if (error == EWOULDBLOCK)
+                fail(QStringLiteral("another program has held the lock %1 for more than %2 ms; "
+                                    "quit other copies of the launcher")
+                         .arg(lockPath)
+                         .arg(wait.count()));
             fail(QStringLiteral("cannot lock %1: %2").arg(lockPath, systemError(error)));
         }
     }
@@ -176,14 +196,22 @@ private:
     int m_fd = -1;
 };
 
-// The end of the last member whose value is a whole object or list, within the first
-// `length` bytes of a JSON object; 0 when there is none.
-qsizetype lastWholeMember(const QByteArray& bytes, qsizetype length) {
-    qsizetype end = 0;
-    int depth = 0;
+// The byte ranges of the top-level members of a JSON object, found without decoding them,
+// so that one member that cannot be decoded (a bad byte inside one string) costs only
+// itself. Empty when the bytes are not an object; the last range runs to the end of a file
+// cut short.
+std::vector<std::pair<qsizetype, qsizetype>> memberRanges(const QByteArray& bytes) {
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    qsizetype i = 0;
+    while (i < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[i])))
+        ++i;
+    if (i == bytes.size() || bytes[i] != '{')
+        return ranges;
+    qsizetype start = ++i;
+    int depth = 1;
     bool inString = false;
     bool escaped = false;
-    for (qsizetype i = 0; i < length && i < bytes.size(); ++i) {
+    for (; i < bytes.size() && depth > 0; ++i) {
         const char c = bytes[i];
         if (inString) {
             if (escaped)
@@ -197,24 +225,61 @@ qsizetype lastWholeMember(const QByteArray& bytes, qsizetype length) {
         } else if (c == '{' || c == '[') {
             ++depth;
         } else if (c == '}' || c == ']') {
-            if (--depth == 1)
-                end = i + 1;
-            if (depth < 1)
-                break;
+            --depth;
+        }
+        if (!inString && ((c == ',' && depth == 1) || depth == 0)) {
+            ranges.emplace_back(start, i);
+            start = i + 1;
         }
     }
-    return end;
+    if (depth > 0)
+        ranges.emplace_back(start, bytes.size());
+    return ranges;
+}
+
+void readMembers(const QJsonObject& object, FileUserDefaults::Reading& reading) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        try {
+            reading.values.insert(it.key(), decodeValue(it.value(), 1));
+        } catch (const std::runtime_error& e) {
+            reading.unreadable.append(
+                QStringLiteral("key \"%1\": %2").arg(it.key(), QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+// The errors of an open that say something about the file itself: it is there, but this
+// user may not read it, or it is a link or a socket. Any other error (too many open files,
+// no memory, an I/O error) says nothing about what the file holds.
+bool isTheFilesOwn(int error) {
+    return error == EACCES || error == EPERM || error == ELOOP || error == ENXIO;
 }
 
 } // namespace
 
-FileUserDefaults::FileUserDefaults(QString path)
-    : FileUserDefaults(std::move(path), [](const QString& from, const QString& to) {
-          return QFile::rename(from, to);
-      }) {}
+FileUserDefaults::FileSystem FileUserDefaults::FileSystem::real() {
+    FileSystem fileSystem;
+    fileSystem.move = [](const QString& from, const QString& to) {
+        return QFile::rename(from, to);
+    };
+    // linkat without AT_SYMLINK_FOLLOW links a link itself, as a rename would move it.
+    fileSystem.link = [](const QString& from, const QString& to) {
+        return ::linkat(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                        QFile::encodeName(to).constData(), 0) == 0;
+    };
+    return fileSystem;
+}
 
-FileUserDefaults::FileUserDefaults(QString path, MoveFile moveFile)
-    : m_path(std::move(path)), m_moveFile(std::move(moveFile)) {
+FileUserDefaults::FileUserDefaults(QString path)
+    : FileUserDefaults(std::move(path), FileSystem::real()) {}
+
+FileUserDefaults::FileUserDefaults(QString path, FileSystem fileSystem)
+    : m_path(std::move(path)), m_fileSystem(std::move(fileSystem)) {
+    const FileSystem real = FileSystem::real();
+    if (!m_fileSystem.move)
+        m_fileSystem.move = real.move;
+    if (!m_fileSystem.link)
+        m_fileSystem.link = real.link;
     load();
 }
 
@@ -235,90 +300,126 @@ QVariantMap FileUserDefaults::decode(const QByteArray& bytes) {
 FileUserDefaults::Reading FileUserDefaults::read(const QByteArray& bytes) {
     Reading reading;
     QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        const QString problem =
-            QStringLiteral("not JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset);
-        // A file cut short or spoilt part-way: the whole members before the fault still count.
-        const qsizetype end = lastWholeMember(bytes, error.offset);
-        document = end > 0 ? QJsonDocument::fromJson(bytes.left(end) + '}') : QJsonDocument();
-        reading.unreadable.append(
-            end > 0 ? QStringLiteral("everything from byte %1 on: %2").arg(end).arg(problem)
-                    : problem);
-    }
-    if (!document.isObject()) {
-        if (reading.unreadable.isEmpty())
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (!document.isObject()) {
             reading.unreadable.append(QStringLiteral("the top level is not a JSON object"));
+            return reading;
+        }
+        readMembers(document.object(), reading);
         return reading;
     }
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        try {
-            reading.values.insert(it.key(), decodeValue(it.value(), 1));
-        } catch (const std::runtime_error& e) {
-            reading.unreadable.append(
-                QStringLiteral("key \"%1\": %2").arg(it.key(), QString::fromUtf8(e.what())));
-        }
+    reading.unreadable.append(
+        QStringLiteral("not JSON from byte %1 on (%2)").arg(error.offset).arg(error.errorString()));
+    // A file cut short or spoilt part-way: every member that still reads on its own counts.
+    for (const auto& [start, end] : memberRanges(bytes)) {
+        const QByteArray member = bytes.mid(start, end - start);
+        if (member.trimmed().isEmpty())
+            continue;
+        QJsonParseError memberError{};
+        const QJsonDocument one = QJsonDocument::fromJson('{' + member + '}', &memberError);
+        if (memberError.error == QJsonParseError::NoError)
+            readMembers(one.object(), reading);
+        else
+            reading.unreadable.append(QStringLiteral("the member from byte %1 to %2 (%3)")
+                                          .arg(start)
+                                          .arg(end)
+                                          .arg(memberError.errorString()));
     }
     return reading;
 }
 
 FileUserDefaults::Reading FileUserDefaults::readFile() const {
+    const auto fault = [this](ReadStep step) {
+        return m_fileSystem.readFault ? m_fileSystem.readFault(step) : 0;
+    };
     // Opened only as a regular file, never waiting for a FIFO's writer: "no file" is an open
     // that finds nothing, not a check made before it.
+    if (const int error = fault(ReadStep::open))
+        return openFailure(error, systemError(error));
     const RegularFile file(m_path);
     if (file.missing())
         return {};
     if (!file.isOpen())
-        return {{}, {QStringLiteral("it cannot be read (%1)").arg(file.error())}};
+        return openFailure(file.errorNumber(), file.error());
     if (file.size() > maximumFileSize)
-        return {{}, {QStringLiteral("it is larger than %1 bytes").arg(maximumFileSize)}};
-    const std::optional<QByteArray> bytes = file.read(0, maximumFileSize + 1);
+        return {{}, {QStringLiteral("it is larger than %1 bytes").arg(maximumFileSize)}, {}};
+    const int readError = fault(ReadStep::read);
+    const std::optional<QByteArray> bytes =
+        readError == 0 ? file.read(0, maximumFileSize + 1) : std::nullopt;
     if (!bytes)
-        return {{}, {QStringLiteral("it cannot be read (%1)").arg(systemError(errno))}};
+        return {{}, {}, systemError(readError != 0 ? readError : errno)};
     if (bytes->size() > maximumFileSize)
-        return {{}, {QStringLiteral("it is larger than %1 bytes").arg(maximumFileSize)}};
+        return {{}, {QStringLiteral("it is larger than %1 bytes").arg(maximumFileSize)}, {}};
     return read(*bytes);
 }
 
+FileUserDefaults::Reading FileUserDefaults::openFailure(int error, const QString& reason) const {
+    // A file that is not a regular one is refused without an error of the system.
+    if (error == 0 || isTheFilesOwn(error))
+        return {{}, {QStringLiteral("it cannot be read (%1)").arg(reason)}, {}};
+    return {{}, {}, reason};
+}
+
 void FileUserDefaults::load() {
-    // Without the lock (no folder yet, or one this user cannot write) the file is still read,
-    // but nothing beside it is touched.
+    // Without the lock (no folder yet, one this user cannot write, or a holder that does not
+    // let go) the file is still read as it stands, but nothing beside it is touched.
     std::optional<StoreLock> lock;
     try {
-        lock.emplace(m_path);
+        lock.emplace(m_path, m_fileSystem.lockWait);
     } catch (const std::runtime_error&) {
     }
     if (lock)
         AtomicFile::removeLeftovers(m_path);
     const Reading reading = readFile();
+    if (!reading.failure.isEmpty()) {
+        keepInMemoryOnly(QStringLiteral("the settings file %1 cannot be read (%2); settings are "
+                                        "kept in memory only until the launcher starts again")
+                             .arg(m_path, reading.failure));
+        return;
+    }
     replaceContents(reading.values);
     if (reading.unreadable.isEmpty())
         return;
-    if (!lock || !moveAside(reading)) {
-        m_persists = false;
-        warn(QStringLiteral("the settings file %1 is unusable (%2) and could not be moved aside; "
-                            "settings are kept in memory only until it is fixed or removed")
-                 .arg(m_path, reading.unreadable.join(QStringLiteral("; "))));
-        return;
-    }
-    if (reading.values.isEmpty())
-        return;
-    // What could be read goes into a new file at once.
-    try {
-        AtomicFile::write(m_path, encode(reading.values), S_IRUSR | S_IWUSR);
-    } catch (const std::runtime_error&) {
-        keepLater(reading.values);
+    if (!lock || !replaceUnusable(reading)) {
+        keepInMemoryOnly(
+            QStringLiteral("the settings file %1 is unusable (%2) and could not be moved aside; "
+                           "settings are kept in memory only until it is fixed or removed")
+                .arg(m_path, reading.unreadable.join(QStringLiteral("; "))));
     }
 }
 
-bool FileUserDefaults::moveAside(const Reading& reading) {
+void FileUserDefaults::keepInMemoryOnly(const QString& why) {
+    m_persists = false;
+    m_memoryOnly = why;
+    warn(why);
+    reportTrouble(why);
+}
+
+bool FileUserDefaults::replaceUnusable(const Reading& reading) {
+    // Linked aside, the old file still stands under its name until the kept values replace
+    // it in one rename; a file nothing could be read from has nothing to keep and is moved.
+    if (!setAside(reading))
+        return false;
+    if (reading.values.isEmpty())
+        return true;
+    try {
+        AtomicFile::write(m_path, encode(reading.values), S_IRUSR | S_IWUSR);
+    } catch (const std::runtime_error&) {
+        // The old file still stands and is aside as well; the values go with the next write.
+        keepLater(reading.values);
+    }
+    return true;
+}
+
+bool FileUserDefaults::setAside(const Reading& reading) {
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = m_path + QStringLiteral(".corrupt-%1-%2").arg(stamp).arg(n);
-    if (!m_moveFile(m_path, aside))
+    const MoveFile& setAside = reading.values.isEmpty() ? m_fileSystem.move : m_fileSystem.link;
+    if (!setAside(m_path, aside))
         return false;
     const QString reasons = reading.unreadable.join(QStringLiteral("; "));
     if (reading.values.isEmpty())
@@ -334,18 +435,23 @@ bool FileUserDefaults::moveAside(const Reading& reading) {
 }
 
 std::optional<QVariantMap> FileUserDefaults::keep(const QVariantMap& changes) {
-    if (!m_persists)
-        return std::nullopt;
     try {
+        if (!m_persists)
+            fail(m_memoryOnly);
         makeFolder(m_path);
-        const StoreLock lock(m_path);
+        const StoreLock lock(m_path, m_fileSystem.lockWait);
         // Over what the file holds now: what another program stored since survives.
         const Reading current = readFile();
-        if (!current.unreadable.isEmpty() && !moveAside(current))
-            fail(QStringLiteral("the settings file is unusable (%1) and could not be moved aside")
-                     .arg(current.unreadable.join(QStringLiteral("; "))));
+        if (!current.failure.isEmpty())
+            fail(QStringLiteral("cannot read %1: %2").arg(m_path, current.failure));
         QVariantMap contents = current.values;
         applyChanges(contents, changes);
+        if (!current.unreadable.isEmpty()) {
+            if (!setAside(current))
+                fail(QStringLiteral(
+                         "the settings file is unusable (%1) and could not be moved aside")
+                         .arg(current.unreadable.join(QStringLiteral("; "))));
+        }
         AtomicFile::write(m_path, encode(contents), S_IRUSR | S_IWUSR);
         return contents;
     } catch (const std::runtime_error& e) {

@@ -2,9 +2,33 @@
 
 #include "platform/core/UserDefaultsError.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace hn {
+namespace {
+
+// Equal and of one type at every depth: QVariant's own comparison takes 1 and 1.0 and true
+// for one value, which the store keeps apart.
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::QVariantList) {
+        const QVariantList left = a.toList();
+        const QVariantList right = b.toList();
+        return left.size() == right.size() &&
+               std::equal(left.begin(), left.end(), right.begin(), sameValue);
+    }
+    if (a.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap left = a.toMap();
+        const QVariantMap right = b.toMap();
+        return left.keys() == right.keys() &&
+               std::equal(left.begin(), left.end(), right.begin(), sameValue);
+    }
+    return a == b;
+}
+
+} // namespace
 
 void MemoryUserDefaults::applyChanges(QVariantMap& values, const QVariantMap& changes) {
     for (auto it = changes.begin(); it != changes.end(); ++it) {
@@ -42,10 +66,14 @@ void MemoryUserDefaults::setValues(const QVariantMap& changes) {
 
 void MemoryUserDefaults::change(const QVariantMap& changes) {
     std::lock_guard lock(m_mutex);
-    // A removal of an absent key changes nothing and is not written.
+    // A removal of an absent key, or a value as it is stored, changes nothing and is not
+    // written: written again, it would put back a value another program stored since.
     QVariantMap effective;
     for (auto it = changes.begin(); it != changes.end(); ++it) {
-        if (it.value().isValid() || m_values.contains(it.key()))
+        const auto stored = m_values.constFind(it.key());
+        const bool unchanged =
+            stored == m_values.constEnd() ? !it.value().isValid() : sameValue(*stored, it.value());
+        if (!unchanged)
             effective.insert(it.key(), it.value());
     }
     if (effective.isEmpty())
@@ -123,6 +151,13 @@ std::optional<QVariantMap> MemoryUserDefaults::keep(const QVariantMap&) {
 void MemoryUserDefaults::replaceContents(QVariantMap contents) {
     std::lock_guard lock(m_mutex);
     m_values = std::move(contents);
+}
+
+void MemoryUserDefaults::reportTrouble(const QString& what) {
+    std::lock_guard lock(m_mutex);
+    m_trouble = what;
+    if (m_troubleHandler)
+        m_troubleHandler(what);
 }
 
 void MemoryUserDefaults::keepLater(const QVariantMap& changes) {

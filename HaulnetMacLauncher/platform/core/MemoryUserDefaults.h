@@ -40,6 +40,9 @@ protected:
     void keepLater(const QVariantMap& changes);
     // Applies `changes` to `values`: a valid value is set, an invalid one removes its key.
     static void applyChanges(QVariantMap& values, const QVariantMap& changes);
+    // The store is in trouble before any change (its file could not be used): told as a
+    // change that could not be kept is.
+    void reportTrouble(const QString& what);
 
 private:
     void change(const QVariantMap& changes);

@@ -13,6 +13,7 @@ RegularFile::RegularFile(const QString& path) {
     m_fd = ::open(QFile::encodeName(path).constData(),
                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (m_fd < 0) {
+        m_errorNumber = errno;
         m_missing = errno == ENOENT;
         m_error = errno == ELOOP ? QStringLiteral("it is a symbolic link")
                                  : QString::fromLocal8Bit(std::strerror(errno));
@@ -20,6 +21,7 @@ RegularFile::RegularFile(const QString& path) {
     }
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) {
+        m_errorNumber = errno;
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }

@@ -23,6 +23,8 @@ public:
     // not a regular file", or the system's reason).
     const QString& error() const { return m_error; }
     bool isOpen() const { return m_error.isEmpty(); }
+    // The system's error when the open failed; 0 when it is open or was refused for what it is.
+    int errorNumber() const { return m_errorNumber; }
     // Nothing is at the path (the open failed with ENOENT).
     bool missing() const { return m_missing; }
 
@@ -36,6 +38,7 @@ public:
 private:
     int m_fd = -1;
     QString m_error;
+    int m_errorNumber = 0;
     bool m_missing = false;
     qint64 m_size = 0;
     mode_t m_permissions = 0;

@@ -196,8 +196,10 @@ TEST_F(FileUserDefaultsTest, ACorruptFileThatCannotBeMovedIsNeverOverwritten) {
         moves << from << to;
         return false;
     };
+    FileUserDefaults::FileSystem fileSystem;
+    fileSystem.move = failingMove;
     testing::internal::CaptureStderr();
-    FileUserDefaults store(path(), failingMove);
+    FileUserDefaults store(path(), fileSystem);
     store.setValue("k", 1);
     const std::string warning = testing::internal::GetCapturedStderr();
     ASSERT_EQ(moves.size(), 2);
@@ -244,6 +246,8 @@ TEST_F(FileUserDefaultsTest, ALoadKeepsEveryValueItCanRead) {
     const QByteArray whole = FileUserDefaults::encode(good);
     QByteArray withBadValue = whole;
     withBadValue.replace("{\n    \"key00\"", "{\n    \"bad\": {\"int\": 5},\n    \"key00\"");
+    QByteArray withBadByte = whole;
+    withBadByte.replace("value 25", "val\xff 25");
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -252,6 +256,7 @@ TEST_F(FileUserDefaultsTest, ALoadKeepsEveryValueItCanRead) {
     };
     const std::vector<Case> cases = {
         {"a value of a type the store does not know", withBadValue, 50, "\"bad\""},
+        {"a byte that is not UTF-8 inside one text", withBadByte, 49, "the member from byte"},
         {"cut by its last two bytes", whole.left(whole.size() - 2), 50, "from byte"},
         {"cut inside its last value", whole.left(whole.size() - 12), 49, "from byte"},
     };
