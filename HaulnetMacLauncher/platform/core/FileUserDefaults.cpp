@@ -2,6 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/RegularFile.h"
+#include "platform/core/StoreLock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,9 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -154,47 +153,6 @@ void makeFolder(const QString& path) {
         fail(QStringLiteral("cannot create the folder %1").arg(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
-
-// The store's lock, held while its file is read for a change and written: an exclusive
-// flock on "<file>.lock" beside it, which every process of this store takes, so a change
-// is made over what the file holds at that moment and no two writes cross. A holder that
-// hangs (a stopped copy of the launcher, a backup tool) must not hold this one up for
-// ever, so it is waited for `wait` at most.
-class StoreLock {
-public:
-    StoreLock(const QString& path, std::chrono::milliseconds wait) {
-        const QString lockPath = path + QStringLiteral(".lock");
-        m_fd = ::open(QFile::encodeName(lockPath).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, S_IRUSR | S_IWUSR);
-        if (m_fd < 0)
-            fail(QStringLiteral("cannot open the lock %1: %2").arg(lockPath, systemError(errno)));
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        auto pause = std::chrono::milliseconds(1);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error == EINTR)
-                continue;
-            if (error == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(pause);
-                pause = std::min(pause * 2, std::chrono::milliseconds(50));
-                continue;
-            }
-            ::close(m_fd);
-            if (error == EWOULDBLOCK)
-                fail(QStringLiteral("another program has held the lock %1 for more than %2 ms; "
-                                    "quit other copies of the launcher")
-                         .arg(lockPath)
-                         .arg(wait.count()));
-            fail(QStringLiteral("cannot lock %1: %2").arg(lockPath, systemError(error)));
-        }
-    }
-    ~StoreLock() { ::close(m_fd); } // closing releases the lock
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
 
 // The byte ranges of the top-level members of a JSON object, found without decoding them,
 // so that one member that cannot be decoded (a bad byte inside one string) costs only
