@@ -184,6 +184,21 @@ TEST_F(SessionActivityTest, HistoryKeepsTheThirtyNewestWhileSwitchedOn) {
     EXPECT_FALSE(make()->latest());
 }
 
+// The switch is kept either way, so the next start neither keeps a history the user turned
+// off nor forgets one turned on.
+TEST_F(SessionActivityTest, TheHistorySwitchIsKeptForTheNextStart) {
+    for (const bool keep : {true, false, true, false}) {
+        SCOPED_TRACE(keep);
+        make()->setKeepHistory(keep);
+        const auto next = make();
+        EXPECT_EQ(next->keepHistory(), keep);
+        next->begin(GameKind::ets2, t0);
+        next->finish(LaunchStage::finished);
+        EXPECT_EQ(make()->history().size(), keep ? 1 : 0);
+        make()->clearHistory();
+    }
+}
+
 TEST_F(SessionActivityTest, StoresRecordsInTheSharedValueConventions) {
     const auto activity = make();
     activity->begin(GameKind::ets2, QDateTime(QDate(2001, 1, 1), QTime(0, 1, 0, 500), Qt::UTC));
