@@ -250,9 +250,12 @@ std::optional<QString> findEqual(const Bundle& bundle, const QString& root) {
         return std::nullopt; // no backups folder yet
     }
     for (const FileTree::Entry& entry : folders) {
-        if (!S_ISDIR(entry.status.st_mode))
+        const QString name = QFile::decodeName(entry.name.c_str());
+        // A backup ended after its note and before its rename is whole but not finished: the
+        // next start removes it, so it never stands for one.
+        if (!S_ISDIR(entry.status.st_mode) || name.endsWith(partialSuffix))
             continue;
-        const QString folder = cleanRoot + QLatin1Char('/') + QFile::decodeName(entry.name.c_str());
+        const QString folder = cleanRoot + QLatin1Char('/') + name;
         const QString copy = folder + QLatin1Char('/') + copyName(bundle);
         if (isEqualBackup(original, info, folder, copy))
             return copy;

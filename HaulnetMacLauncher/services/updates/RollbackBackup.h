@@ -57,9 +57,9 @@ int removePartial(const QString& root);
 // An earlier backup of the same build under `root`, to stand for this run's:
 // one whose copy's Info.plist has the bundle's identifier, short version and
 // build number, whose RESTORE.txt was written, and whose copy still compares
-// equal with `bundle` as save() compares a new copy. Returns the path of its
-// application copy. Reads only and never throws; a backup that cannot be read
-// or differs is passed over (and kept). Blocking, like save().
+// equal with `bundle` as save() compares a new copy; a partial folder never counts. Returns the
+// path of its application copy. Reads only and never throws; a backup that cannot be read or
+// differs is passed over (and kept). Blocking, like save().
 std::optional<QString> findEqual(const Bundle& bundle, const QString& root);
 
 // The backup an update session may roll back to: an equal earlier one

@@ -1,6 +1,7 @@
 #include "services/updates/RollbackBackup.h"
 
 #include "BackupFixture.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/PlatformPaths.h"
 #include "services/updates/FileTree.h"
@@ -238,6 +239,45 @@ TEST_F(RollbackBackupTest, ABackupEndedHalfWayNeverLooksFinishedAndGoesAtTheNext
     EXPECT_GT(kills, 0);
     EXPECT_EQ(backupFolders().size(), 1);
     std::printf("[ killed ] %d times, once at every step of the backup's note\n", kills);
+}
+
+// A backup ended after its note, before it took its name, is whole but not finished: it
+// is never found as an earlier one, and a session makes its own, which the next start keeps.
+TEST_F(RollbackBackupTest, ABackupEndedBeforeItsNameNeverStandsForOne) {
+    const BundleFixture bundle;
+    int kills = 0;
+    for (int n = 1;; ++n) {
+        FileTree::remove(QFile::encodeName(root()).toStdString());
+        const auto end = test::runForked([&] {
+            test::killAtStep(n);
+            RollbackBackup::save(Bundle(bundle.path()), root());
+            return true;
+        });
+        if (end != test::WorkEnd::killed)
+            break;
+        ++kills;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(RollbackBackup::findEqual(Bundle(bundle.path()), root()), std::nullopt);
+        const QString session = RollbackBackup::forSession(Bundle(bundle.path()), root());
+        EXPECT_FALSE(session.contains(QStringLiteral(".partial"))) << session.toStdString();
+        nextStart();
+        EXPECT_TRUE(QFileInfo(session).isDir()) << session.toStdString();
+        EXPECT_EQ(everything(), backupFolders());
+    }
+    EXPECT_GT(kills, 0);
+    std::printf("[ killed ] %d times, once at every step of the backup's note\n", kills);
+}
+
+// A backup that fails on its way leaves nothing under the root: its partial folder goes.
+TEST_F(RollbackBackupTest, AFailedNoteLeavesNoPartialFolder) {
+    const BundleFixture bundle;
+    AtomicFile::setStepHook([](AtomicFile::Step step, const QString&) {
+        return step == AtomicFile::Step::rename ? ENOSPC : 0;
+    });
+    EXPECT_THROW(RollbackBackup::save(Bundle(bundle.path()), root()), RollbackBackupError);
+    AtomicFile::setStepHook(nullptr);
+    EXPECT_TRUE(QFileInfo(root()).isDir());
+    EXPECT_EQ(everything(), QStringList());
 }
 
 // Only this user's folders of the partial name go: a link of that name and what it leads
