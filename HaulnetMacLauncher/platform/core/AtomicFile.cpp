@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,53 @@ void syncFolder(const QString& path) {
     ::close(fd);
 }
 
+// A new temporary, locked (flock) for as long as the write runs, so that removeLeftovers run
+// by another process meanwhile passes it over. Its descriptor, and a second one that holds
+// the lock until the write is done; -1 and the errno when it cannot be made.
+struct Temporary {
+    int fd = -1;
+    int lock = -1;
+    int error = 0;
+};
+
+Temporary makeTemporary(QByteArray& name) {
+    const QByteArray pattern = name;
+    for (;;) {
+        name = pattern;
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return {-1, -1, errno};
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // Removed as a leftover between its making and its lock: it is no longer ours.
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        return {fd, ::fcntl(fd, F_DUPFD_CLOEXEC, 0), 0};
+    }
+}
+
+// Removes one temporary when it is a regular file of this user that no running write holds
+// locked. It is opened without following a link and without waiting, locked, and removed
+// only while the name still leads to what was locked.
+bool removeLeftover(const QByteArray& entry) {
+    const int fd =
+        ::open(entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    struct stat named {};
+    const bool removable = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                           opened.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                           ::lstat(entry.constData(), &named) == 0 &&
+                           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+                           ::unlink(entry.constData()) == 0;
+    ::close(fd);
+    return removable;
+}
+
 } // namespace
 
 void write(const QString& path, const QByteArray& bytes, mode_t mode) {
@@ -102,39 +150,38 @@ void write(const QString& path, const QByteArray& bytes, mode_t mode) {
     // mode 0600; close-on-exec keeps a child started meanwhile from inheriting it.
     QByteArray temporary = QFile::encodeName(path + temporaryInfix + QStringLiteral("XXXXXX"));
     int error = before(Step::create, path);
-    const int fd = error == 0 ? ::mkostemp(temporary.data(), O_CLOEXEC) : -1;
-    if (fd < 0)
+    const Temporary made = error == 0 ? makeTemporary(temporary) : Temporary{-1, -1, error};
+    if (made.fd < 0)
         fail(QStringLiteral("cannot create a file in %1: %2")
-                 .arg(QFileInfo(path).absolutePath(), systemError(error != 0 ? error : errno)));
-    error = fill(fd, bytes, mode, path);
+                 .arg(QFileInfo(path).absolutePath(), systemError(made.error)));
+    error = fill(made.fd, bytes, mode, path);
     // rename replaces whatever is at the name, a link included, without following it.
     if (error == 0)
         error = rename(temporary, path);
-    if (error != 0) {
+    if (error != 0)
         ::unlink(temporary.constData());
+    if (made.lock >= 0)
+        ::close(made.lock);
+    if (error != 0)
         fail(QStringLiteral("cannot write %1: %2").arg(path, systemError(error)));
-    }
     syncFolder(path);
 }
 
 int removeLeftovers(const QString& path) {
     const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    const QRegularExpression pattern(
-        QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
-        QRegularExpression::escape(temporaryInfix) + QStringLiteral("[A-Za-z0-9]{6}$"));
+    return removeLeftovers(target.absolutePath(), QRegularExpression::escape(target.fileName()));
+}
+
+int removeLeftovers(const QString& folder, const QString& fileNames) {
+    const QDir dir(folder);
+    const QRegularExpression pattern(QStringLiteral("^(?:") + fileNames + QStringLiteral(")") +
+                                     QRegularExpression::escape(temporaryInfix) +
+                                     QStringLiteral("[A-Za-z0-9]{6}$"));
     int removed = 0;
     const QStringList names =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
-        if (!pattern.match(name).hasMatch())
-            continue;
-        const QByteArray entry = QFile::encodeName(folder.filePath(name));
-        struct stat info {};
-        if (::lstat(entry.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid())
-            continue;
-        if (::unlink(entry.constData()) == 0)
+        if (pattern.match(name).hasMatch() && removeLeftover(QFile::encodeName(dir.filePath(name))))
             ++removed;
     }
     return removed;

@@ -19,8 +19,12 @@ void write(const QString& path, const QByteArray& bytes, mode_t mode);
 
 // Removes what writes of `path` that never finished (the program was ended) left beside it:
 // entries named "<file name>.tmp-XXXXXX" (six letters or digits, the temporaries' pattern)
-// that are regular files of this user. Nothing else is touched. The number removed.
+// that are regular files of this user. A write still running (in another process too) holds
+// its temporary locked, and a locked one stays. Nothing else is touched. The number removed.
 int removeLeftovers(const QString& path);
+// The same for the writes of every file in `folder` whose name matches `fileNames`, a
+// regular expression for the whole name: for files named anew for each write.
+int removeLeftovers(const QString& folder, const QString& fileNames);
 
 // The steps of a write, in order; `write` runs once per system call that writes bytes.
 enum class Step { create, mode, write, sync, close, rename, syncFolder };

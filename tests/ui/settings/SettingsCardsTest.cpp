@@ -1,6 +1,7 @@
 #include "engine/l10n/L.h"
 #include "engine/profile/GameProfile.h"
 #include "kit/MemoryLimit.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/MemoryUserDefaults.h"
 #include "platform/core/PrivateFolder.h"
 #include "platform/fakes/FakePanels.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace hn {
 namespace {
@@ -244,6 +247,88 @@ TEST_F(SettingsCardsTest, TheNextExportRemovesWhatAKilledOneLeft) {
     EXPECT_EQ(transfer.result()->key(), "transfer.saved");
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"Haulnet-Settings.json", "Haulnet-Settings.json.backup"}));
+}
+
+// Two exports to one file at once, as two launchers make them: the clean-up of each
+// removes only what no running export owns, so both are saved.
+TEST_F(SettingsCardsTest, TwoExportsToOneFileAtOnceAreBothSaved) {
+    const QString folder = at("exports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/Haulnet-Settings.json";
+    panels.answer = target;
+    int paused[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    // The first export stops half-way through its write until the second one is done.
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::alarm(60);
+        auto writes = std::make_shared<int>(0);
+        AtomicFile::setStepHook([&, writes](AtomicFile::Step step, const QString&) {
+            char byte = 'p';
+            if (step == AtomicFile::Step::write && ++*writes == 1 &&
+                (::write(paused[1], &byte, 1) != 1 || ::read(resume[0], &byte, 1) != 1))
+                ::_exit(3);
+            return 0;
+        });
+        transfer.exportSettings();
+        ::_exit(transfer.result() && transfer.result()->key() == "transfer.saved" ? 0 : 1);
+    }
+    ASSERT_GT(first, 0);
+    char byte = 0;
+    ASSERT_EQ(::read(paused[0], &byte, 1), 1);
+    transfer.exportSettings();
+    EXPECT_EQ(transfer.result()->key(), "transfer.saved");
+    ASSERT_EQ(::write(resume[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    for (const int fd : {paused[0], paused[1], resume[0], resume[1]})
+        ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Haulnet-Settings.json"});
+}
+
+// An import ended while it writes its backup leaves the backup's temporary; the next
+// import removes it, and only it.
+TEST_F(SettingsCardsTest, TheNextImportRemovesWhatABackupEndedHalfWayLeft) {
+    const QString folder = settings.dataDirectory + "/SettingsBackups";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder + "/notes.json.tmp-abcdef").open(QIODevice::WriteOnly); // not a backup's
+    const QString file = importFile();
+    int leftovers = 0;
+    const int kills =
+        test::killAtEveryStep([] {},
+                              [&](int n) {
+                                  panels.answer = file;
+                                  transfer.chooseImport();
+                                  test::killAtStep(n);
+                                  transfer.apply();
+                                  return true;
+                              },
+                              [&](int n) {
+                                  // At most the one this run left: the run removed those of the
+                                  // runs before.
+                                  const qsizetype here =
+                                      QDir(folder).entryList({"*.json.tmp-*"}, QDir::Files).size();
+                                  EXPECT_LE(here, 2) << n; // with the one not a backup's
+                                  leftovers += int(here) - 1;
+                              });
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(leftovers, 0);
+    std::printf("[ killed ] %d times, once at every step of the import's backup\n", kills);
+    importAndApply(file);
+    EXPECT_EQ(transfer.result()->key(), "transfer.applied");
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.removeAll("notes.json.tmp-abcdef");
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+        EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json$")
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/notes.json.tmp-abcdef"));
 }
 
 TEST_F(SettingsCardsTest, ABadImportFileGivesTheFailureAndNoConfirmation) {

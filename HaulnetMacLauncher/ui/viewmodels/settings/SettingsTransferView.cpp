@@ -19,6 +19,13 @@
 #include <stdexcept>
 
 namespace hn {
+namespace {
+
+// "<UUID>.json", the name of every backup.
+const QString backupNamePattern =
+    QStringLiteral("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json");
+
+} // namespace
 
 SettingsTransferView::SettingsTransferView(ShellModel& shell, SettingsModel& settings,
                                            Panels& panels, QObject* parent)
@@ -152,6 +159,8 @@ SettingsTransfer SettingsTransferView::writeBackup() {
         m_settings.settingsSnapshot(m_settings.favorites(), m_settings.language());
     const QString folder = QDir(m_settings.applicationDataDirectory()).filePath(backupFolderName);
     PrivateFolder::make(folder);
+    // A backup ended before its rename left its temporary, under a name no later backup has.
+    AtomicFile::removeLeftovers(folder, backupNamePattern);
     const QString name =
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
     AtomicFile::write(QDir(folder).filePath(name),
