@@ -75,5 +75,23 @@ TEST(AtomicFile, AWriteFlushesItsFolderAfterTheRename) {
     EXPECT_EQ(file.readAll(), "{}");
 }
 
+// A clean-up run while a write is under way (another program's, or another export to the
+// same file) passes over the write's temporary, and takes what a write ended before left.
+TEST(AtomicFile, ACleanUpPassesOverTheTemporaryOfARunningWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    QFile(path + QStringLiteral(".tmp-Ab12Cd")).open(QIODevice::WriteOnly); // an ended write's
+    int removed = -1;
+    AtomicFile::setStepHook([&removed, &path](AtomicFile::Step step, const QString&) {
+        if (step == AtomicFile::Step::write && removed < 0)
+            removed = AtomicFile::removeLeftovers(path);
+        return 0;
+    });
+    EXPECT_NO_THROW(AtomicFile::write(path, "{}", 0600));
+    AtomicFile::setStepHook(nullptr);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.json"});
+}
+
 } // namespace
 } // namespace hn
