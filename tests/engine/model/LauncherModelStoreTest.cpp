@@ -64,6 +64,26 @@ TEST_F(LauncherModelTest, AStoreThatCannotBeWrittenIsToldInTheConsoleOnce) {
     EXPECT_TRUE(m->logText().contains("No space left on device")) << m->logText().toStdString();
 }
 
+// A store that could not read its file at the start keeps the settings in memory only; the
+// console says so once, though no change has failed yet.
+TEST_F(LauncherModelTest, AStoreThatCouldNotBeReadAtTheStartIsToldInTheConsoleOnce) {
+    const EnglishTexts texts;
+    const QString file = at("config/defaults.json");
+    FileUserDefaults(file).setValue("desktopSize", QStringLiteral("1600x900"));
+    FileUserDefaults::FileSystem fileSystem;
+    fileSystem.readFault = [](FileUserDefaults::ReadStep) { return EMFILE; };
+    testing::internal::CaptureStderr();
+    defaults = std::make_shared<FileUserDefaults>(file, fileSystem);
+    auto m = model();
+    m->setDesktopSize("1280x720");
+    QCoreApplication::processEvents();
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(m->logText().count("The settings could not be saved ("), 1)
+        << m->logText().toStdString();
+    EXPECT_EQ(FileUserDefaults(file).stringValue("desktopSize"), QStringLiteral("1600x900"));
+}
+
 // A start shows what it loaded and writes back nothing of it, so what another program
 // stored between the start's load and its first steps (an import by another launcher, a
 // "defaults write") stays as that program left it.
