@@ -12,10 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -402,14 +400,11 @@ std::optional<QVariantMap> FileUserDefaults::keep(const QVariantMap& changes) {
         const Reading current = readFile();
         if (!current.failure.isEmpty())
             fail(QStringLiteral("cannot read %1: %2").arg(m_path, current.failure));
+        if (!current.unreadable.isEmpty() && !setAside(current))
+            fail(QStringLiteral("the settings file is unusable (%1) and could not be moved aside")
+                     .arg(current.unreadable.join(QStringLiteral("; "))));
         QVariantMap contents = current.values;
         applyChanges(contents, changes);
-        if (!current.unreadable.isEmpty()) {
-            if (!setAside(current))
-                fail(QStringLiteral(
-                         "the settings file is unusable (%1) and could not be moved aside")
-                         .arg(current.unreadable.join(QStringLiteral("; "))));
-        }
         AtomicFile::write(m_path, encode(contents), S_IRUSR | S_IWUSR);
         return contents;
     } catch (const std::runtime_error& e) {

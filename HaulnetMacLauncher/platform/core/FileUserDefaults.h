@@ -72,7 +72,7 @@ public:
     FileUserDefaults(QString path, FileSystem fileSystem);
 
     QString path() const { return m_path; }
-    // False when the file could not be moved aside and changes stay in memory.
+    // False when changes stay in memory: the file could not be read, or not be set aside.
     bool persists() const { return m_persists; }
 
     // What a file's bytes hold: every value that can be read, and a line for each part that

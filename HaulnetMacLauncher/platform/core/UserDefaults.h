@@ -21,8 +21,10 @@ public:
 
     // Stored value, or an invalid QVariant when absent.
     virtual QVariant value(const QString& key) const = 0;
-    // Stores `value` (an invalid QVariant removes the key). Throws
-    // std::invalid_argument for a type the store cannot keep.
+    // Stores `value` (an invalid QVariant removes the key). A value as it is stored (the same
+    // type and value) changes nothing and is not written, so it never puts back over what
+    // another program stored since. Throws std::invalid_argument for a type the store cannot
+    // keep.
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
     // Sets every key of `changes` that has a valid value and removes every key that has an

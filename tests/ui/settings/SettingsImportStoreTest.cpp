@@ -92,7 +92,7 @@ protected:
             launcher.language->setLanguage(AppLanguage::hungarian);
             launcher.servers->replaceFavorites({99});
         }
-        // Its own start stores what it read again, so the state to keep is the one after it.
+        // The state to keep is the one a start leaves.
         StoredLauncher{home(), storePath()};
         before = storedSettings();
         beforeBytes = fileBytes(storePath());
