@@ -97,8 +97,9 @@ void syncFolder(const QString& path) {
 }
 
 // A new temporary, locked (flock) for as long as the write runs, so that removeLeftovers run
-// by another process meanwhile passes it over. Its descriptor, and a second one that holds
-// the lock until the write is done; -1 and the errno when it cannot be made.
+// by another process meanwhile passes it over. The lock is taken through a descriptor of its
+// own that only reads, so the file still has one writer. The descriptors, or -1 and the
+// errno when it cannot be made; the lock's is -1 where the file system has no locks.
 struct Temporary {
     int fd = -1;
     int lock = -1;
@@ -112,15 +113,22 @@ Temporary makeTemporary(QByteArray& name) {
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
             return {-1, -1, errno};
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        const int lock = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
         }
-        // Removed as a leftover between its making and its lock: it is no longer ours.
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        return {fd, ::fcntl(fd, F_DUPFD_CLOEXEC, 0), 0};
+        // Removed as a leftover between its making and its lock, it is no longer ours.
+        struct stat written {};
+        struct stat locked {};
+        const bool removed = lock < 0
+                                 ? errno == ENOENT
+                                 : ::fstat(fd, &written) != 0 || ::fstat(lock, &locked) != 0 ||
+                                       written.st_nlink == 0 || written.st_ino != locked.st_ino ||
+                                       written.st_dev != locked.st_dev;
+        if (!removed)
+            return {fd, lock, 0};
+        if (lock >= 0)
+            ::close(lock);
+        ::close(fd);
     }
 }
 
