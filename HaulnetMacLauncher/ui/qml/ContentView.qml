@@ -20,6 +20,48 @@ Item {
                                        || updates.maintenance.confirmBeta
                                        || settings.transfer.showConfirmation
     readonly property ActivityPanelModel activity: reports.activity
+    // Where the keyboard was last on the sidebar or a page: it goes back
+    // there when the last sheet goes, or else to the page shown.
+    property Item focusBehindSheets: null
+
+    function restoreFocus() {
+        if (contentView.sheetShown)
+            return;
+        const before = contentView.focusBehindSheets;
+        if (before && before.visible && before.enabled) {
+            before.forceActiveFocus();
+            return;
+        }
+        for (let i = 0; i < pageArea.children.length; ++i) {
+            const slot = pageArea.children[i] as PageSlot;
+            if (slot && slot.current)
+                slot.takeFocus();
+        }
+    }
+
+    onSheetShownChanged: {
+        if (!sheetShown)
+            Qt.callLater(contentView.restoreFocus);
+    }
+    // The sheet in front has the keyboard back should anything behind it
+    // take it, or nothing keep it: Qt gives an assistive client's focus
+    // action to any item, disabled or not.
+    function focusSheetInFront() {
+        if (contentView.sheetShown && sheetStack.front)
+            sheetStack.front.forceActiveFocus();
+    }
+    Window.onActiveFocusItemChanged: {
+        const focused = Window.activeFocusItem;
+        let behind = false;
+        for (let each = focused; each; each = each.parent) {
+            if (each === behindSheets)
+                behind = true;
+        }
+        if (contentView.sheetShown && (behind || !focused || focused === Window.contentItem))
+            Qt.callLater(contentView.focusSheetInFront);
+        else if (behind)
+            contentView.focusBehindSheets = focused;
+    }
 
     // The sheet shown last is in front, whichever place it has below.
     SheetStack {
@@ -29,6 +71,7 @@ Item {
     // Behind a sheet the sidebar and the pages take no key, click or focus:
     // Tab and Shift+Tab go round the sheet's own controls only.
     RowLayout {
+        id: behindSheets
         anchors.fill: parent
         spacing: 0
         enabled: !contentView.sheetShown
@@ -55,6 +98,7 @@ Item {
         // (ViewLoader), so a start neither reads nor compiles its types.
         // qmllint disable unqualified
         Item {
+            id: pageArea
             Layout.fillWidth: true
             Layout.fillHeight: true
 
@@ -62,6 +106,7 @@ Item {
                 anchors.fill: parent
                 page: 0
                 currentPage: contentView.shell.page
+                title: contentView.shell.pages[0].title
                 sourceComponent: ScrollingPage {
                     shell: contentView.shell
                     pageIndex: 0
@@ -79,6 +124,7 @@ Item {
                 anchors.fill: parent
                 page: 1
                 currentPage: contentView.shell.page
+                title: contentView.shell.pages[1].title
                 sourceComponent: ScrollingPage {
                     shell: contentView.shell
                     pageIndex: 1
@@ -99,6 +145,7 @@ Item {
                 anchors.margins: 30
                 page: 2
                 currentPage: contentView.shell.page
+                title: contentView.shell.pages[2].title
                 view: "ConsolePage.qml"
                 properties: ({
                         shell: contentView.shell,
@@ -109,6 +156,7 @@ Item {
                 anchors.fill: parent
                 page: 3
                 currentPage: contentView.shell.page
+                title: contentView.shell.pages[3].title
                 view: "ServersView.qml"
                 properties: ({
                         servers: contentView.servers
@@ -118,6 +166,7 @@ Item {
                 anchors.fill: parent
                 page: 4
                 currentPage: contentView.shell.page
+                title: contentView.shell.pages[4].title
                 view: "UpdateCenterView.qml"
                 properties: ({
                         updates: contentView.updates

@@ -34,14 +34,15 @@ Rectangle {
             }
             ColumnLayout {
                 spacing: 3
-                Text {
+                Label {
+                    heading: true
                     textFormat: Text.PlainText
                     text: "Haulnet"
                     font.pixelSize: 15
                     font.weight: Font.Bold
                     color: LauncherStyle.text
                 }
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     text: "MAC LAUNCHER"
                     font.pixelSize: 8
@@ -52,7 +53,7 @@ Rectangle {
             }
         }
 
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.leftMargin: 12
             Layout.bottomMargin: 14
@@ -110,7 +111,7 @@ Rectangle {
                     StatusDot {
                         color: sidebar.shell.statusColor
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         text: sidebar.shell.sidebarStatusText
                         font.pixelSize: 11
@@ -118,7 +119,7 @@ Rectangle {
                         color: LauncherStyle.text
                     }
                 }
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: qsTr("Haulnet-frissítések\nautomatikusan.")
@@ -136,7 +137,7 @@ Rectangle {
             Layout.topMargin: 20
             Layout.leftMargin: 4
             Layout.rightMargin: 4
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 text: "macOS"
                 font.pixelSize: 10
@@ -146,7 +147,7 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 text: sidebar.shell.versionText
                 font.pixelSize: 10

@@ -23,7 +23,8 @@ Panel {
             size: 14
             color: LauncherStyle.text
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.activity.title
@@ -55,7 +56,7 @@ Panel {
             })
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         visible: !card.activity.hasCurrent && !card.activity.hasLatest
         text: card.activity.emptyText
@@ -69,7 +70,7 @@ Panel {
         onToggled: checked => card.activity.keepHistory = checked
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: card.activity.privacyText

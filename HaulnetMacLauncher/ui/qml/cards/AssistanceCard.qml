@@ -21,7 +21,8 @@ Panel {
             size: 14
             color: LauncherStyle.amber
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.assistance.title
@@ -31,7 +32,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: card.assistance.detail
@@ -66,7 +67,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         visible: card.assistance.note.length > 0

@@ -10,7 +10,7 @@ Column {
     required property ActivityPanelModel activity
 
     spacing: 12
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: attempt.activity.currentGame
         font.pixelSize: 11
@@ -29,7 +29,7 @@ Column {
                 height: chip.implicitHeight + 14
                 radius: 6
                 color: current ? Qt.rgba(1, 1, 1, 0.07) : "transparent"
-                Text {
+                Label {
                     id: chip
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
@@ -40,7 +40,7 @@ Column {
             }
         }
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: attempt.activity.elapsedText
         font.pixelSize: 13

@@ -16,14 +16,15 @@ Panel {
             size: 15
             color: LauncherStyle.muted
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             text: place.title
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: LauncherStyle.text
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("shell.unavailable.detail")

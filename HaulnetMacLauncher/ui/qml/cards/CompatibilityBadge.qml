@@ -16,7 +16,7 @@ RowLayout {
         size: 13
         color: line.tint
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: line.badge.text ?? ""
         font.pixelSize: 11
@@ -25,7 +25,7 @@ RowLayout {
     Item {
         Layout.fillWidth: true
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: line.badge.versions ?? ""
         font.pixelSize: 11

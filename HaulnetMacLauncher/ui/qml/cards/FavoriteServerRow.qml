@@ -24,7 +24,7 @@ RowLayout {
         hint: row.starHint
         onClicked: row.starClicked()
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         Layout.fillWidth: true
         text: row.name
@@ -33,19 +33,19 @@ RowLayout {
         elide: Text.ElideRight
         maximumLineCount: 1
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: row.stateText
         font.pixelSize: 11
         color: LauncherStyle.muted
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: row.playersText
         font.pixelSize: 11
         color: LauncherStyle.text
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: row.queueText
         font.pixelSize: 11

@@ -33,7 +33,8 @@ Panel {
             size: 14
             color: LauncherStyle.amber
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("favorites.title")
@@ -49,7 +50,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         visible: card.model.emptyText.length > 0
         width: parent.width
@@ -83,7 +84,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         visible: card.model.updatedText.length > 0
         text: card.model.updatedText

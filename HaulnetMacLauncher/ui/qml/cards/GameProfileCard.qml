@@ -17,7 +17,8 @@ Panel {
             size: 14
             color: LauncherStyle.text
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("profiles.title")
@@ -27,7 +28,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         objectName: "profileGame"
         text: card.profile.gameName
@@ -35,7 +36,7 @@ Panel {
         color: LauncherStyle.amber
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: qsTr("profiles.help")
@@ -60,7 +61,7 @@ Panel {
 
         Row {
             spacing: 12
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("profiles.resolution")
@@ -69,6 +70,7 @@ Panel {
             }
             OptionPicker {
                 objectName: "desktopSizePicker"
+                label: qsTr("profiles.resolution")
                 implicitWidth: 150
                 model: card.profile.sizeOptions
                 currentIndex: card.profile.sizeIndex
@@ -91,7 +93,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: card.profile.backendCaption
         font.pixelSize: 11

@@ -25,6 +25,8 @@ Pressable {
     implicitWidth: content.implicitWidth + 40
     implicitHeight: content.implicitHeight + 40
     Accessible.name: name
+    Accessible.selectable: true
+    Accessible.selected: selected
     Accessible.description: accessibleValue + ". " + accessibleHint
 
     Rectangle {

@@ -20,7 +20,7 @@ Panel {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 text: qsTranslate("", panel.caption)
                 font.pixelSize: 9
@@ -28,14 +28,15 @@ Panel {
                 font.letterSpacing: 1.2
                 color: LauncherStyle.amber
             }
-            Text {
+            Label {
+                heading: true
                 textFormat: Text.PlainText
                 text: qsTr("Haulnet multiplayer")
                 font.pixelSize: 19
                 font.weight: Font.DemiBold
                 color: LauncherStyle.text
             }
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: panel.statusLine

@@ -10,7 +10,8 @@ Panel {
 
     spacing: 16
 
-    Text {
+    Label {
+        heading: true
         textFormat: Text.PlainText
         text: qsTr("update.title")
         font.pixelSize: 13
@@ -18,7 +19,7 @@ Panel {
         color: LauncherStyle.text
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: card.model.explanation
@@ -38,7 +39,7 @@ Panel {
 
     Row {
         spacing: 12
-        Text {
+        Label {
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("channel.title")
@@ -48,6 +49,7 @@ Panel {
         OptionPicker {
             id: picker
             objectName: "channelPicker"
+            label: qsTr("channel.title")
             model: card.model.channels
             currentIndex: card.model.channelIndex
             enabled: card.model.channelEnabled
@@ -58,7 +60,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: card.model.channelHelp
@@ -96,7 +98,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: qsTr("update.restore.help")
@@ -105,7 +107,7 @@ Panel {
         wrapMode: Text.WordWrap
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: card.model.backupsLocation
@@ -114,7 +116,7 @@ Panel {
         wrapMode: Text.WrapAnywhere
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         visible: card.model.message.length > 0

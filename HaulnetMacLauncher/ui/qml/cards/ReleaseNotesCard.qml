@@ -19,7 +19,8 @@ Panel {
             symbol: "list.bullet.rectangle"
             size: 14
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("center.changelog")
@@ -45,7 +46,8 @@ Panel {
                     width: 1
                     height: 3
                 }
-                Text {
+                Label {
+                    heading: true
                     visible: line.kind === "heading"
                     width: parent.width
                     topPadding: 8
@@ -56,7 +58,7 @@ Panel {
                     color: LauncherStyle.text
                     wrapMode: Text.WordWrap
                 }
-                TextEdit {
+                TextBlock {
                     visible: line.kind === "paragraph"
                     width: parent.width
                     readOnly: true

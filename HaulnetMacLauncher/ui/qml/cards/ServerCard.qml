@@ -28,7 +28,8 @@ Panel {
             radius: 4
             color: card.dotColor
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: card.name
@@ -44,7 +45,7 @@ Panel {
             hint: card.starHint
             onClicked: card.starClicked()
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: card.stateText
             font.pixelSize: 11
@@ -55,13 +56,13 @@ Panel {
     RowLayout {
         width: parent.width
         spacing: 6
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: card.playersText
             font.pixelSize: 12
             color: LauncherStyle.text
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("servers.players")
@@ -69,7 +70,7 @@ Panel {
             color: LauncherStyle.muted
             elide: Text.ElideRight
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: card.queueText
             font.pixelSize: 12

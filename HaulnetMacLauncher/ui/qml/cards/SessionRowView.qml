@@ -12,7 +12,7 @@ Column {
     Item {
         width: view.width
         implicitHeight: Math.max(game.implicitHeight, stage.implicitHeight)
-        Text {
+        Label {
             id: game
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
@@ -20,7 +20,7 @@ Column {
             font.pixelSize: 12
             color: LauncherStyle.text
         }
-        Text {
+        Label {
             id: stage
             textFormat: Text.PlainText
             anchors.right: parent.right
@@ -30,13 +30,13 @@ Column {
             color: LauncherStyle.text
         }
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: view.row.date ?? ""
         font.pixelSize: 11
         color: LauncherStyle.muted
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: view.width
         text: view.row.summary ?? ""

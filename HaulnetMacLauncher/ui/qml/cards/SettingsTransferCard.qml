@@ -17,7 +17,8 @@ Panel {
             size: 14
             color: LauncherStyle.text
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("transfer.title")
@@ -27,7 +28,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: qsTr("transfer.help")
@@ -51,7 +52,7 @@ Panel {
         }
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         objectName: "transferResult"
         width: parent.width

@@ -16,7 +16,8 @@ Panel {
             size: 14
             color: LauncherStyle.text
         }
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: card.tools.title

@@ -27,10 +27,14 @@ ColumnLayout {
     implicitWidth: 340
     spacing: 14
     focus: true
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: alert.title
+    Accessible.description: alert.message
     Keys.onReturnPressed: alert.pressDefault()
     Keys.onEnterPressed: alert.pressDefault()
 
-    Text {
+    Label {
+        heading: true
         textFormat: Text.PlainText
         Layout.fillWidth: true
         text: alert.title
@@ -39,7 +43,7 @@ ColumnLayout {
         color: LauncherStyle.text
         wrapMode: Text.WordWrap
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         Layout.fillWidth: true
         text: alert.message

@@ -14,6 +14,9 @@ Pressable {
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: checked
+    // A toggle asks the owner, as a click does; without it Qt would flip
+    // `checked` itself, past the owner's model.
+    Accessible.onToggleAction: Qt.callLater(() => option.clickIfReachable())
     onClicked: toggled(!checked)
 
     Rectangle {

@@ -6,6 +6,9 @@ import Haulnet
 Loader {
     id: hint
     required property Item target
+    // Whose accessible description the hint is: a screen reader tells what
+    // the pointer would show.
+    property Item describes: target
     property string text
     property bool shown: false
 
@@ -17,6 +20,13 @@ Loader {
             delay.stop();
             active = false;
         }
+    }
+
+    Binding {
+        target: hint.describes.Accessible
+        property: "description"
+        value: hint.text
+        when: hint.text.length > 0
     }
 
     Timer {

@@ -29,6 +29,7 @@ Row {
     }
     OptionPicker {
         id: picker
+        label: labeled.label
         width: labeled.pickerWidth
         model: labeled.options
         currentIndex: labeled.index

@@ -9,6 +9,10 @@ Pressable {
     id: picker
     property var model: []
     property int currentIndex: -1
+    // What the picker chooses, as its form names it: the picker's
+    // accessible name, and the name of its open list.
+    property string label
+    readonly property string currentText: currentIndex >= 0 && currentIndex < model.length ? model[currentIndex].text : ""
     readonly property var currentOption: currentIndex >= 0 && currentIndex < model.length ? model[currentIndex].value : undefined
     readonly property bool opened: list.active
     signal activated(int index)
@@ -46,7 +50,7 @@ Pressable {
     implicitWidth: 180
     implicitHeight: 32
     Accessible.role: Accessible.ComboBox
-    Accessible.name: currentIndex >= 0 && currentIndex < model.length ? model[currentIndex].text : ""
+    Accessible.name: label
     onClicked: picker.opened ? picker.close() : picker.open()
     // The open list goes with its picker: hidden (its page left), held (a
     // sheet in front, a launch) or out of the window. (Its layer hides
@@ -70,12 +74,13 @@ Pressable {
         border.width: 1
     }
 
-    Text {
+    // The option shown: a screen reader finds it below the picker.
+    Label {
         textFormat: Text.PlainText
         anchors.fill: parent
         leftPadding: 12
         rightPadding: 30
-        text: picker.Accessible.name
+        text: picker.currentText
         font.pixelSize: 12
         color: LauncherStyle.text
         verticalAlignment: Text.AlignVCenter
@@ -110,6 +115,8 @@ Pressable {
             property int focusedRow: 0
 
             objectName: "pickerList"
+            Accessible.role: Accessible.List
+            Accessible.name: picker.label
 
             function focusRow(index) {
                 if (rowItems.count === 0) {
@@ -179,6 +186,9 @@ Pressable {
                             focusRadius: 0
                             activeFocusOnTab: false
                             text: modelData.text
+                            Accessible.role: Accessible.ListItem
+                            Accessible.selectable: true
+                            Accessible.selected: index === picker.currentIndex
                             onClicked: picker.choose(index)
                             Rectangle {
                                 anchors.fill: parent

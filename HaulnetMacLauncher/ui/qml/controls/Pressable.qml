@@ -14,10 +14,20 @@ Item {
     readonly property bool hovered: pointer.containsMouse
     signal clicked
 
+    // An assistive client's press does what a click does, where a click
+    // could: not on a control that is disabled (behind a sheet, held) or
+    // hidden (its page went away). It returns at once and the click follows
+    // on the next turn of the event loop, so a control that opens a modal
+    // panel does not hold the client until the panel closes.
+    function clickIfReachable() {
+        if (control.enabled && control.visible)
+            control.clicked();
+    }
+
     activeFocusOnTab: enabled
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: control.clicked()
+    Accessible.onPressAction: Qt.callLater(() => control.clickIfReachable())
 
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {

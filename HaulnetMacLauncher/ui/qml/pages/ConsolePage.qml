@@ -26,7 +26,7 @@ ColumnLayout {
             size: 13
             color: LauncherStyle.text
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: page.consoleModel.sessionLabel
             font.pixelSize: 12
@@ -77,8 +77,9 @@ ColumnLayout {
                 contentY = Math.max(0, contentHeight - height);
             }
 
-            TextEdit {
+            TextBlock {
                 id: log
+                label: page.consoleModel.sessionLabel
                 x: 18
                 y: 18
                 width: Math.max(implicitWidth, scroller.width - 36)
@@ -94,7 +95,7 @@ ColumnLayout {
                 Component.onCompleted: page.consoleModel.document.attachTo(textDocument)
             }
 
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 x: 18
                 y: 18
@@ -128,7 +129,7 @@ ColumnLayout {
         StatusDot {
             color: page.shell.statusColor
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: page.consoleModel.statusText
             font.pixelSize: 11

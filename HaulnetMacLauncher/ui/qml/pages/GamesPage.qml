@@ -121,7 +121,7 @@ ColumnLayout {
             size: 14
             color: LauncherStyle.muted
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: qsTr("Játék telepítése vagy frissítése")
             font.pixelSize: 12
@@ -143,7 +143,7 @@ ColumnLayout {
         Layout.leftMargin: 2
         Layout.rightMargin: 2
         opacity: 0.8
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: qsTr("Nem hivatalos közösségi launcher.")
             font.pixelSize: 10
@@ -157,7 +157,7 @@ ColumnLayout {
             size: 10
             color: LauncherStyle.muted
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             text: qsTr("A Haulnet fájljai automatikusan frissülnek")
             font.pixelSize: 10

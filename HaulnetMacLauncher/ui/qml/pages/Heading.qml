@@ -15,7 +15,8 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: heading.title
@@ -24,7 +25,7 @@ RowLayout {
             color: LauncherStyle.text
             elide: Text.ElideRight
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: heading.subtitle
@@ -50,7 +51,7 @@ RowLayout {
                 anchors.verticalCenter: parent.verticalCenter
                 color: heading.shell.statusColor
             }
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: heading.shell.statusText

@@ -12,11 +12,25 @@ ViewLoader {
     property int currentPage: 0
     readonly property bool current: page === currentPage
     property bool visited: false
+    // The page's name, as its sidebar entry reads.
+    property string title
+
+    // The page shown has the keyboard once it is switched to (unless a sheet
+    // in front holds it); a hidden page takes no key, click or action.
+    function takeFocus() {
+        if (slot.current && slot.enabled)
+            slot.forceActiveFocus();
+    }
 
     visible: current
+    enabled: current
     active: current || visited
+    Accessible.role: Accessible.Pane
+    Accessible.name: title
     onCurrentChanged: {
-        if (current)
+        if (current) {
             visited = true;
+            Qt.callLater(slot.takeFocus);
+        }
     }
 }

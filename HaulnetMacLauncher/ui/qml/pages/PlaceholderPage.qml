@@ -21,14 +21,15 @@ ColumnLayout {
     Panel {
         Layout.fillWidth: true
         spacing: 8
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             text: qsTr("shell.unavailable.title")
             font.pixelSize: 15
             font.weight: Font.DemiBold
             color: LauncherStyle.text
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             width: parent.width
             text: qsTr("shell.unavailable.detail")

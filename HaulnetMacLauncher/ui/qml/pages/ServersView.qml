@@ -55,7 +55,8 @@ Item {
             Item {
                 width: parent.width
                 implicitHeight: Math.max(title.implicitHeight, refresh.implicitHeight)
-                Text {
+                Label {
+                    heading: true
                     id: title
                     textFormat: Text.PlainText
                     anchors.left: parent.left
@@ -80,7 +81,7 @@ Item {
                 }
             }
 
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 width: parent.width
                 text: qsTr("servers.info")
@@ -91,7 +92,7 @@ Item {
 
             Row {
                 spacing: 12
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("Játék")
@@ -100,6 +101,7 @@ Item {
                 }
                 OptionPicker {
                     objectName: "serverGamePicker"
+                    label: qsTr("Játék")
                     width: 240
                     model: PickerRows.gamePickerItems()
                     currentIndex: view.model.gameIndex
@@ -122,7 +124,7 @@ Item {
                     size: 13
                     color: LauncherStyle.amber
                 }
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("servers.error")
@@ -131,7 +133,7 @@ Item {
                 }
             }
 
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 visible: view.model.updatedText.length > 0
                 text: view.model.updatedText
@@ -139,7 +141,7 @@ Item {
                 color: LauncherStyle.muted
             }
 
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 visible: view.model.showsEmpty
                 width: parent.width
@@ -165,7 +167,7 @@ Item {
             onStarClicked: view.model.cards.toggleFavorite(index)
         }
 
-        footer: Text {
+        footer: Label {
             width: list.width - 60
             textFormat: Text.PlainText
             topPadding: 20

@@ -59,7 +59,8 @@ ColumnLayout {
                 size: 16
                 color: LauncherStyle.text
             }
-            Text {
+            Label {
+                heading: true
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.texts.language
@@ -71,13 +72,13 @@ ColumnLayout {
             OptionPicker {
                 objectName: "appLanguagePicker"
                 Layout.preferredWidth: 190
-                Accessible.description: page.texts.languagePicker
+                label: page.texts.languagePicker
                 model: page.model.languageOptions
                 currentIndex: page.model.languageIndex
                 onActivated: index => page.model.chooseLanguage(index)
             }
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             width: parent.width
             text: page.texts.languageHelp
@@ -85,7 +86,7 @@ ColumnLayout {
             color: LauncherStyle.muted
             wrapMode: Text.WordWrap
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             width: parent.width
             text: page.texts.languageNote
@@ -105,7 +106,8 @@ ColumnLayout {
             spacing: 20
             enabled: page.model.locationEnabled
 
-            Text {
+            Label {
+                heading: true
                 textFormat: Text.PlainText
                 text: page.texts.location
                 font.pixelSize: 16
@@ -116,7 +118,7 @@ ColumnLayout {
             RowLayout {
                 width: parent.width
                 spacing: 10
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: page.texts.game
@@ -128,7 +130,7 @@ ColumnLayout {
                     objectName: "gamePicker"
                     Layout.preferredWidth: 235
                     opacity: enabled ? 1 : 0.4
-                    Accessible.description: page.texts.gamePicker
+                    label: page.texts.gamePicker
                     model: page.model.gameOptions
                     currentIndex: page.model.gameIndex
                     onActivated: index => page.model.chooseGame(index)
@@ -147,7 +149,7 @@ ColumnLayout {
                 Column {
                     Layout.fillWidth: true
                     spacing: 5
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: page.texts.bottle
@@ -156,7 +158,7 @@ ColumnLayout {
                         color: LauncherStyle.text
                         elide: Text.ElideRight
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: page.texts.bottleHelp
@@ -169,7 +171,7 @@ ColumnLayout {
                     objectName: "bottlePicker"
                     Layout.preferredWidth: 150
                     opacity: enabled ? 1 : 0.4
-                    Accessible.description: page.texts.bottlePicker
+                    label: page.texts.bottlePicker
                     model: page.model.bottleOptions
                     currentIndex: page.model.bottleIndex
                     onActivated: index => page.model.chooseBottleOption(index)
@@ -177,6 +179,9 @@ ColumnLayout {
                 QuietButton {
                     objectName: "chooseBottle"
                     text: page.texts.browse
+                    // Named by what it chooses: the page has two of them.
+                    Accessible.name: page.texts.bottle
+                    Accessible.description: text
                     onClicked: page.model.chooseBottle()
                 }
             }
@@ -198,7 +203,7 @@ ColumnLayout {
             Column {
                 width: parent.width
                 spacing: 10
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     text: page.texts.folder
                     font.pixelSize: 13
@@ -221,8 +226,9 @@ ColumnLayout {
                             id: folderMetrics
                             font: folder.font
                         }
-                        TextEdit {
+                        TextBlock {
                             id: folder
+                            label: page.texts.folder
                             objectName: "gameFolderText"
                             x: 12
                             y: 12
@@ -244,6 +250,7 @@ ColumnLayout {
                         }
                         HoverHint {
                             target: folderBox
+                            describes: folder
                             shown: folderHover.hovered
                             text: page.model.folderHint
                         }
@@ -251,6 +258,8 @@ ColumnLayout {
                     QuietButton {
                         objectName: "chooseGameDirectory"
                         text: page.texts.browse
+                        Accessible.name: page.texts.folder
+                        Accessible.description: text
                         onClicked: page.model.chooseGameDirectory()
                     }
                     QuietButton {
@@ -274,7 +283,7 @@ ColumnLayout {
                         size: 12
                         color: LauncherStyle.muted
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.model.graphicsText
@@ -282,13 +291,13 @@ ColumnLayout {
                         color: LauncherStyle.muted
                     }
                 }
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     text: page.texts.msync
                     font.pixelSize: 11
                     color: LauncherStyle.muted
                 }
-                Text {
+                Label {
                     textFormat: Text.PlainText
                     objectName: "desktopText"
                     text: page.model.desktopText
@@ -297,7 +306,7 @@ ColumnLayout {
                 }
             }
 
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 width: parent.width
                 text: page.texts.valuesNote
@@ -315,7 +324,8 @@ ColumnLayout {
 
         RowLayout {
             width: parent.width
-            Text {
+            Label {
+                heading: true
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.texts.checks
@@ -352,14 +362,14 @@ ColumnLayout {
                         size: 14
                         color: row.modelData.color
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         text: row.modelData.title
                         font.pixelSize: 12
                         font.weight: Font.Medium
                         color: LauncherStyle.text
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight

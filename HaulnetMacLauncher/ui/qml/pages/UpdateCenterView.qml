@@ -9,7 +9,8 @@ ScrollingPage {
 
     Component.onCompleted: page.updates.loadReleaseNotes()
 
-    Text {
+    Label {
+        heading: true
         textFormat: Text.PlainText
         text: qsTr("center.title")
         font.pixelSize: 22
@@ -17,7 +18,7 @@ ScrollingPage {
         color: LauncherStyle.text
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         objectName: "versionLine"
         text: page.updates.versionLine
@@ -25,7 +26,7 @@ ScrollingPage {
         color: LauncherStyle.text
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: page.updates.phase
@@ -35,7 +36,7 @@ ScrollingPage {
         wrapMode: Text.WordWrap
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         visible: page.updates.available.length > 0
@@ -45,7 +46,7 @@ ScrollingPage {
         wrapMode: Text.WordWrap
     }
 
-    Text {
+    Label {
         textFormat: Text.PlainText
         width: parent.width
         text: qsTr("center.progress.help")

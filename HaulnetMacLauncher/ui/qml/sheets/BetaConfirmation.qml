@@ -7,6 +7,9 @@ import Haulnet
 // unless a button has the keyboard focus.
 Item {
     id: sheet
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: qsTr("channel.confirm.title")
+    Accessible.description: qsTr("channel.confirm.detail")
     required property UpdateCenterModel updates
 
     implicitWidth: 420
@@ -20,7 +23,8 @@ Item {
         width: parent.width
         spacing: 16
 
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("channel.confirm.title")
@@ -29,7 +33,7 @@ Item {
             color: LauncherStyle.text
             wrapMode: Text.WordWrap
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("channel.confirm.detail")

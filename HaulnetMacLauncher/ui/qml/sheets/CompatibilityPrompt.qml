@@ -6,6 +6,9 @@ import Haulnet
 // update, or launch anyway.
 Item {
     id: prompt
+    Accessible.role: Accessible.Dialog
+    Accessible.name: qsTr("compat.title")
+    Accessible.description: prompt.model.hasResult ? prompt.model.help : ""
     required property GamesViews games
     readonly property CompatibilityPromptModel model: games.prompt
 
@@ -18,7 +21,8 @@ Item {
         width: parent.width
         spacing: 20
 
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("compat.title")
@@ -34,7 +38,7 @@ Item {
             badge: prompt.model.badge
         }
 
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: prompt.model.hasResult
@@ -44,7 +48,7 @@ Item {
             wrapMode: Text.WordWrap
         }
 
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("compat.steam.help")

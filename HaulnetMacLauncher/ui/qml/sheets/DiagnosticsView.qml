@@ -6,6 +6,9 @@ import Haulnet
 // the sheet appears, and the save button that writes it as a zip archive.
 Item {
     id: sheet
+    Accessible.role: Accessible.Dialog
+    Accessible.name: sheet.diagnostics.title
+    Accessible.description: sheet.diagnostics.privacy
     required property DiagnosticsSheetModel diagnostics
 
     // 780 × 600 with 26 of padding on every side.
@@ -16,7 +19,8 @@ Item {
         anchors.fill: parent
         spacing: 18
 
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.diagnostics.title
@@ -24,7 +28,7 @@ Item {
             font.weight: Font.Bold
             color: LauncherStyle.text
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.diagnostics.privacy
@@ -48,8 +52,9 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
 
-                TextEdit {
+                TextBlock {
                     id: preview
+                    label: sheet.diagnostics.title
                     objectName: "diagnosticsPreview"
                     x: 12
                     y: 12
@@ -70,7 +75,7 @@ Item {
             }
         }
 
-        Text {
+        Label {
             textFormat: Text.PlainText
             objectName: "diagnosticsResult"
             Layout.fillWidth: true

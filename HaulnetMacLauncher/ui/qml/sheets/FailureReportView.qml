@@ -7,6 +7,9 @@ import Haulnet
 // window's, ContentView).
 Item {
     id: sheet
+    Accessible.role: Accessible.Dialog
+    Accessible.name: sheet.report.title
+    Accessible.description: sheet.report.destination
     required property FailureReportModel report
 
     // 800 × 640 with 26 of padding on every side.
@@ -17,7 +20,8 @@ Item {
         anchors.fill: parent
         spacing: 14
 
-        Text {
+        Label {
+            heading: true
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.report.title
@@ -25,7 +29,7 @@ Item {
             font.weight: Font.Bold
             color: LauncherStyle.text
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.report.destination
@@ -33,7 +37,7 @@ Item {
             color: LauncherStyle.text
             wrapMode: Text.WordWrap
         }
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.report.privacy
@@ -76,8 +80,9 @@ Item {
                     }
                 }
 
-                TextEdit {
+                TextBlock {
                     id: editor
+                    label: sheet.report.title
                     objectName: "reportEditor"
                     x: 10
                     y: 10
@@ -124,7 +129,7 @@ Item {
             onToggled: checked => sheet.report.consent = checked
         }
 
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: sheet.report.unconfigured
@@ -134,7 +139,7 @@ Item {
             wrapMode: Text.WordWrap
         }
 
-        TextEdit {
+        TextBlock {
             Layout.fillWidth: true
             visible: sheet.report.resultText.length > 0
             text: sheet.report.resultText

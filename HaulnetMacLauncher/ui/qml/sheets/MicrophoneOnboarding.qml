@@ -8,6 +8,9 @@ import Haulnet
 // microphone step each have their own.
 Item {
     id: sheet
+    Accessible.role: Accessible.Dialog
+    Accessible.name: sheet.model.title
+    Accessible.description: qsTr("A Haulnet CB-rádiójához mikrofonhozzáférés szükséges. CrossOver alatt ezt a macOS a launchertől kéri.")
     required property MicrophoneOnboardingModel model
 
     // The sheet is 510 wide with 32 of padding on each side.
@@ -28,7 +31,7 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 text: sheet.model.caption
                 font.pixelSize: 9
@@ -41,7 +44,8 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 10
-            Text {
+            Label {
+                heading: true
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: sheet.model.title
@@ -50,7 +54,7 @@ Item {
                 color: LauncherStyle.text
                 wrapMode: Text.WordWrap
             }
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: qsTr("A Haulnet CB-rádiójához mikrofonhozzáférés szükséges. CrossOver alatt ezt a macOS a launchertől kéri.")
@@ -88,7 +92,7 @@ Item {
                             size: 12
                             color: LauncherStyle.muted
                         }
-                        Text {
+                        Label {
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: parent.modelData.text
@@ -100,7 +104,7 @@ Item {
             }
         }
 
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: sheet.model.note.length > 0
@@ -110,7 +114,7 @@ Item {
             wrapMode: Text.WordWrap
         }
 
-        Text {
+        Label {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: sheet.model.paneNote.length > 0

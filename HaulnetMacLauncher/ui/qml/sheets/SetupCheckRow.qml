@@ -15,7 +15,7 @@ RowLayout {
         color: row.entry.color ?? LauncherStyle.muted
         size: 14
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         text: row.entry.title ?? ""
         font.pixelSize: 13
@@ -24,7 +24,7 @@ RowLayout {
     Item {
         Layout.fillWidth: true
     }
-    Text {
+    Label {
         textFormat: Text.PlainText
         Layout.maximumWidth: row.width / 2
         text: row.entry.detail ?? ""

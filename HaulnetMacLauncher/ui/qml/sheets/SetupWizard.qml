@@ -8,6 +8,8 @@ import Haulnet
 // when it comes up.
 Item {
     id: wizard
+    Accessible.role: Accessible.Dialog
+    Accessible.name: wizard.model.title
     required property SetupWizardModel model
 
     objectName: "setupWizard"
@@ -21,7 +23,8 @@ Item {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            Label {
+                heading: true
                 textFormat: Text.PlainText
                 text: wizard.model.title
                 font.pixelSize: 22
@@ -31,7 +34,7 @@ Item {
             Item {
                 Layout.fillWidth: true
             }
-            Text {
+            Label {
                 textFormat: Text.PlainText
                 objectName: "setupCounter"
                 text: wizard.model.counterText
@@ -68,7 +71,8 @@ Item {
                 active: wizard.model.step === 0
                 sourceComponent: Column {
                     spacing: 20
-                    Text {
+                    Label {
+                        heading: true
                         textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.welcomeTitle
@@ -77,7 +81,7 @@ Item {
                         color: LauncherStyle.text
                         wrapMode: Text.WordWrap
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.aboutText
@@ -93,7 +97,7 @@ Item {
                         index: wizard.model.languageIndex
                         onChosen: index => wizard.model.selectLanguage(index)
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         text: wizard.model.rendererCaption
                         font.pixelSize: 12
@@ -121,7 +125,8 @@ Item {
                             id: column
                             width: scroller.width - 14
                             spacing: 14
-                            Text {
+                            Label {
+                                heading: true
                                 textFormat: Text.PlainText
                                 width: parent.width
                                 text: wizard.model.detectTitle
@@ -130,7 +135,7 @@ Item {
                                 color: LauncherStyle.text
                                 wrapMode: Text.WordWrap
                             }
-                            Text {
+                            Label {
                                 textFormat: Text.PlainText
                                 width: parent.width
                                 text: wizard.model.requirementsText
@@ -251,7 +256,8 @@ Item {
                         color: wizard.model.finalColor
                         size: 48
                     }
-                    Text {
+                    Label {
+                        heading: true
                         textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.finalTitle
@@ -260,7 +266,7 @@ Item {
                         color: LauncherStyle.text
                         wrapMode: Text.WordWrap
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.finalDetail
@@ -268,7 +274,7 @@ Item {
                         color: LauncherStyle.text
                         wrapMode: Text.WordWrap
                     }
-                    Text {
+                    Label {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: wizard.model.gameCaption

@@ -98,6 +98,13 @@ FocusScope {
                     view: place.view
                     properties: place.properties
                     sourceComponent: place.sheet
+                    // The sheet itself (the dialog a screen reader
+                    // announces) has the keyboard when it opens.
+                    onLoaded: {
+                        const shown = item as Item;
+                        if (shown)
+                            shown.focus = true;
+                    }
                 }
             }
         }
