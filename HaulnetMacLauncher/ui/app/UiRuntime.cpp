@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQmlEngine>
 
 namespace hn {
@@ -25,6 +26,12 @@ UiRuntime::UiRuntime(Fonts fonts, QObject* parent)
     : QObject(parent), m_translator(std::make_unique<LTranslator>(viewContexts())) {
     if (fonts == Fonts::loadNow)
         loadFonts();
+    // The links that Qt's text documents draw (the release notes' Markdown)
+    // take the look's accent colour; Qt's own blue is unreadable on the
+    // dark cards.
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::Link, LauncherStyle::amber());
+    QGuiApplication::setPalette(palette);
     QCoreApplication::installTranslator(m_translator.get());
 }
 

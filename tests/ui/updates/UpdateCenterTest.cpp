@@ -281,6 +281,32 @@ TEST_F(UpdateCenterTest, ABulletLineKeepsItsInlineMarkdown) {
     EXPECT_TRUE(link);
 }
 
+// The keyboard goes from link to link: each paragraph names its links with
+// their place in the text it shows, in reading order.
+TEST_F(UpdateCenterTest, AParagraphNamesItsLinksWhereItShowsThem) {
+    const QVariantMap row = ReleaseNotesText::row(
+        QStringLiteral("- See [the notes](https://example.org/notes) and [more](https://x.org)"));
+    const QVariantList links = row.value("links").toList();
+    ASSERT_EQ(links.size(), 2);
+    QTextDocument document;
+    document.setMarkdown(row.value("text").toString());
+    const QString shown = document.toPlainText();
+    const struct {
+        const char* text;
+        const char* href;
+    } expected[] = {{"the notes", "https://example.org/notes"}, {"more", "https://x.org"}};
+    for (int i = 0; i < 2; ++i) {
+        const QVariantMap link = links[i].toMap();
+        EXPECT_EQ(link.value("text").toString(), QString::fromLatin1(expected[i].text));
+        EXPECT_EQ(link.value("href").toString(), QString::fromLatin1(expected[i].href));
+        const int start = link.value("start").toInt();
+        EXPECT_EQ(shown.mid(start, link.value("end").toInt() - start),
+                  QString::fromLatin1(expected[i].text));
+    }
+    EXPECT_TRUE(
+        ReleaseNotesText::row(QStringLiteral("No links")).value("links").toList().isEmpty());
+}
+
 TEST_F(UpdateCenterTest, ALinkOfTheNotesOpensInTheBrowserOnlyWhenItIsHttps) {
     make();
     const struct {

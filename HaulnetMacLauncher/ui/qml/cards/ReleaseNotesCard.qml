@@ -65,6 +65,7 @@ Panel {
                     selectByMouse: true
                     textFormat: TextEdit.MarkdownText
                     text: line.kind === "paragraph" ? line.modelData.text : ""
+                    links: line.kind === "paragraph" ? line.modelData.links : []
                     font.pixelSize: 12
                     color: LauncherStyle.text
                     selectionColor: Qt.rgba(0.96, 0.72, 0.35, 0.35)

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace hn::ReleaseNotesText {
 namespace {
@@ -20,6 +22,26 @@ std::optional<QString> readChangelog(const QString& path) {
         return std::nullopt;
     const std::optional<QString> text = strictUtf8(bytes);
     return text ? LatestReleaseNotes::extract(*text) : std::nullopt;
+}
+
+// The links of a paragraph of Markdown, as its shown text holds them: the
+// keyboard goes from one to the next.
+QVariantList linksOf(const QString& markdown) {
+    QTextDocument document;
+    document.setMarkdown(markdown);
+    QVariantList links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment part = fragment.fragment();
+            if (!part.isValid() || !part.charFormat().isAnchor())
+                continue;
+            links << QVariantMap{{QStringLiteral("text"), part.text()},
+                                 {QStringLiteral("href"), part.charFormat().anchorHref()},
+                                 {QStringLiteral("start"), part.position()},
+                                 {QStringLiteral("end"), part.position() + part.length()}};
+        }
+    }
+    return links;
 }
 
 } // namespace
@@ -56,7 +78,8 @@ QVariantMap row(const QString& line) {
         text.replace(0, 2, QStringLiteral("• "));
     return {{QStringLiteral("kind"), QStringLiteral("paragraph")},
             {QStringLiteral("text"), text},
-            {QStringLiteral("large"), false}};
+            {QStringLiteral("large"), false},
+            {QStringLiteral("links"), linksOf(text)}};
 }
 
 QVariantList rows(const QString& notes) {

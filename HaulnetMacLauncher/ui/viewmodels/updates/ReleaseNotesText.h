@@ -28,7 +28,9 @@ QString load(const Bundle& bundle, AppLanguage language);
 // "large"}. An empty line is a spacer; a line starting with "#" a heading
 // (without its leading number signs and spaces, shown as it is; "large"
 // unless it starts with "###"); any other line a paragraph of Markdown, a
-// leading "- " shown as "• ".
+// leading "- " shown as "• ". A paragraph also has "links": one {"text",
+// "href", "start", "end"} per link, in reading order, where start and end
+// are the link's place in the paragraph's shown text.
 QVariantMap row(const QString& line);
 QVariantList rows(const QString& notes);
 
