@@ -39,6 +39,9 @@ Item {
         }
     }
 
+    // Qt 6.4's linter takes Qt.callLater for a property that may not be a
+    // method.
+    // qmllint disable type
     onSheetShownChanged: {
         if (!sheetShown)
             Qt.callLater(contentView.restoreFocus);
@@ -62,6 +65,7 @@ Item {
         else if (behind)
             contentView.focusBehindSheets = focused;
     }
+    // qmllint enable type
 
     // The sheet shown last is in front, whichever place it has below.
     SheetStack {

@@ -113,7 +113,7 @@ TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
     app.window()->setPage(LauncherPage::console);
     QCoreApplication::processEvents();
     QQuickItem* console = findItem(window->contentItem(), [](QQuickItem* item) {
-        return item->isVisible() && qstrcmp(item->metaObject()->className(), "QQuickTextEdit") == 0;
+        return item->isVisible() && item->inherits("QQuickTextEdit");
     });
     ASSERT_NE(console, nullptr);
     const QString shown = console->property("text").toString();

@@ -140,7 +140,16 @@ TEST_F(ServerPagesWindowTest, ThePagesLoopRunsWhileThePageIsShownAndLeavingItCan
     openPage(LauncherPage::games);
     EXPECT_EQ(driver.servers.cancelled, 1);
     EXPECT_FALSE(driver.servers.refreshInFlight());
-    EXPECT_TRUE(refresh->property("enabled").toBool());
+    // The hidden page takes no click, so its button is read from the page's
+    // model: it would take one again.
+    const QList<QQuickItem*> pages = driver.items([](QQuickItem* item) {
+        return QByteArray(item->metaObject()->className()).startsWith("ServersView");
+    });
+    ASSERT_EQ(pages.size(), 1);
+    QObject* model = pages.constFirst()->property("model").value<QObject*>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->property("refreshEnabled").toBool());
+    EXPECT_FALSE(refresh->isEnabled()) << "a button of a hidden page takes a click";
 }
 
 } // namespace

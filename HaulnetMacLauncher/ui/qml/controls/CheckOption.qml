@@ -16,7 +16,9 @@ Pressable {
     Accessible.checked: checked
     // A toggle asks the owner, as a click does; without it Qt would flip
     // `checked` itself, past the owner's model.
+    // qmllint disable type
     Accessible.onToggleAction: Qt.callLater(() => option.clickIfReachable())
+    // qmllint enable type
     onClicked: toggled(!checked)
 
     Rectangle {

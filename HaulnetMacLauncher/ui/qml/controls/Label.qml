@@ -7,6 +7,8 @@ import QtQuick
 Text {
     property bool heading: false
 
+    // Plain unless a use says otherwise: shown words are never read as markup.
+    textFormat: Text.PlainText
     Accessible.role: heading ? Accessible.Heading : Accessible.StaticText
     Accessible.name: text
     Accessible.ignored: text.length === 0

@@ -27,7 +27,11 @@ Item {
     activeFocusOnTab: enabled
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Qt 6.4's linter takes Qt.callLater for a property that may not be a
+    // method.
+    // qmllint disable type
     Accessible.onPressAction: Qt.callLater(() => control.clickIfReachable())
+    // qmllint enable type
 
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {

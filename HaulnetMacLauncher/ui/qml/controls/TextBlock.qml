@@ -17,6 +17,7 @@ TextEdit {
         block.select(block.links[index].start, block.links[index].end);
     }
 
+    textFormat: TextEdit.PlainText
     activeFocusOnTab: links.length > 0
     // A click opens a link without taking the keyboard, so the link the
     // keyboard would reach is not selected under the pointer.

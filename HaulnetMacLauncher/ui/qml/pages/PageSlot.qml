@@ -28,9 +28,13 @@ ViewLoader {
     Accessible.role: Accessible.Pane
     Accessible.name: title
     onCurrentChanged: {
+        // Shown and enabled here, before it takes the focus, whichever of
+        // the bindings above runs first.
+        visible = current;
+        enabled = current;
         if (current) {
             visited = true;
-            Qt.callLater(slot.takeFocus);
+            takeFocus();
         }
     }
 }
