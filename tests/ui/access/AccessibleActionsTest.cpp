@@ -278,8 +278,10 @@ TEST_F(AccessibleActionsTest, APickerIsNamedByItsLabelAndItsListShowsTheCurrentR
         LauncherPage page;
         const char* picker;
         const char* label;
+        bool onWizard = false;
     };
     const Case cases[] = {
+        {LauncherPage::games, "setupLanguagePicker", "Alkalmazás nyelve", true},
         {LauncherPage::settings, "appLanguagePicker", "Nyelv"},
         {LauncherPage::settings, "gamePicker", "Játék"},
         {LauncherPage::settings, "bottlePicker", "CrossOver-palack"},
@@ -291,6 +293,8 @@ TEST_F(AccessibleActionsTest, APickerIsNamedByItsLabelAndItsListShowsTheCurrentR
     for (const Case& each : cases) {
         SCOPED_TRACE(each.picker);
         showPage(each.page);
+        driver.shell().setShowSetup(each.onWizard);
+        settle();
         QAccessibleInterface* picker = named(each.picker);
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->role(), QAccessible::ComboBox);
