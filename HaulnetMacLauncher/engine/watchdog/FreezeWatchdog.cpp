@@ -1,31 +1,100 @@
 #include "engine/watchdog/FreezeWatchdog.h"
 
-#include "engine/core/StrictUtf8.h"
 #include "engine/privacy/DiagnosticPrivacy.h"
+#include "engine/watchdog/LogFollower.h"
+#include "platform/core/QueuedContinuation.h"
+#include "platform/core/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace hn {
 namespace {
 
-// What the file holds from byte `offset` on; none when it cannot be read.
-std::optional<QByteArray> readFrom(const QString& path, qint64 offset = 0) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
-        return std::nullopt;
-    return file.readAll();
+QList<QByteArray> needles(const QStringList& markers) {
+    QList<QByteArray> bytes;
+    for (const QString& marker : markers)
+        bytes.append(marker.toUtf8());
+    return bytes;
 }
 
-bool containsAny(const QString& text, const QStringList& markers) {
-    for (const QString& marker : markers)
-        if (text.contains(marker))
+bool sawAny(const LogFollower& log, qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i)
+        if (log.saw(i))
             return true;
     return false;
 }
 
 } // namespace
+
+// What one poll learnt of the logs.
+struct FreezeWatchdog::Look {
+    bool clientLoaded = false;
+    bool gameLoaded = false;
+    bool gameFreezes = false; // the freeze pattern is in the log, and all of it was read
+    QDateTime gameModified;
+    qint64 bytesRead = 0;
+};
+
+// The two logs of one attempt and what was read of them; only one reading job at a time uses
+// them, off the main thread.
+class FreezeWatchdog::Logs {
+public:
+    Logs(Inputs inputs, qint64 bound)
+        : m_inputs(std::move(inputs)), m_bound(bound),
+          m_game(needles(gameLogMarkers() + QStringList{freezePattern()})) {}
+
+    void chooseClientLog() {
+        const std::optional<QString> path = newestClientLog(m_inputs.clientLogDirectory);
+        if (!path)
+            return;
+        const RegularFile file(*path);
+        m_client.emplace(needles(clientLogMarkers()), file.isOpen() ? file.size() : 0);
+        m_clientLog = path;
+    }
+
+    Look look(const QDateTime& started) {
+        Look look;
+        look.clientLoaded = readClientLog(look);
+        if (!look.clientLoaded)
+            readGameLog(started, look);
+        return look;
+    }
+
+private:
+    bool readClientLog(Look& look) {
+        if (!m_clientLog)
+            return false;
+        const RegularFile file(*m_clientLog);
+        if (!file.isOpen())
+            return false;
+        look.bytesRead += m_client->follow(file, m_bound);
+        return m_client->wellFormed() && sawAny(*m_client, clientLogMarkers().size());
+    }
+
+    void readGameLog(const QDateTime& started, Look& look) {
+        const RegularFile file(m_inputs.gameLogPath);
+        // A log from before this attempt says nothing about it.
+        if (!file.isOpen() || !file.modified().isValid() || file.modified() < started)
+            return;
+        look.bytesRead += m_game.follow(file, m_bound);
+        look.gameModified = file.modified();
+        if (!m_game.wellFormed())
+            return;
+        const qsizetype markers = gameLogMarkers().size();
+        look.gameLoaded = sawAny(m_game, markers);
+        // A marker in the part not read yet would still win over the freeze.
+        look.gameFreezes = m_game.saw(markers) && m_game.caughtUp();
+    }
+
+    Inputs m_inputs;
+    qint64 m_bound;
+    std::optional<QString> m_clientLog;
+    std::optional<LogFollower> m_client;
+    LogFollower m_game;
+};
 
 FreezeWatchdog::FreezeWatchdog(Inputs inputs, std::function<bool()> isLive, Clock clock,
                                Timing timing, QObject* parent)
@@ -34,6 +103,8 @@ FreezeWatchdog::FreezeWatchdog(Inputs inputs, std::function<bool()> isLive, Cloc
     m_timer.setInterval(m_timing.pollInterval);
     connect(&m_timer, &QTimer::timeout, this, &FreezeWatchdog::poll);
 }
+
+FreezeWatchdog::~FreezeWatchdog() = default;
 
 FreezeWatchdog::Clock FreezeWatchdog::systemClock() {
     return [] { return QDateTime::currentDateTimeUtc(); };
@@ -82,75 +153,67 @@ std::optional<QString> FreezeWatchdog::newestClientLog(const QString& directory)
 }
 
 void FreezeWatchdog::start() {
-    m_clientLog = newestClientLog(m_inputs.clientLogDirectory);
-    m_clientOffset = 0;
-    if (m_clientLog) {
-        QFile log(*m_clientLog);
-        if (log.open(QIODevice::ReadOnly))
-            m_clientOffset = log.size();
-    }
+    const std::shared_ptr<Logs> logs = std::make_shared<Logs>(m_inputs, m_timing.readBound);
+    m_logs = logs;
+    ++m_generation;
+    m_reading = true;
+    thenQueued(QtConcurrent::run([logs] { logs->chooseClientLog(); }), this,
+               [this, generation = m_generation](QFuture<void>) {
+                   if (generation == m_generation)
+                       m_reading = false;
+               });
     m_started = m_clock();
     m_timer.start();
 }
 
 void FreezeWatchdog::cancel() {
     m_timer.stop();
+    // A read under way is left to end; what it finds is dropped.
+    ++m_generation;
+    m_reading = false;
 }
 
 void FreezeWatchdog::poll() {
+    if (!isActive() || m_reading)
+        return;
     if (!m_isLive()) {
         cancel();
         return;
     }
-    if (clientLogShowsLoad()) {
+    m_reading = true;
+    thenQueued(
+        QtConcurrent::run([logs = m_logs, started = m_started] { return logs->look(started); }),
+        this, [this, generation = m_generation](const Look& look) {
+            if (generation != m_generation)
+                return;
+            m_reading = false;
+            take(look);
+        });
+}
+
+void FreezeWatchdog::take(const Look& look) {
+    m_bytesRead += look.bytesRead;
+    if (!m_isLive()) {
         cancel();
-        emit gameLoaded(LoadSource::clientLog);
         return;
     }
-    switch (readGameLog()) {
-    case GameLog::loaded:
+    if (look.clientLoaded || look.gameLoaded) {
         cancel();
-        emit gameLoaded(LoadSource::gameLog);
+        emit gameLoaded(look.clientLoaded ? LoadSource::clientLog : LoadSource::gameLog);
         return;
-    case GameLog::frozen:
+    }
+    if (frozen(look)) {
         cancel();
         emit startupFroze(m_inputs.attempt);
         return;
-    case GameLog::nothing:
-        break;
     }
     // The launch goes on without a watchdog once the window has passed.
     if (m_started.secsTo(m_clock()) >= m_timing.window.count())
         cancel();
 }
 
-bool FreezeWatchdog::clientLogShowsLoad() const {
-    if (!m_clientLog)
-        return false;
-    // Only what the client wrote after the start is read.
-    const auto gained = readFrom(*m_clientLog, m_clientOffset);
-    if (!gained || gained->isEmpty())
-        return false;
-    const auto text = strictUtf8(*gained);
-    return text && containsAny(*text, clientLogMarkers());
-}
-
-FreezeWatchdog::GameLog FreezeWatchdog::readGameLog() const {
-    const QFileInfo info(m_inputs.gameLogPath);
-    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-    // A log from before this attempt says nothing about it.
-    if (!modified.isValid() || modified < m_started)
-        return GameLog::nothing;
-    const auto content = readFrom(m_inputs.gameLogPath);
-    const auto text = content ? strictUtf8(*content) : std::nullopt;
-    if (!text)
-        return GameLog::nothing;
-    if (containsAny(*text, gameLogMarkers()))
-        return GameLog::loaded;
-    if (text->contains(freezePattern()) &&
-        modified.secsTo(m_clock()) >= m_timing.freezeIdle.count())
-        return GameLog::frozen;
-    return GameLog::nothing;
+bool FreezeWatchdog::frozen(const Look& look) const {
+    return look.gameFreezes && look.gameModified.secsTo(m_clock()) >= m_timing.freezeIdle.count();
 }
 
 } // namespace hn

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace hn {
@@ -14,6 +15,9 @@ struct FreezeWatchdogTiming {
     std::chrono::milliseconds pollInterval{3000};
     std::chrono::seconds window{240}; // no poll starts once this has passed
     std::chrono::seconds freezeIdle{30};
+    // How much of each log one poll reads at most: a log of any size costs a poll no more
+    // than this, and a large one is read over several polls.
+    qint64 readBound = 8 * 1024 * 1024;
 };
 
 struct FreezeWatchdogInputs {
@@ -26,6 +30,10 @@ struct FreezeWatchdogInputs {
 // multiplayer client's newest log and the game's own log of one launch attempt. It only
 // observes and reports; the launcher model acts on the reports (marks the session loaded,
 // or restarts the attempt in recovery mode, or gives up after the last recovery).
+//
+// The logs are read off the main thread, only as regular files (anyone can put a FIFO or a
+// link at their paths, and a read of those may never end), and each poll reads only what they
+// gained since the last one, up to a bound.
 class FreezeWatchdog : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +49,7 @@ public:
 
     FreezeWatchdog(Inputs inputs, std::function<bool()> isLive, Clock clock = systemClock(),
                    Timing timing = {}, QObject* parent = nullptr);
+    ~FreezeWatchdog() override;
 
     static Clock systemClock();
 
@@ -50,8 +59,13 @@ public:
     void cancel();
     bool isActive() const { return m_timer.isActive(); }
 
-    // One look at the logs; the timer calls it every poll interval.
+    // One look at the logs; the timer calls it every poll interval. It starts the reads and
+    // returns; a poll while a read is still under way is skipped.
     void poll();
+    // Whether the start's look at the client log or a poll's reads are still under way.
+    bool isReading() const { return m_reading; }
+    // How many bytes of the logs the polls have read so far.
+    qint64 bytesRead() const { return m_bytesRead; }
 
     int attempt() const { return m_inputs.attempt; }
     // The attempt a freeze of `attempt` restarts with, or none after the last recovery.
@@ -70,9 +84,10 @@ signals:
     void startupFroze(int attempt);
 
 private:
-    bool clientLogShowsLoad() const;
-    enum class GameLog { nothing, loaded, frozen };
-    GameLog readGameLog() const;
+    class Logs;
+    struct Look;
+    void take(const Look& look);
+    bool frozen(const Look& look) const;
 
     Inputs m_inputs;
     std::function<bool()> m_isLive;
@@ -80,8 +95,13 @@ private:
     Timing m_timing;
     QTimer m_timer;
     QDateTime m_started;
-    std::optional<QString> m_clientLog;
-    qint64 m_clientOffset = 0;
+    // Only the reading job touches the logs' state while it runs; it is shared so that it
+    // outlives a watchdog dropped in the middle of a read.
+    std::shared_ptr<Logs> m_logs;
+    bool m_reading = false;
+    // Counts the starts and ends, so that a read started before one is dropped.
+    int m_generation = 0;
+    qint64 m_bytesRead = 0;
 };
 
 } // namespace hn

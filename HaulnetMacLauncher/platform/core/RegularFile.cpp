@@ -31,6 +31,8 @@ RegularFile::RegularFile(const QString& path) {
     }
     m_size = info.st_size;
     m_permissions = info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
+    m_modified = QDateTime::fromMSecsSinceEpoch(
+        qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
 RegularFile::~RegularFile() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <sys/types.h>
@@ -31,6 +32,8 @@ public:
     // Of the open file, as it was opened.
     qint64 size() const { return m_size; }
     mode_t permissions() const { return m_permissions; }
+    // The content's last modification, in UTC, to the millisecond.
+    const QDateTime& modified() const { return m_modified; }
 
     // Up to `count` bytes from `offset`; nothing on a read error.
     std::optional<QByteArray> read(qint64 offset, qint64 count) const;
@@ -42,6 +45,7 @@ private:
     bool m_missing = false;
     qint64 m_size = 0;
     mode_t m_permissions = 0;
+    QDateTime m_modified;
 };
 
 } // namespace hn

@@ -3,6 +3,7 @@
 #include "kit/TemporaryDirectory.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ TEST(RegularFile, OpensOnlyARegularFile) {
         const std::optional<QByteArray> bytes = file.read(0, 16);
         if (file.isOpen()) {
             EXPECT_EQ(file.size(), 3);
+            EXPECT_EQ(file.modified(), QFileInfo(QString::fromStdString(c.path)).lastModified());
             EXPECT_EQ(bytes, QByteArray("abc"));
         } else {
             EXPECT_EQ(bytes, std::nullopt);
