@@ -31,9 +31,10 @@ qsizetype safeStartBefore(const QString& text, qsizetype position) {
 
 } // namespace
 
-ConsoleBuffer::ConsoleBuffer(qsizetype cutAt, qsizetype keep, qsizetype window)
+ConsoleBuffer::ConsoleBuffer(qsizetype cutAt, qsizetype keep, qsizetype window,
+                             qsizetype cutAtUnits, qsizetype keepUnits)
     : m_cutAt(cutAt), m_keep(std::max<qsizetype>(1, keep)),
-      m_window(std::max<qsizetype>(1, window)) {}
+      m_window(std::max<qsizetype>(1, window)), m_cutAtUnits(cutAtUnits), m_keepUnits(keepUnits) {}
 
 namespace {
 constexpr qsizetype everything = std::numeric_limits<qsizetype>::max();
@@ -49,36 +50,55 @@ ConsoleEdit ConsoleBuffer::append(const QString& text) {
     const Graphemes::Walk joined =
         Graphemes::walk(QStringView(m_text).sliced(m_anchor), everything);
     m_count += joined.characters - m_anchorCount;
-    m_anchor += joined.cleanPosition;
-    m_anchorCount = joined.characters - joined.cleanIndex;
-    ConsoleEdit edit{text};
-    if (m_count >= m_cutAt)
+    // The last character was at most `longestCharacter` long before: what is cut of it now
+    // came with this text.
+    ConsoleEdit edit{text.chopped(takeEnd(m_anchor, joined))};
+    if (full())
         edit.removed = cut();
     return edit;
+}
+
+qsizetype ConsoleBuffer::takeEnd(qsizetype from, const Graphemes::Walk& walked) {
+    m_anchor = from + walked.cleanPosition;
+    m_anchorCount = walked.characters - walked.cleanIndex;
+    const qsizetype last = from + walked.lastStart;
+    if (walked.characters == 0 || m_text.size() - last <= longestCharacter)
+        return 0;
+    // Every append walks the last character again, as more may join it: one without end
+    // would cost each append its whole length, and the console all of it in memory.
+    qsizetype end = last + longestCharacter;
+    if (m_text.at(end - 1).isHighSurrogate())
+        --end;
+    const qsizetype removed = m_text.size() - end;
+    m_text.truncate(end);
+    return removed;
 }
 
 ConsoleEdit ConsoleBuffer::setText(const QString& text) {
     m_text = text;
     const Graphemes::Walk all = Graphemes::walk(m_text, everything);
     m_count = all.characters;
-    m_anchor = all.cleanPosition;
-    m_anchorCount = all.characters - all.cleanIndex;
+    takeEnd(0, all);
     m_dropped = 0;
     resetWindow();
     m_phrases.restart(0);
-    if (m_count >= m_cutAt)
+    if (full())
         cut();
     return {m_text, 0, true};
 }
 
 qsizetype ConsoleBuffer::cut() {
-    const qsizetype removedCharacters = m_count - m_keep;
+    // As much as the bound that was reached asks for, or both when both were.
+    const qsizetype characters = m_count >= m_cutAt ? m_count - m_keep : 0;
+    const qsizetype units = m_text.size() >= m_cutAtUnits ? m_text.size() - m_keepUnits : 0;
+    const Graphemes::Walk removed = Graphemes::walk(m_text, characters, units);
+    const qsizetype removedCharacters = removed.characters;
+    const qsizetype position = removed.position;
     if (removedCharacters <= 0)
         return 0;
-    const qsizetype position = Graphemes::walk(m_text, removedCharacters).position;
     m_text.remove(0, position);
     m_dropped += position;
-    m_count = m_keep;
+    m_count -= removedCharacters;
     m_anchor -= position;
     if (m_anchor < 0) {
         m_anchor = 0; // the start of the text is a clean start

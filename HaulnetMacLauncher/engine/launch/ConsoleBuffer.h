@@ -3,6 +3,7 @@
 #include "engine/core/LaunchIssue.h"
 #include "engine/launch/ConsoleEdit.h"
 #include "engine/launch/ConsolePhrases.h"
+#include "engine/launch/Graphemes.h"
 
 #include <QString>
 #include <optional>
@@ -14,6 +15,10 @@ namespace hn {
 // Characters are what the user sees as one (grapheme clusters: CR LF, an emoji with its
 // modifiers and a letter with its accents each count once).
 //
+// A bound in code units stands beside the one in characters, so that characters of many
+// units each cannot make the console large, and a character longer than `longestCharacter`
+// units (a letter followed by accents without end) is cut to that length.
+//
 // Appending costs the length of the text appended plus that of the console's last
 // character, never the length of the whole console; a cut walks only the characters it
 // removes, once per (cutAt - keep) characters. Classifying the end reads only what came
@@ -24,9 +29,16 @@ public:
     static constexpr qsizetype defaultKeep = 150000;
     // How much of the end of the console the launch-issue classification reads.
     static constexpr qsizetype classificationWindow = 4000;
+    // Ordinary output, of one or two units a character, reaches the bound in characters first.
+    static constexpr qsizetype defaultCutAtUnits = 4 * defaultCutAt;
+    static constexpr qsizetype defaultKeepUnits = 4 * defaultKeep;
+    // Far more than any script or emoji needs for one character.
+    static constexpr qsizetype longestCharacter = 300;
 
     explicit ConsoleBuffer(qsizetype cutAt = defaultCutAt, qsizetype keep = defaultKeep,
-                           qsizetype window = classificationWindow);
+                           qsizetype window = classificationWindow,
+                           qsizetype cutAtUnits = defaultCutAtUnits,
+                           qsizetype keepUnits = defaultKeepUnits);
 
     const QString& text() const { return m_text; }
     qsizetype characterCount() const { return m_count; }
@@ -45,6 +57,8 @@ public:
     std::optional<LaunchIssue> classifyTail();
 
 private:
+    qsizetype takeEnd(qsizetype from, const Graphemes::Walk& walked);
+    bool full() const { return m_count >= m_cutAt || m_text.size() >= m_cutAtUnits; }
     qsizetype cut();
     void resetWindow();
     void moveWindow();
@@ -53,6 +67,8 @@ private:
     qsizetype m_cutAt;
     qsizetype m_keep;
     qsizetype m_window;
+    qsizetype m_cutAtUnits;
+    qsizetype m_keepUnits;
     qsizetype m_count = 0;
     // A clean start (see Graphemes) at or before the last character, the only one that
     // text appended can join, and how many characters follow it.

@@ -38,21 +38,22 @@ const std::array<quint64, 1024> standAloneBits = makeBits();
 
 } // namespace detail
 
-Walk walk(QStringView text, qsizetype limit) {
+Walk walk(QStringView text, qsizetype limit, qsizetype position) {
     Walk result;
     const char16_t* units = text.utf16();
     bool stopped = false;
-    forEachStart(text, [&](qsizetype position) {
-        if (position == 0 || units[position - 1] == u'\n' ||
-            (detail::bit(units[position - 1]) && detail::bit(units[position]))) {
-            result.cleanPosition = position;
+    forEachStart(text, [&](qsizetype start) {
+        if (start == 0 || units[start - 1] == u'\n' ||
+            (detail::bit(units[start - 1]) && detail::bit(units[start]))) {
+            result.cleanPosition = start;
             result.cleanIndex = result.characters;
         }
-        if (result.characters == limit) {
-            result.position = position;
+        if (result.characters >= limit && start >= position) {
+            result.position = start;
             stopped = true;
             return false;
         }
+        result.lastStart = start;
         ++result.characters;
         return true;
     });

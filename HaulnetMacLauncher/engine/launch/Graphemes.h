@@ -28,9 +28,11 @@ struct Walk {
     qsizetype position = 0;      // where the walk stopped: the next character's start, or the end
     qsizetype cleanPosition = 0; // the last clean start at or before `position`
     qsizetype cleanIndex = 0;    // how many characters come before it
+    qsizetype lastStart = 0;     // where the last character passed starts
 };
-// Walks `text` from its start (a clean start) past at most `limit` characters.
-Walk walk(QStringView text, qsizetype limit);
+// Walks `text` from its start (a clean start) past `limit` characters, and on to the first
+// character that starts at `position` or later, or to the end.
+Walk walk(QStringView text, qsizetype limit, qsizetype position = 0);
 
 namespace detail {
 extern const std::array<quint64, 1024> standAloneBits;

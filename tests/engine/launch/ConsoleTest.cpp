@@ -203,6 +203,66 @@ TEST(ConsoleBuffer, SetTextAndClearStartTheCountAfresh) {
     EXPECT_EQ(console.text(), "");
 }
 
+// What a viewer shows that applies each edit as it comes.
+struct Viewer {
+    QString text;
+    void apply(const ConsoleEdit& edit) {
+        text = edit.replaces ? edit.appended : text + edit.appended;
+        text.remove(0, edit.removed);
+    }
+};
+
+// A letter followed by accents over and over is one character without end. Each append walks
+// the last character again, since more may join it, so it would cost each append the whole
+// character and the console all of it in memory: it is cut to the longest character, and a
+// viewer gets only what was kept.
+TEST(ConsoleBuffer, ACharacterWithoutEndIsCutToTheLongest) {
+    struct Case {
+        const char* name;
+        QString mark;
+        qsizetype kept; // units of the letter and its marks
+    };
+    const Case cases[] = {
+        {"combining acute", QString(QChar(0x0301)), ConsoleBuffer::longestCharacter},
+        // a pair of surrogates is never split: the cut leaves one unit less
+        {"mark beyond the BMP", QString::fromUcs4(U"\U0001D165"),
+         ConsoleBuffer::longestCharacter - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleBuffer console;
+        Viewer viewer;
+        viewer.apply(console.setText("line\na"));
+        for (int i = 0; i < 64; ++i) {
+            viewer.apply(console.append(c.mark.repeated(4096 / c.mark.size())));
+            ASSERT_EQ(console.text().size(), 5 + c.kept) << "append " << i;
+        }
+        EXPECT_EQ(console.characterCount(), 6);
+        EXPECT_EQ(console.text(), "line\na" + c.mark.repeated((c.kept - 1) / c.mark.size()));
+        EXPECT_EQ(viewer.text, console.text());
+        viewer.apply(console.append("\nnext"));
+        EXPECT_EQ(console.characterCount(), 11);
+        EXPECT_EQ(viewer.text, console.text());
+    }
+}
+
+// Characters of many units each would reach the bound in characters only with a console many
+// times its size in memory; the bound in code units cuts it first, at a character's start.
+TEST(ConsoleBuffer, ABoundInCodeUnitsStandsBesideTheOneInCharacters) {
+    const QString flag = QString::fromUcs4(U"\U0001F1ED\U0001F1FA"); // one character, 4 units
+    ConsoleBuffer console(1000, 500, 4000, 120, 62);
+    Viewer viewer;
+    for (int i = 0; i < 29; ++i)
+        viewer.apply(console.append(flag));
+    EXPECT_EQ(console.text().size(), 116);
+    const ConsoleEdit edit = console.append(flag);
+    viewer.apply(edit);
+    EXPECT_EQ(edit.removed, 60);
+    EXPECT_EQ(console.text(), flag.repeated(15));
+    EXPECT_EQ(console.characterCount(), 15);
+    EXPECT_EQ(viewer.text, console.text());
+}
+
 bool boundaryAt(const QString& text, qsizetype position) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     finder.setPosition(position);
