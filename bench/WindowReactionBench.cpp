@@ -1,0 +1,326 @@
+// How fast the real window answers a user: the whole window over the real launcher model,
+// offscreen, on a machine of its own (a temporary home, as the first-start walk has it). Each
+// action is timed from the input event that starts it to the first frame that shows its result,
+// and given as a ratio to a page switch, the anchor: what a user feels as an instant answer.
+// The actions take turns, each round starting with the next one, so a machine whose speed
+// drifts favours none; the figures are medians of the rounds. Beside them, the longest time
+// the main thread stays away from its event loop while the freeze watchdog polls a 200 MiB game
+// log and while the console takes 50 MB of output, against the same anchor.
+//
+// Run it on two pinned cores, as a small machine has them:
+//   taskset -c 2,3 build-ci/bench/WindowReactionBench
+//
+// Not driven here: "Check now" of the update center with a bottle whose Wine is not running
+// and a launch's first console lines, which need the update service and a launch script run
+// under a stand-in Wine that this window's machine has not.
+#include "Interleaved.h"
+#include "engine/l10n/L.h"
+#include "engine/watchdog/FreezeWatchdog.h"
+#include "ui/support/UiTestApp.h"
+#include "ui/viewmodels/ContentViewModel.h"
+#include "ui/walk/RealLauncherWindow.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// The console's own entry, which the launch road's output goes through; this window has no
+// launch to run, so the bench hands the output over as the road would.
+namespace hn {
+class LauncherModelTest {
+public:
+    static void appendLog(LauncherModel& model, const QString& text) { model.appendLog(text); }
+};
+} // namespace hn
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The window of the walk, with what an action needs of it.
+class Window {
+public:
+    Window() {
+        if (!m_launcher.open())
+            throw std::runtime_error("the window did not come up");
+        m_launcher.settle();
+        // An export to import again, made once.
+        closeSetup();
+        toPage(hn::LauncherPage::settings);
+        m_launcher.panels.answer = m_launcher.at(QStringLiteral("Haulnet-Settings.json"));
+        clickNamed("exportSettings");
+    }
+
+    hn::test::RealLauncherWindow& launcher() { return m_launcher; }
+    hn::ContentViewModel& content() { return *m_launcher.app->window(); }
+
+    // Milliseconds from `act` to the first frame swapped once `shows` holds.
+    double reaction(const std::function<void()>& act, const std::function<bool()>& shows) {
+        QQuickWindow& window = m_launcher.window();
+        bool shown = false;
+        const auto frame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
+                                            [&] { shown = shown || shows(); });
+        QElapsedTimer clock;
+        clock.start();
+        act();
+        QDeadlineTimer deadline(30s);
+        while (!shown && !deadline.hasExpired()) {
+            window.update();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        const double ms = clock.nsecsElapsed() / 1e6;
+        QObject::disconnect(frame);
+        m_launcher.advanceClock(1s);
+        return shown ? ms : -1;
+    }
+
+    // Each of these brings the window to where an action starts, untimed.
+    void closeSetup() {
+        content().setShowSetup(false);
+        m_launcher.settle();
+    }
+    void openSetup(int step) {
+        closeSetup();
+        content().setShowSetup(true);
+        m_launcher.settle();
+        for (int i = 1; i < step; ++i)
+            clickText("setup.next");
+    }
+    void toPage(hn::LauncherPage page) {
+        content().setShowSetup(false);
+        content().setPage(page);
+        m_launcher.settle();
+    }
+
+    QQuickItem* named(const char* name) { return m_launcher.named(QString::fromLatin1(name)); }
+    QQuickItem* control(const char* key) {
+        return m_launcher.control(hn::L(QString::fromUtf8(key)));
+    }
+    void clickNamed(const char* name) { clickItem(named(name)); }
+    void clickText(const char* key) { clickItem(control(key)); }
+    void clickItem(QQuickItem* item) {
+        if (!item)
+            throw std::runtime_error("an item the bench clicks is not shown");
+        m_launcher.click(item);
+        m_launcher.advanceClock(1s);
+    }
+    // The click alone, without waiting for the window to settle.
+    void press(QQuickItem* item) {
+        if (!item)
+            throw std::runtime_error("an item the bench clicks is not shown");
+        const QPoint at = m_launcher.placeOf(item).center();
+        QTest::mouseClick(&m_launcher.window(), Qt::LeftButton, {}, at);
+    }
+    QString counter() {
+        QQuickItem* shown = named("setupCounter");
+        return shown ? shown->property("text").toString() : QString();
+    }
+
+private:
+    hn::test::RealLauncherWindow m_launcher;
+};
+
+// The longest time, in milliseconds, that the main thread stays away from its event loop
+// while `work` runs until `done` holds.
+double longestStall(const std::function<void()>& work, const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    probe.start(0);
+    work();
+    QDeadlineTimer deadline(600s);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 now = clock.nsecsElapsed();
+    return std::max(longest, now - last) / 1e6;
+}
+
+// A game log of `mebibytes` whose last line loads the game, so that a watchdog reads it all.
+QString largeGameLog(const QString& folder, int mebibytes) {
+    const QString path = folder + QStringLiteral("/game.log.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the game log");
+    const QByteArray line = QByteArray(99, 'x') + '\n';
+    const QByteArray block = line.repeated(1024 * 1024 / line.size());
+    for (int i = 0; i < mebibytes; ++i)
+        file.write(block);
+    file.write("00:40 Map loaded\n");
+    return path;
+}
+
+double watchdogStall(const QString& gameLog, const QString& clientLogs) {
+    hn::FreezeWatchdog::Timing timing;
+    timing.pollInterval = 20ms;
+    timing.window = 3600s;
+    hn::FreezeWatchdog watchdog(
+        {gameLog, clientLogs, 0}, [] { return true; },
+        [] { return QDateTime::currentDateTimeUtc().addSecs(-60); }, timing);
+    bool loaded = false;
+    QObject::connect(&watchdog, &hn::FreezeWatchdog::gameLoaded, [&] { loaded = true; });
+    return longestStall([&] { watchdog.start(); }, [&] { return loaded || !watchdog.isActive(); });
+}
+
+// 50 MB of ordinary output, in the pieces a terminal hands over, each in its own turn of the
+// event loop as the pseudo-terminal's reads come.
+double consoleStall(hn::LauncherModel& model) {
+    const QString line = QStringLiteral("[wine] fixme:ntdll:NtQuerySystemInformation info_class "
+                                        "SYSTEM_PERFORMANCE_INFORMATION\n");
+    const QString piece = line.repeated(16384 / line.size());
+    const qsizetype pieces = 50'000'000 / piece.size();
+    qsizetype sent = 0;
+    QTimer feed;
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        if (sent < pieces) {
+            hn::LauncherModelTest::appendLog(model, piece);
+            ++sent;
+        }
+    });
+    const double stall = longestStall([&] { feed.start(0); }, [&] { return sent >= pieces; });
+    model.clearLog();
+    return stall;
+}
+
+struct Action {
+    std::string name;
+    std::function<void()> prepare;
+    std::function<double()> measure;
+};
+
+void printFigures(const std::vector<Action>& actions,
+                  const std::map<std::string, std::vector<double>>& figures, const char* anchor) {
+    const std::vector<double>& base = figures.at(anchor);
+    for (const Action& action : actions) {
+        const std::vector<double>& mine = figures.at(action.name);
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            ratios.push_back(mine[i] / base[i]);
+        std::printf("%-34s median %8.1f ms   ratio to the page switch %6.2f\n", action.name.c_str(),
+                    hn::bench::median(mine), hn::bench::median(ratios));
+    }
+}
+
+void BM_WindowReactions(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every frame drawn on the main thread, between its events, as the timing reads them.
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
+    hn::test::uiTestApp();
+    Window window;
+    hn::test::RealLauncherWindow& launcher = window.launcher();
+    const QString logs = launcher.at(QStringLiteral("watchdog"));
+    QDir().mkpath(logs + QStringLiteral("/logs"));
+    const QString gameLog = largeGameLog(logs, 200);
+
+    const std::vector<Action> actions = {
+        {"page switch", [&] { window.toPage(hn::LauncherPage::games); },
+         [&] {
+             return window.reaction(
+                 [&] { QTest::keyClick(&launcher.window(), Qt::Key_2, Qt::ControlModifier); },
+                 [&] { return window.content().page() == hn::LauncherPage::settings; });
+         }},
+        {"picker open", [&] { window.toPage(hn::LauncherPage::settings); },
+         [&] {
+             QQuickItem* picker = window.named("gamePicker");
+             return window.reaction([&] { window.press(picker); },
+                                    [&] { return picker->property("opened").toBool(); });
+         }},
+        {"picker close",
+         [&] {
+             window.toPage(hn::LauncherPage::settings);
+             window.clickNamed("gamePicker");
+         },
+         [&] {
+             QQuickItem* picker = window.named("gamePicker");
+             return window.reaction([&] { QTest::keyClick(&launcher.window(), Qt::Key_Escape); },
+                                    [&] { return !picker->property("opened").toBool(); });
+         }},
+        {"wizard Next", [&] { window.openSetup(1); },
+         [&] {
+             return window.reaction([&] { window.press(window.control("setup.next")); },
+                                    [&] { return window.counter() == QStringLiteral("2 / 4"); });
+         }},
+        {"wizard Back", [&] { window.openSetup(2); },
+         [&] {
+             return window.reaction([&] { window.press(window.control("setup.back")); },
+                                    [&] { return window.counter() == QStringLiteral("1 / 4"); });
+         }},
+        {"wizard close", [&] { window.openSetup(1); },
+         [&] {
+             return window.reaction([&] { window.press(window.control("setup.later")); },
+                                    [&] { return window.named("setupWizard") == nullptr; });
+         }},
+        {"import Apply",
+         [&] {
+             window.toPage(hn::LauncherPage::settings);
+             window.clickNamed("importSettings");
+         },
+         [&] {
+             return window.reaction([&] { window.press(window.control("transfer.apply")); },
+                                    [&] { return window.named("importConfirmation") == nullptr; });
+         }},
+        {"diagnostics sheet open",
+         [&] {
+             window.toPage(hn::LauncherPage::settings);
+             window.content().setShowDiagnostics(false);
+             launcher.settle();
+         },
+         [&] {
+             const double ms =
+                 window.reaction([&] { window.press(window.named("diagnosticsButton")); },
+                                 [&] { return window.named("diagnosticsSave") != nullptr; });
+             window.content().setShowDiagnostics(false);
+             return ms;
+         }},
+        {"stall: watchdog, 200 MiB log", [&] { window.toPage(hn::LauncherPage::games); },
+         [&] { return watchdogStall(gameLog, logs + QStringLiteral("/logs")); }},
+        // On the games page, where a launch starts: the console page's own text layout of 50 MB
+        // takes minutes, and is the view's cost, not the console's.
+        {"stall: console, 50 MB", [&] { window.toPage(hn::LauncherPage::games); },
+         [&] { return consoleStall(*launcher.model); }},
+    };
+
+    // One action alone (its name), round after round, to look at what it spends.
+    const QString only = qEnvironmentVariable("HN_REACTION_ONLY");
+    std::vector<Action> chosen;
+    for (const Action& action : actions)
+        if (only.isEmpty() || action.name == only.toStdString() || action.name == "page switch")
+            chosen.push_back(action);
+    const int rounds = only.isEmpty() ? static_cast<int>(state.range(0)) : 40;
+    std::map<std::string, std::vector<double>> figures;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            std::printf("round %d:", round + 1);
+            for (std::size_t i = 0; i < chosen.size(); ++i) {
+                const Action& action =
+                    chosen[(i + static_cast<std::size_t>(round)) % chosen.size()];
+                action.prepare();
+                const double ms = action.measure();
+                figures[action.name].push_back(ms);
+                std::printf("  %s %.1f", action.name.c_str(), ms);
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
+    }
+    printFigures(chosen, figures, "page switch");
+}
+
+} // namespace
+
+BENCHMARK(BM_WindowReactions)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
