@@ -315,14 +315,17 @@ TEST_F(FreezeWatchdogTest, AFreezeCountsOnlyOnceAllOfTheGameLogIsRead) {
 // The game writes its log anew at each start: a log shorter than what was read is read from
 // its start again, as if nothing of the earlier one had been.
 TEST_F(FreezeWatchdogTest, AGameLogWrittenAnewIsReadFromItsStart) {
+    const QByteArray frozen = QByteArray(100, 'x') + "\n" + kFreeze;
     struct Case {
         const char* name;
+        QByteArray first;
         QByteArray anew;
         Outcome outcome;
     };
     const Case cases[] = {
-        {"with a marker", "Map loaded\n", Outcome::loadedFromGame},
-        {"without the freeze", "plain\n", Outcome::none},
+        {"with a marker", frozen, "Map loaded\n", Outcome::loadedFromGame},
+        {"without the freeze", frozen, "plain\n", Outcome::none},
+        {"the old end joins nothing", QByteArray(100, 'x') + "\nMap lo", "aded\n", Outcome::none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +333,7 @@ TEST_F(FreezeWatchdogTest, AGameLogWrittenAnewIsReadFromItsStart) {
         now = t0;
         auto w = make();
         started(*w);
-        write(gameLog(), QByteArray(100, 'x') + "\n" + kFreeze, 1);
+        write(gameLog(), c.first, 1);
         now = t0.addSecs(3);
         polled(*w);
         write(gameLog(), c.anew, 2);
