@@ -1,5 +1,6 @@
 #include "archive/ArchiveLinks.h"
 
+#include "archive/DiskLinks.h"
 #include "archive/SafeArchive.h"
 
 #include <system_error>
@@ -49,7 +50,7 @@ std::optional<fs::path> beneathRoot(const fs::path& clean, const fs::path& root)
 
 // A hard link to a symbolic link would be a second name of the link, whose target then leads
 // from another folder.
-void ArchiveLinks::check(const fs::path& root) const {
+ArchiveLinks::Paths ArchiveLinks::check(const fs::path& root, const OnDisk& onDisk) const {
     std::unordered_map<std::string, std::string> targets;
     for (const auto& link : symbolic_) {
         const std::optional<fs::path> relative = beneathRoot(link.clean, root);
@@ -58,37 +59,66 @@ void ArchiveLinks::check(const fs::path& root) const {
         }
         targets[relative->generic_string()] = link.target;
     }
+    Paths others;
     for (const auto& link : hard_) {
         const std::optional<fs::path> source = beneathRoot(link.target, root);
         if (source && targets.count(source->generic_string()) != 0) {
             throw ArchiveError("Refusing hard link " + link.name + " -> " + link.target +
                                ": it names a symbolic link");
         }
+        if (const std::optional<fs::path> relative = beneathRoot(link.clean, root)) {
+            others.insert(relative->generic_string());
+        }
     }
-    LinkWalk walk([&targets](const std::string& path) -> std::optional<std::string> {
-        const auto it = targets.find(path);
-        return it != targets.end() ? std::optional<std::string>(it->second) : std::nullopt;
+    for (const auto& clean : others_) {
+        if (const std::optional<fs::path> relative = beneathRoot(clean, root)) {
+            others.insert(relative->generic_string());
+        }
+    }
+    const auto fromDisk = [&onDisk](const std::string& path) -> std::optional<std::string> {
+        const auto it = onDisk.find(path);
+        return it != onDisk.end() ? std::optional<std::string>(it->second) : std::nullopt;
+    };
+    // A member takes the place of what is on disk under its name.
+    LinkWalk unpacked([&](const std::string& path) -> std::optional<std::string> {
+        if (const auto it = targets.find(path); it != targets.end()) {
+            return it->second;
+        }
+        return others.count(path) != 0 ? std::nullopt : fromDisk(path);
     });
     for (const auto& link : symbolic_) {
         const fs::path relative = *beneathRoot(link.clean, root);
         // The link itself is the first the system follows.
-        refuseUnless(walk.walk(relative.parent_path(), link.target, 1), link);
+        refuseUnless(unpacked.walk(relative.parent_path(), link.target, 1), link);
     }
+    // A link left by an earlier archive leads elsewhere once this one re-points a link or
+    // puts a folder on its way.
+    LinkWalk before(fromDisk);
+    Paths outsideBefore;
+    for (const auto& [path, target] : onDisk) {
+        if (targets.count(path) != 0 || others.count(path) != 0) {
+            continue;
+        }
+        const fs::path at(path);
+        if (before.walk(at.parent_path(), target, 1) != LinkWalk::End::beneath) {
+            outsideBefore.insert(path);
+            continue;
+        }
+        refuseUnless(unpacked.walk(at.parent_path(), target, 1), {at, target, path});
+    }
+    return outsideBefore;
 }
 
 // Links that were there before the unpacking, or a file system that folds case, can make a
-// target lead elsewhere than the archive's links say.
+// target lead elsewhere than the archive's links say. Only what the unpacking wrote is removed;
+// a link of the folder's own that it made lead outside is told, never touched.
 std::optional<std::pair<LinkWalk::End, ArchiveLinks::Link>>
-ArchiveLinks::removeOutside(const fs::path& base, const fs::path& root) const {
-    const fs::path top = base / root;
-    const LinkWalk::Lookup lookup = [&top](const std::string& path) -> std::optional<std::string> {
-        std::error_code ec;
-        const fs::path at = top / path;
-        if (!fs::is_symlink(fs::symlink_status(at, ec))) {
-            return std::nullopt;
-        }
-        const fs::path target = fs::read_symlink(at, ec);
-        return ec ? std::string() : target.string();
+ArchiveLinks::removeOutside(const fs::path& base, const fs::path& root,
+                            const Paths& outsideBefore) const {
+    const OnDisk onDisk = DiskLinks::collect(base / root);
+    const LinkWalk::Lookup lookup = [&onDisk](const std::string& path) {
+        const auto it = onDisk.find(path);
+        return it != onDisk.end() ? std::optional<std::string>(it->second) : std::nullopt;
     };
     LinkWalk walk(lookup);
     // A link on disk is walked as check() walks it, from its folder, so the two agree on the
@@ -103,30 +133,50 @@ ArchiveLinks::removeOutside(const fs::path& base, const fs::path& root) const {
         return walk.walk({}, relative->generic_string());
     };
     std::optional<std::pair<LinkWalk::End, Link>> refused;
+    Paths written;
     for (const auto* kind : {&symbolic_, &hard_}) {
         for (const auto& link : *kind) {
-            const LinkWalk::End end = walkOnDisk(beneathRoot(link.clean, root));
+            const std::optional<fs::path> relative = beneathRoot(link.clean, root);
+            if (relative) {
+                written.insert(relative->generic_string());
+            }
+            const LinkWalk::End end = walkOnDisk(relative);
             if (end == LinkWalk::End::beneath) {
                 continue;
             }
-            std::error_code ec;
-            fs::remove(base / link.clean, ec);
+            DiskLinks::removeName(base, link.clean);
             if (!refused) {
                 refused.emplace(end, link);
             }
         }
     }
+    for (const auto& [path, target] : onDisk) {
+        if (refused || written.count(path) != 0 || outsideBefore.count(path) != 0) {
+            continue;
+        }
+        const fs::path at(path);
+        const LinkWalk::End end = walk.walk(at.parent_path(), target, 1);
+        if (end != LinkWalk::End::beneath) {
+            refused.emplace(end, Link{at, target, path});
+        }
+    }
     return refused;
 }
 
-void ArchiveLinks::confirmOnDisk(const fs::path& base, const fs::path& root) const {
-    if (const auto refused = removeOutside(base, root)) {
+void ArchiveLinks::confirmOnDisk(const fs::path& base, const fs::path& root,
+                                 const Paths& outsideBefore) const {
+    if (const auto refused = removeOutside(base, root, outsideBefore)) {
         refuseUnless(refused->first, refused->second);
     }
 }
 
-void ArchiveLinks::removeLeadingOutside(const fs::path& base, const fs::path& root) const {
-    removeOutside(base, root);
+void ArchiveLinks::removeLeadingOutside(const fs::path& base, const fs::path& root,
+                                        const Paths& outsideBefore) const {
+    try {
+        removeOutside(base, root, outsideBefore);
+    } catch (const ArchiveError&) {
+        // The folder could not be read again; the failure before is the one to report.
+    }
 }
 
 } // namespace hn::cli

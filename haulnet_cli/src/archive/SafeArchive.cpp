@@ -1,6 +1,7 @@
 #include "archive/SafeArchive.h"
 
 #include "archive/ArchiveLinks.h"
+#include "archive/DiskLinks.h"
 #include "archive/MappedBuffer.h"
 #include "core/ArchiveApi.h"
 #include "core/ZlibApi.h"
@@ -224,6 +225,9 @@ void checkMember(archive_entry* entry, const fs::path& folder, ArchiveLinks& lin
     if (type != AE_IFREG && type != AE_IFDIR) {
         throw ArchiveError("Refusing member " + name + ": not a file, folder or link");
     }
+    if (!clean.empty()) {
+        links.addOther(clean);
+    }
 }
 
 void copyData(archive* reader, archive* writer) {
@@ -299,18 +303,27 @@ std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const f
             return;
         }
         api.entry_set_pathname(entry, (base / name).c_str());
+        std::optional<ArchiveLinks::Link> hard;
+        std::optional<ArchiveLinks::Link> symbolic;
         if (const char* hardlink = api.entry_hardlink(entry)) {
             const std::string source = hardlink;
             refuseHardLinkToSymlink(base / source, name, source);
-            written.addHard({clean, source, name});
+            hard = ArchiveLinks::Link{clean, source, name};
             api.entry_set_hardlink(entry, (base / source).c_str());
         } else if (api.entry_filetype(entry) == AE_IFLNK) {
             const char* target = api.entry_symlink(entry);
-            written.addSymbolic({clean, target != nullptr ? target : "", name});
+            symbolic = ArchiveLinks::Link{clean, target != nullptr ? target : "", name};
         }
         api.entry_set_perm(entry, api.entry_perm(entry) & 0777);
         if (api.write_header(writer.get(), entry) != ARCHIVE_OK) {
             throw ArchiveError(errorText(writer.get(), "write failed"));
+        }
+        // Only a name this unpacking wrote is ever removed again: one it was refused to write
+        // may be what a link on disk leads to.
+        if (hard) {
+            written.addHard(std::move(*hard));
+        } else if (symbolic) {
+            written.addSymbolic(std::move(*symbolic));
         }
         copyData(reader.get(), writer.get());
         if (api.write_finish_entry(writer.get()) != ARCHIVE_OK) {
@@ -322,6 +335,23 @@ std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const f
         throw ArchiveError(errorText(writer.get(), "write failed"));
     }
     return count;
+}
+
+// Checks every member for unpacking into `folder`, also against the links already there; returns
+// the links there that lead outside already.
+ArchiveLinks::Paths checkMembers(std::string_view plain, std::size_t maxMembers,
+                                 const std::string& folder, const std::string& linkFolder) {
+    ReadArchive reader = openPlain(plain);
+    ArchiveLinks links;
+    bool any = false;
+    forEachMember(reader.get(), maxMembers, [&](archive_entry* entry) {
+        checkMember(entry, folder, links);
+        any = true;
+    });
+    if (!any) {
+        throw ArchiveError("The archive holds no files");
+    }
+    return links.check(linkFolder, DiskLinks::collect(fs::absolute(folder) / linkFolder));
 }
 
 } // namespace
@@ -367,22 +397,12 @@ std::vector<std::string> SafeArchive::memberNames() const {
 }
 
 void SafeArchive::check(const std::string& folder, const std::string& linkFolder) const {
-    ReadArchive reader = openPlain(plain_);
-    ArchiveLinks links;
-    bool any = false;
-    forEachMember(reader.get(), maxMembers_, [&](archive_entry* entry) {
-        checkMember(entry, folder, links);
-        any = true;
-    });
-    if (!any) {
-        throw ArchiveError("The archive holds no files");
-    }
-    links.check(linkFolder);
+    checkMembers(plain_, maxMembers_, folder, linkFolder);
 }
 
 std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilter& select,
                                     const std::string& linkFolder) const {
-    check(folder, linkFolder);
+    const ArchiveLinks::Paths outsideBefore = checkMembers(plain_, maxMembers_, folder, linkFolder);
     const fs::path base = fs::absolute(folder);
     ArchiveLinks written;
     std::size_t count = 0;
@@ -391,10 +411,10 @@ std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilte
     } catch (...) {
         // What was written before the failure stays for the caller, so it is held to the
         // same walk; the failure itself is what the caller hears of.
-        written.removeLeadingOutside(base, linkFolder);
+        written.removeLeadingOutside(base, linkFolder, outsideBefore);
         throw;
     }
-    written.confirmOnDisk(base, linkFolder);
+    written.confirmOnDisk(base, linkFolder, outsideBefore);
     return count;
 }
 

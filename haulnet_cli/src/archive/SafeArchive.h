@@ -37,8 +37,11 @@ bool is_within_directory(const std::string& path, const std::string& folder);
 // LinkWalk), without a loop or a path longer than the system allows, and all the links together
 // along a bounded length of paths; at most 200,000 members.
 // Set-user, set-group and sticky bits are never written, whatever the archive says, nor is a
-// folder wider than 0755; nothing is written through a link on disk, and every link written
-// (hard-linked names too) is followed again on disk afterwards, also when writing failed.
+// folder wider than 0755; nothing is written through a link on disk. The links already in the
+// folder are followed with the archive's, so no archive makes one of them lead outside; after
+// the writing, also when it failed, every link in the folder and every hard-linked name written
+// is followed again on disk, and a written one that leads outside is removed, through
+// descriptors only, so that a link on disk never leads the removal elsewhere.
 class SafeArchive {
 public:
     // Decides which members are written (by their name in the archive); empty: all.

@@ -5,6 +5,7 @@
 #include "kit/TemporaryDirectory.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -237,10 +238,9 @@ TEST_F(SafeArchiveTest, LinksAreFollowedThroughTheArchivesOwnLinks) {
 }
 
 // A link on disk that the archive does not know can still turn a harmless-looking target into
-// a way out; every link the unpacking wrote is followed on disk afterwards, and one that leads
-// outside is removed again, also when a later member fails (one written through the link on
-// disk). A hard link is never made to a link on disk.
-TEST_F(SafeArchiveTest, ALinkLeadingOutsideThroughALinkOnDiskIsRemoved) {
+// a way out; the links already in the folder are followed with the archive's, so such an archive
+// is refused before anything is written. A hard link is never made to a link on disk.
+TEST_F(SafeArchiveTest, ALinkLeadingOutsideThroughALinkOnDiskIsRefused) {
     const fs::path outside = root.path() / "outside";
     fs::create_directories(outside / "deeper");
     const Member script{"steamcmd.sh", "#!/bin/sh\n", "", 0755};
@@ -251,23 +251,28 @@ TEST_F(SafeArchiveTest, ALinkLeadingOutsideThroughALinkOnDiskIsRemoved) {
         std::string onDisk; // the target of the link "old" already in the folder
         std::vector<Member> members;
         std::string message;
+        bool writesFirst; // whether the members before the refused one are written
     } cases[] = {
         {"a climb through a relative link",
          "../outside/deeper",
          {script, {"x", "", "old/.."}, fine},
-         leaves},
+         leaves,
+         false},
         {"a path through an absolute link",
          outside.string(),
          {script, {"x", "", "old/y"}, fine},
-         leaves},
-        {"a member failing after the link",
+         leaves,
+         false},
+        {"a member after the link written through the link",
          "../outside/deeper",
          {script, fine, {"x", "", "old/.."}, {"old/file", "written through the link"}},
-         "old/file"},
+         leaves,
+         false},
         {"a hard link to the link",
          "../outside/deeper",
          {script, fine, {"x", "", "", 0644, "old"}},
-         "Refusing hard link x -> old: it names a symbolic link"},
+         "Refusing hard link x -> old: it names a symbolic link",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,9 +286,95 @@ TEST_F(SafeArchiveTest, ALinkLeadingOutsideThroughALinkOnDiskIsRemoved) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "x")));
-        EXPECT_TRUE(fs::is_symlink(folder() / "fine"));
+        EXPECT_EQ(fs::is_symlink(folder() / "fine"), c.writesFirst);
         EXPECT_FALSE(fs::exists(outside / "deeper/file"));
+        EXPECT_TRUE(fs::is_symlink(folder() / "old"));
     }
+}
+
+// SteamCMD's archive with a link below a link an earlier one left: the unpacking fails, and
+// what the link on disk leads to is no business of the clean-up.
+TEST_F(SafeArchiveTest, AFailedUnpackRemovesNothingALinkOnDiskLeadsTo) {
+    const fs::path keys = root.path() / "home/.ssh/authorized_keys";
+    fs::create_directories(keys.parent_path());
+    std::ofstream(keys) << "ssh-ed25519 AAAA user@host\n";
+    for (const std::string& onDisk : {keys.parent_path().string(), std::string("../home/.ssh")}) {
+        SCOPED_TRACE(onDisk);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        fs::create_directory_symlink(onDisk, folder() / "q");
+        EXPECT_THROW(check_and_unpack_tar(test::packArchive({{"steamcmd.sh", "#!/bin/sh\n"},
+                                                             {"q/authorized_keys", "", "keys"}},
+                                                            Packing::tarGz),
+                                          folder().string()),
+                     ArchiveError);
+        EXPECT_EQ(test::readFile(keys), "ssh-ed25519 AAAA user@host\n");
+        EXPECT_TRUE(fs::is_symlink(folder() / "q"));
+    }
+}
+
+// Every link that leads anywhere, whichever archive left it, for a look at the whole folder.
+std::vector<std::string> linksLeadingOutside(const fs::path& folder) {
+    std::vector<std::string> outside;
+    const fs::path top = fs::canonical(folder);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_symlink()) {
+            continue;
+        }
+        std::error_code ec;
+        const fs::path resolved = fs::weakly_canonical(entry.path(), ec);
+        if (ec || !is_within_directory(resolved.string(), top.string())) {
+            outside.push_back(entry.path().lexically_relative(folder).string());
+        }
+    }
+    return outside;
+}
+
+// The links an earlier archive left are followed with the next archive's: one that re-points
+// a link on another's way is refused before it writes anything. Links of the folder's own that
+// lead out already (as Wine's drive links do) are not the archive's doing and stay.
+TEST_F(SafeArchiveTest, TheNextArchiveCannotMakeALinkOnDiskLeadOutside) {
+    const std::vector<Member> first = {
+        {"a/b/c/d/file", "x"}, {"B", "", "a/b/c/d"}, {"A", "", "B/../../../.."}};
+    check_and_unpack_tar(test::packArchive(first, Packing::tarGz), folder().string());
+    ASSERT_EQ(linksLeadingOutside(folder()), std::vector<std::string>{});
+    const struct {
+        const char* what;
+        std::vector<Member> members;
+    } cases[] = {
+        {"a link re-pointed", {{"B", "", "."}}},
+        {"a link put in a folder's place", {{"a/b/c", "", "."}}},
+        {"a file put in a link's place", {{"B", "file"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            check_and_unpack_tar(test::packArchive(c.members, Packing::tarGz), folder().string());
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Attempted path traversal in tar archive: link A -> B/../../../..");
+        }
+        EXPECT_EQ(linksLeadingOutside(folder()), std::vector<std::string>{});
+        EXPECT_EQ(fs::read_symlink(folder() / "B"), "a/b/c/d");
+    }
+    fs::create_directories(folder() / "pfx/dosdevices");
+    fs::create_directory_symlink("/", folder() / "pfx/dosdevices/z:");
+    EXPECT_NO_THROW(check_and_unpack_tar(
+        test::packArchive({{"steamcmd.sh", "#!/bin/sh\n"}, {"B", "", "a/b/c/d/e/f"}},
+                          Packing::tarGz),
+        folder().string()));
+    EXPECT_EQ(fs::read_symlink(folder() / "pfx/dosdevices/z:"), "/");
+    try {
+        check_and_unpack_tar(
+            test::packArchive({{"etc", "", "pfx/dosdevices/z:/etc"}}, Packing::tarGz),
+            folder().string());
+        ADD_FAILURE() << "unpacked";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Attempted path traversal in tar archive: link etc -> pfx/dosdevices/z:/etc");
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "etc")));
 }
 
 TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {

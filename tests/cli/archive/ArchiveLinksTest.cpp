@@ -1,0 +1,98 @@
+#include "archive/ArchiveLinks.h"
+
+#include "archive/SafeArchive.h"
+#include "cli/CliTestSupport.h"
+#include "kit/TemporaryDirectory.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace hn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the clean-up does after an unpacking, with the folder as the test leaves it.
+class ArchiveLinksTest : public ::testing::Test {
+protected:
+    fs::path folder() const { return root.path() / "steamcmd"; }
+    void SetUp() override {
+        fs::create_directories(folder());
+        fs::create_directories(outside);
+        std::ofstream(outside / "authorized_keys") << "ssh-ed25519 AAAA user@host\n";
+    }
+
+    testkit::TemporaryDirectory root{"hn-links"};
+    fs::path outside = root.path() / "home/.ssh";
+};
+
+// A link below a link on disk: the folder on its way is opened without following it, so the
+// removal never reaches what that link leads to.
+TEST_F(ArchiveLinksTest, TheCleanUpNeverRemovesThroughALinkOnDisk) {
+    for (const std::string& onDisk : {outside.string(), std::string("../home/.ssh")}) {
+        SCOPED_TRACE(onDisk);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        fs::create_directory_symlink(onDisk, folder() / "q");
+        ArchiveLinks written;
+        written.addSymbolic({"q/authorized_keys", "keys", "q/authorized_keys"});
+        written.addHard({"q/authorized_keys", "steamcmd.sh", "q/authorized_keys"});
+        EXPECT_THROW(written.confirmOnDisk(folder(), {}, {}), ArchiveError);
+        written.removeLeadingOutside(folder(), {}, {});
+        EXPECT_EQ(test::readFile(outside / "authorized_keys"), "ssh-ed25519 AAAA user@host\n");
+        EXPECT_TRUE(fs::is_symlink(folder() / "q"));
+    }
+}
+
+// What the unpacking wrote and what now leads outside goes, on both roads; the rest stays.
+TEST_F(ArchiveLinksTest, AWrittenLinkThatLeadsOutsideIsRemoved) {
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "after a failure" : "after the writing");
+        fs::remove_all(folder());
+        fs::create_directories(folder() / "d");
+        fs::create_directory_symlink("../home/.ssh", folder() / "old");
+        fs::create_symlink("old/..", folder() / "x");
+        fs::create_symlink("../old/authorized_keys", folder() / "d/y");
+        fs::create_symlink("d", folder() / "fine");
+        ArchiveLinks written;
+        written.addSymbolic({"x", "old/..", "x"});
+        written.addSymbolic({"d/y", "../old/authorized_keys", "./d/y"});
+        written.addSymbolic({"fine", "d", "fine"});
+        if (failed) {
+            written.removeLeadingOutside(folder(), {}, {"old"});
+        } else {
+            try {
+                written.confirmOnDisk(folder(), {}, {"old"});
+                ADD_FAILURE() << "confirmed";
+            } catch (const ArchiveError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "Attempted path traversal in tar archive: link x -> old/..");
+            }
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "x")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "d/y")));
+        EXPECT_TRUE(fs::is_symlink(folder() / "fine"));
+        EXPECT_TRUE(fs::is_symlink(folder() / "old"));
+        EXPECT_EQ(test::readFile(outside / "authorized_keys"), "ssh-ed25519 AAAA user@host\n");
+    }
+}
+
+// A link of the folder's own that led outside before is not the unpacking's doing; one that
+// leads outside only now is told, though it is not removed: the unpacking did not write it.
+TEST_F(ArchiveLinksTest, ALinkOfTheFoldersOwnIsToldNeverRemoved) {
+    fs::create_directory_symlink("/", folder() / "z:");
+    const ArchiveLinks written;
+    EXPECT_NO_THROW(written.confirmOnDisk(folder(), {}, {"z:"}));
+    try {
+        written.confirmOnDisk(folder(), {}, {});
+        ADD_FAILURE() << "confirmed";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Attempted path traversal in tar archive: link z: -> /");
+    }
+    EXPECT_TRUE(fs::is_symlink(folder() / "z:"));
+}
+
+} // namespace
+} // namespace hn::cli
