@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <archive.h>
 #include <archive_entry.h>
+#include <clocale>
+#include <locale.h>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -86,6 +88,30 @@ private:
     mode_t m_given;
 };
 
+// libarchive turns the names of a zip's members flagged as UTF-8 (as every archiver flags a name
+// beyond ASCII) into the character set of the thread's locale, and drops a name it cannot turn,
+// so under a locale that is not UTF-8 such a member would come out nameless. The update is read
+// with a UTF-8 locale on its thread, and its names are written as the archiver wrote them.
+class Utf8Names {
+public:
+    Utf8Names() : m_utf8(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (m_utf8 != static_cast<locale_t>(nullptr))
+            m_given = ::uselocale(m_utf8);
+    }
+    ~Utf8Names() {
+        if (m_utf8 != static_cast<locale_t>(nullptr)) {
+            ::uselocale(m_given);
+            ::freelocale(m_utf8);
+        }
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t m_utf8;
+    locale_t m_given = LC_GLOBAL_LOCALE;
+};
+
 // A hard link to a symbolic link would be a second name of the link, whose target then leads
 // from another folder.
 void refuseHardLinkToSymlink(const ArchiveMember& member, const QByteArray& source) {
@@ -117,6 +143,7 @@ public:
     }
 
     void run(const QString& archivePath) {
+        const Utf8Names utf8;
         const QByteArray path = QFile::encodeName(archivePath);
         if (archive_read_open_filename(m_reader.get(), path.constData(), 1 << 20) != ARCHIVE_OK)
             failUnpacking(QStringLiteral("The update archive cannot be opened: %1.")

@@ -3,6 +3,7 @@
 #include "archive/ArchiveLinks.h"
 #include "archive/DiskLinks.h"
 #include "archive/MappedBuffer.h"
+#include "archive/Utf8Names.h"
 #include "core/ArchiveApi.h"
 #include "core/ZlibApi.h"
 
@@ -291,6 +292,7 @@ void refuseHardLinkToSymlink(const fs::path& source, const std::string& name,
 std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const fs::path& base,
                          const SafeArchive::MemberFilter& select, ArchiveLinks& written) {
     const ArchiveApi& api = ArchiveApi::get();
+    const Utf8Names utf8;
     ReadArchive reader = openPlain(plain);
     const NarrowedUmask umask;
     DiskWriter writer = newDiskWriter();
@@ -341,6 +343,7 @@ std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const f
 // the links there that lead outside already.
 ArchiveLinks::Paths checkMembers(std::string_view plain, std::size_t maxMembers,
                                  const std::string& folder, const std::string& linkFolder) {
+    const Utf8Names utf8;
     ReadArchive reader = openPlain(plain);
     ArchiveLinks links;
     bool any = false;
@@ -390,6 +393,7 @@ SafeArchive::SafeArchive(std::string bytes, std::size_t maxUnpackedBytes, std::s
 
 std::vector<std::string> SafeArchive::memberNames() const {
     std::vector<std::string> names;
+    const Utf8Names utf8;
     ReadArchive reader = openPlain(plain_);
     forEachMember(reader.get(), maxMembers_,
                   [&](archive_entry* entry) { names.push_back(nameOf(entry)); });

@@ -4,6 +4,8 @@
 #include "cli/TestArchive.h"
 #include "kit/TemporaryDirectory.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -458,6 +460,57 @@ TEST_F(SafeArchiveTest, ZipWritesOnlyTheSelectedMember) {
               1u);
     EXPECT_EQ(treeOf(folder()), (std::vector<std::string>{"steamcmd.exe"}));
     EXPECT_EQ(test::readFile(folder() / "steamcmd.exe"), "MZ steamcmd");
+}
+
+// The bytes of a file a real archiver made in `folder` by `command`.
+std::string madeBy(const fs::path& folder, const std::string& command, const std::string& file) {
+    const std::string line = "cd '" + folder.string() + "' && " + command;
+    EXPECT_EQ(std::system(line.c_str()), 0) << command;
+    return test::readFile(folder / file);
+}
+
+// Python's zipfile and bsdtar flag every name beyond ASCII as UTF-8; the tool runs in the "C"
+// locale, and such names are read as written whatever the locale.
+TEST_F(SafeArchiveTest, NamesBeyondAsciiAreReadAsTheArchiverWroteThem) {
+    const fs::path work = root.path() / "work";
+    fs::create_directories(work / "tree/Fájlok");
+    std::ofstream(work / "tree/steamcmd.exe") << "MZ";
+    std::ofstream(work / "tree/Fájlok/Liesmich ü.txt") << "hallo";
+    const std::string python =
+        "python3 -c \"import zipfile; z = zipfile.ZipFile('p.zip', 'w'); "
+        "z.write('tree/steamcmd.exe', 'steamcmd.exe'); "
+        "z.write('tree/Fájlok/Liesmich ü.txt', 'Fájlok/Liesmich ü.txt'); z.close()\"";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } archives[] = {
+        {"python3 zipfile", madeBy(work, python, "p.zip")},
+        {"bsdtar zip",
+         madeBy(work, "bsdtar --format zip -cf b.zip -C tree steamcmd.exe Fájlok", "b.zip")},
+        {"bsdtar pax",
+         madeBy(work, "bsdtar --format pax -czf b.tgz -C tree steamcmd.exe Fájlok", "b.tgz")},
+    };
+    const std::string given = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    for (const auto& archive : archives) {
+        SCOPED_TRACE(archive.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        try {
+            check_and_unpack_tar(archive.bytes, folder().string());
+        } catch (const ArchiveError& error) {
+            ADD_FAILURE() << error.what();
+        }
+        EXPECT_EQ(test::readFile(folder() / "Fájlok/Liesmich ü.txt"), "hallo");
+        EXPECT_EQ(test::readFile(folder() / "steamcmd.exe"), "MZ");
+        // The Wine road writes steamcmd.exe alone.
+        fs::remove(folder() / "steamcmd.exe");
+        EXPECT_EQ(SafeArchive(archive.bytes)
+                      .unpackInto(folder().string(),
+                                  [](std::string_view name) { return name == "steamcmd.exe"; }),
+                  1u);
+    }
+    std::setlocale(LC_ALL, given.c_str());
 }
 
 TEST_F(SafeArchiveTest, DamagedOrOversizedArchivesAreErrors) {

@@ -4,6 +4,8 @@
 #include "platform/update/ArchiveMemberCheck.h"
 #include "support/UpdateFixture.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -92,6 +94,31 @@ TEST(UpdateArchive, ModesAreNeverWiderThanTheOwnersAlone) {
             EXPECT_EQ(octal(info.st_mode & 07777), octal(c.unpacked)) << c.path;
         }
     }
+}
+
+// Python's zipfile flags a name beyond ASCII as UTF-8, as bsdtar, 7-Zip and git do; under a
+// locale that is not UTF-8 the launcher still reads it as written.
+TEST(UpdateArchive, NamesBeyondAsciiAreReadAsTheArchiverWroteThemWhateverTheLocale) {
+    testkit::TemporaryDirectory home;
+    const fs::path folder = home.path() / "unpacked";
+    fs::create_directories(folder);
+    const std::string command =
+        "cd '" + home.path().string() +
+        "' && python3 -c \"import zipfile; z = zipfile.ZipFile('u.zip', 'w'); "
+        "z.writestr('A.app/Contents/MacOS/A', '#!/bin/sh'); "
+        "z.writestr('A.app/Contents/Resources/Olvass el ő.txt', 'szia'); z.close()\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string given = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    try {
+        UpdateArchive::unpack(QString::fromStdString((home.path() / "u.zip").string()),
+                              QString::fromStdString(folder.string()));
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    std::setlocale(LC_ALL, given.c_str());
+    EXPECT_EQ(readFile(folder / "A.app/Contents/Resources/Olvass el ő.txt"), "szia");
+    EXPECT_EQ(readFile(folder / "A.app/Contents/MacOS/A"), "#!/bin/sh");
 }
 
 TEST(UpdateArchive, RefusesSpecialFilesSetIdBitsAndArchivesPastItsBounds) {
