@@ -56,7 +56,13 @@ bool isGzip(std::string_view bytes) {
            static_cast<unsigned char>(bytes[1]) == 0x8b;
 }
 
-// A gzip stream (members one after the other, as gzip allows) inflated into one buffer.
+// Servers and tape tools pad a file to a block with zeros, which gzip, tar and bsdtar skip.
+bool onlyZeros(const Bytef* bytes, uInt size) {
+    return std::all_of(bytes, bytes + size, [](Bytef byte) { return byte == 0; });
+}
+
+// A gzip stream (members one after the other, as gzip allows) inflated into one buffer, with
+// zeros after its last member skipped.
 MappedBuffer gunzip(std::string_view bytes, std::size_t limit) {
     const ZlibApi& zlib = ZlibApi::get();
     z_stream stream{};
@@ -81,7 +87,7 @@ MappedBuffer gunzip(std::string_view bytes, std::size_t limit) {
         const int status = zlib.run(&stream, Z_NO_FLUSH);
         plain.grow(room - stream.avail_out);
         if (status == Z_STREAM_END) {
-            if (stream.avail_in == 0) {
+            if (onlyZeros(stream.next_in, stream.avail_in)) {
                 return plain;
             }
             zlib.reset(&stream);

@@ -513,6 +513,45 @@ TEST_F(SafeArchiveTest, NamesBeyondAsciiAreReadAsTheArchiverWroteThem) {
     std::setlocale(LC_ALL, given.c_str());
 }
 
+// Zeros after the last member, as a server or tape tool pads a file, are what gzip, GNU tar and
+// bsdtar skip; anything else after it is still damage.
+TEST_F(SafeArchiveTest, ZerosAfterTheLastGzipMemberAreSkipped) {
+    const fs::path work = root.path() / "work";
+    fs::create_directories(work / "tree/linux32");
+    std::ofstream(work / "tree/steamcmd.sh") << "#!/bin/sh\n";
+    std::ofstream(work / "tree/linux32/steamcmd") << "ELF";
+    const std::string tarGz = madeBy(work, "tar -czf t.tgz -C tree steamcmd.sh linux32", "t.tgz");
+    const std::string twoMembers =
+        madeBy(work,
+               "tar -cf t.tar -C tree steamcmd.sh linux32 && head -c 3000 t.tar | gzip > two.gz "
+               "&& tail -c +3001 t.tar | gzip >> two.gz",
+               "two.gz");
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"a block of zeros", tarGz + std::string(10240 - tarGz.size() % 10240, '\0'), true},
+        {"one zero", tarGz + std::string(1, '\0'), true},
+        {"zeros after two gzip members", twoMembers + std::string(512, '\0'), true},
+        {"zeros and then a byte", tarGz + std::string(511, '\0') + "x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        try {
+            check_and_unpack_tar(c.bytes, folder().string());
+            EXPECT_TRUE(c.accepted) << "unpacked";
+        } catch (const ArchiveError& error) {
+            EXPECT_FALSE(c.accepted) << error.what();
+            continue;
+        }
+        EXPECT_EQ(test::readFile(folder() / "steamcmd.sh"), "#!/bin/sh\n");
+        EXPECT_EQ(test::readFile(folder() / "linux32/steamcmd"), "ELF");
+    }
+}
+
 TEST_F(SafeArchiveTest, DamagedOrOversizedArchivesAreErrors) {
     EXPECT_THROW(SafeArchive("this is no archive at all").check(folder().string()), ArchiveError);
     std::string truncated = test::packArchive({{"a", std::string(100000, 'a')}}, Packing::tarGz);
