@@ -11,12 +11,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void refuseUnless(LinkWalk::End end, const ArchiveLinks::Link& link) {
+void refuseUnless(LinkWalk::End end, const ArchiveLinks::Link& link, const std::string& kind) {
     switch (end) {
     case LinkWalk::End::beneath:
         return;
     case LinkWalk::End::outside:
-        throw ArchiveError::traversal("link " + link.name + " -> " + link.target);
+        throw ArchiveError::traversal(kind, "link " + link.name + " -> " + link.target);
     case LinkWalk::End::loop:
         throw ArchiveError("Refusing link " + link.name + " -> " + link.target +
                            ": it leads through more than " + std::to_string(LinkWalk::maxLinks) +
@@ -55,7 +55,7 @@ ArchiveLinks::Paths ArchiveLinks::check(const fs::path& root, const OnDisk& onDi
     for (const auto& link : symbolic_) {
         const std::optional<fs::path> relative = beneathRoot(link.clean, root);
         if (!relative) {
-            throw ArchiveError::traversal("link " + link.name + " -> " + link.target);
+            throw ArchiveError::traversal(kind_, "link " + link.name + " -> " + link.target);
         }
         targets[relative->generic_string()] = link.target;
     }
@@ -89,7 +89,7 @@ ArchiveLinks::Paths ArchiveLinks::check(const fs::path& root, const OnDisk& onDi
     for (const auto& link : symbolic_) {
         const fs::path relative = *beneathRoot(link.clean, root);
         // The link itself is the first the system follows.
-        refuseUnless(unpacked.walk(relative.parent_path(), link.target, 1), link);
+        refuseUnless(unpacked.walk(relative.parent_path(), link.target, 1), link, kind_);
     }
     // A link left by an earlier archive leads elsewhere once this one re-points a link or
     // puts a folder on its way.
@@ -104,7 +104,7 @@ ArchiveLinks::Paths ArchiveLinks::check(const fs::path& root, const OnDisk& onDi
             outsideBefore.insert(path);
             continue;
         }
-        refuseUnless(unpacked.walk(at.parent_path(), target, 1), {at, target, path});
+        refuseUnless(unpacked.walk(at.parent_path(), target, 1), {at, target, path}, kind_);
     }
     return outsideBefore;
 }
@@ -166,7 +166,7 @@ ArchiveLinks::removeOutside(const fs::path& base, const fs::path& root,
 void ArchiveLinks::confirmOnDisk(const fs::path& base, const fs::path& root,
                                  const Paths& outsideBefore) const {
     if (const auto refused = removeOutside(base, root, outsideBefore)) {
-        refuseUnless(refused->first, refused->second);
+        refuseUnless(refused->first, refused->second, kind_);
     }
 }
 

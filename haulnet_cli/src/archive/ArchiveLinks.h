@@ -27,6 +27,9 @@ public:
     // Paths below the folder.
     using Paths = std::unordered_set<std::string>;
 
+    // `kind` names the archive in errors: "tar archive" or "zip archive".
+    explicit ArchiveLinks(std::string kind) : kind_(std::move(kind)) {}
+
     void addSymbolic(Link link) { symbolic_.push_back(std::move(link)); }
     void addHard(Link link) { hard_.push_back(std::move(link)); }
     // A file or folder member, which takes the place of a link on disk of the same path.
@@ -59,6 +62,7 @@ private:
     std::vector<Link> symbolic_;
     std::vector<Link> hard_;
     std::vector<std::filesystem::path> others_;
+    std::string kind_;
 };
 
 } // namespace hn::cli

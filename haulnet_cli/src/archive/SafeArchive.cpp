@@ -182,12 +182,19 @@ std::string nameOf(archive_entry* entry) {
     return name != nullptr ? name : "";
 }
 
-[[noreturn]] void traversal(const std::string& what) {
-    throw ArchiveError::traversal(what);
+// "zip archive" for a zip (it starts with a local header, or is the end record alone), else
+// "tar archive".
+std::string kindOf(std::string_view plain) {
+    const bool zip = plain.size() >= 4 && plain.substr(0, 2) == "PK" &&
+                     ((plain[2] == 3 && plain[3] == 4) || (plain[2] == 5 && plain[3] == 6));
+    return zip ? "zip archive" : "tar archive";
 }
 
 // A member path: relative, no "..", inside the folder. Returns it without "." parts.
-fs::path memberPath(const std::string& name, const fs::path& folder) {
+fs::path memberPath(const std::string& name, const fs::path& folder, const std::string& kind) {
+    const auto traversal = [&kind](const std::string& what) {
+        throw ArchiveError::traversal(kind, what);
+    };
     const fs::path path(name);
     if (name.empty() || path.is_absolute()) {
         traversal(name);
@@ -207,22 +214,23 @@ fs::path memberPath(const std::string& name, const fs::path& folder) {
     return clean;
 }
 
-void checkMember(archive_entry* entry, const fs::path& folder, ArchiveLinks& links) {
+void checkMember(archive_entry* entry, const fs::path& folder, const std::string& kind,
+                 ArchiveLinks& links) {
     const ArchiveApi& api = ArchiveApi::get();
     const std::string name = nameOf(entry);
-    const fs::path clean = memberPath(name, folder);
+    const fs::path clean = memberPath(name, folder, kind);
     if (const char* hardlink = api.entry_hardlink(entry)) {
         try {
-            links.addHard({clean, memberPath(hardlink, folder).string(), name});
+            links.addHard({clean, memberPath(hardlink, folder, kind).string(), name});
         } catch (const ArchiveError&) {
-            traversal("link " + name + " -> " + hardlink);
+            throw ArchiveError::traversal(kind, "link " + name + " -> " + hardlink);
         }
         return;
     }
     const auto type = api.entry_filetype(entry);
     // "./" stands for the folder itself, which only a folder member may name.
     if (clean.empty() && type != AE_IFDIR) {
-        traversal(name);
+        throw ArchiveError::traversal(kind, name);
     }
     if (type == AE_IFLNK) {
         const char* target = api.entry_symlink(entry);
@@ -236,6 +244,13 @@ void checkMember(archive_entry* entry, const fs::path& folder, ArchiveLinks& lin
         links.addOther(clean);
     }
 }
+
+// What the members may hold.
+struct Bounds {
+    std::size_t members;
+    std::size_t unpackedBytes; // of all members' data together
+    const std::string& kind;   // "tar archive" or "zip archive"
+};
 
 void copyData(archive* reader, archive* writer) {
     const ArchiveApi& api = ArchiveApi::get();
@@ -295,7 +310,7 @@ void refuseHardLinkToSymlink(const fs::path& source, const std::string& name,
 }
 
 // Writes the members `select` accepts below `base`; notes every link written in `written`.
-std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const fs::path& base,
+std::size_t writeMembers(std::string_view plain, const Bounds& bounds, const fs::path& base,
                          const SafeArchive::MemberFilter& select, ArchiveLinks& written) {
     const ArchiveApi& api = ArchiveApi::get();
     const Utf8Names utf8;
@@ -303,9 +318,9 @@ std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const f
     const NarrowedUmask umask;
     DiskWriter writer = newDiskWriter();
     std::size_t count = 0;
-    forEachMember(reader.get(), maxMembers, [&](archive_entry* entry) {
+    forEachMember(reader.get(), bounds.members, [&](archive_entry* entry) {
         const std::string name = nameOf(entry);
-        const fs::path clean = memberPath(name, base);
+        const fs::path clean = memberPath(name, base, bounds.kind);
         // The folder itself keeps its own times and permissions.
         if (clean.empty() || (select && !select(name))) {
             return;
@@ -345,16 +360,40 @@ std::size_t writeMembers(std::string_view plain, std::size_t maxMembers, const f
     return count;
 }
 
+// Reads one member's data, counting it against the bytes `left` for the whole archive: a tar is
+// bounded when it is inflated, but each member of a zip is inflated only as it is read.
+void countData(archive* reader, std::size_t limit, std::size_t& left) {
+    const ArchiveApi& api = ArchiveApi::get();
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    while (true) {
+        const int status = api.read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return;
+        }
+        if (status != ARCHIVE_OK) {
+            throw ArchiveError(errorText(reader, "damaged archive"));
+        }
+        if (size > left) {
+            tooLarge(limit);
+        }
+        left -= size;
+    }
+}
+
 // Checks every member for unpacking into `folder`, also against the links already there; returns
 // the links there that lead outside already.
-ArchiveLinks::Paths checkMembers(std::string_view plain, std::size_t maxMembers,
+ArchiveLinks::Paths checkMembers(std::string_view plain, const Bounds& bounds,
                                  const std::string& folder, const std::string& linkFolder) {
     const Utf8Names utf8;
     ReadArchive reader = openPlain(plain);
-    ArchiveLinks links;
+    ArchiveLinks links(bounds.kind);
     bool any = false;
-    forEachMember(reader.get(), maxMembers, [&](archive_entry* entry) {
-        checkMember(entry, folder, links);
+    std::size_t left = bounds.unpackedBytes;
+    forEachMember(reader.get(), bounds.members, [&](archive_entry* entry) {
+        checkMember(entry, folder, bounds.kind, links);
+        countData(reader.get(), bounds.unpackedBytes, left);
         any = true;
     });
     if (!any) {
@@ -388,13 +427,15 @@ bool is_within_directory(const std::string& path, const std::string& folder) {
 }
 
 SafeArchive::SafeArchive(std::string bytes, std::size_t maxUnpackedBytes, std::size_t maxMembers)
-    : inflated_(inflate(bytes, maxUnpackedBytes)), maxMembers_(maxMembers) {
+    : inflated_(inflate(bytes, maxUnpackedBytes)), maxMembers_(maxMembers),
+      maxUnpackedBytes_(maxUnpackedBytes) {
     if (inflated_.size() == 0) {
         given_ = std::move(bytes);
         plain_ = given_;
     } else {
         plain_ = inflated_.view();
     }
+    kind_ = kindOf(plain_);
 }
 
 std::vector<std::string> SafeArchive::memberNames() const {
@@ -407,17 +448,18 @@ std::vector<std::string> SafeArchive::memberNames() const {
 }
 
 void SafeArchive::check(const std::string& folder, const std::string& linkFolder) const {
-    checkMembers(plain_, maxMembers_, folder, linkFolder);
+    checkMembers(plain_, {maxMembers_, maxUnpackedBytes_, kind_}, folder, linkFolder);
 }
 
 std::size_t SafeArchive::unpackInto(const std::string& folder, const MemberFilter& select,
                                     const std::string& linkFolder) const {
-    const ArchiveLinks::Paths outsideBefore = checkMembers(plain_, maxMembers_, folder, linkFolder);
+    const Bounds bounds{maxMembers_, maxUnpackedBytes_, kind_};
+    const ArchiveLinks::Paths outsideBefore = checkMembers(plain_, bounds, folder, linkFolder);
     const fs::path base = fs::absolute(folder);
-    ArchiveLinks written;
+    ArchiveLinks written(kind_);
     std::size_t count = 0;
     try {
-        count = writeMembers(plain_, maxMembers_, base, select, written);
+        count = writeMembers(plain_, bounds, base, select, written);
     } catch (...) {
         // What was written before the failure stays for the caller, so it is held to the
         // same walk; the failure itself is what the caller hears of.

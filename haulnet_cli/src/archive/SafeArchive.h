@@ -15,9 +15,9 @@ class ArchiveError : public std::runtime_error {
 public:
     explicit ArchiveError(const std::string& message) : std::runtime_error(message) {}
 
-    // For a member that would lead outside the folder.
-    static ArchiveError traversal(const std::string& what) {
-        return ArchiveError("Attempted path traversal in tar archive: " + what);
+    // For a member that would lead outside the folder; `kind` is "tar archive" or "zip archive".
+    static ArchiveError traversal(const std::string& kind, const std::string& what) {
+        return ArchiveError("Attempted path traversal in " + kind + ": " + what);
     }
 };
 
@@ -35,7 +35,8 @@ bool is_within_directory(const std::string& path, const std::string& folder);
 // same rules, and no symbolic link; a symbolic link whose target is relative and stays inside
 // the folder, followed through the archive's other links as the system would follow it (see
 // LinkWalk), without a loop or a path longer than the system allows, and all the links together
-// along a bounded length of paths; at most 200,000 members.
+// along a bounded length of paths; at most 200,000 members, and their data together no more
+// than the unpacked bound, a zip's as a tar's.
 // Set-user, set-group and sticky bits are never written, whatever the archive says, nor is a
 // folder wider than 0755; nothing is written through a link on disk. The links already in the
 // folder are followed with the archive's, so no archive makes one of them lead outside; after
@@ -47,8 +48,9 @@ public:
     // Decides which members are written (by their name in the archive); empty: all.
     using MemberFilter = std::function<bool(std::string_view name)>;
 
-    // `maxUnpackedBytes` bounds the inflated tar, `maxMembers` the members every pass reads.
-    // Throws ArchiveError for an archive that cannot be read or that inflates beyond the bound.
+    // `maxUnpackedBytes` bounds the inflated tar, and the bytes written of a tar's or zip's
+    // members; `maxMembers` the members every pass reads. Throws ArchiveError for an archive
+    // that cannot be read or that inflates beyond the bound.
     explicit SafeArchive(std::string bytes, std::size_t maxUnpackedBytes = 1u << 30,
                          std::size_t maxMembers = 200'000);
     SafeArchive(const SafeArchive&) = delete; // plain_ may view given_
@@ -59,8 +61,9 @@ public:
 
     // Checks every member for unpacking into `folder`; throws ArchiveError naming the first
     // bad one ("Attempted path traversal in tar archive: " + name for one that would leave
-    // the folder). Writes nothing. With `linkFolder` (a folder below `folder`, the place of a
-    // tree that is moved elsewhere once unpacked) every link must stay inside that one.
+    // the folder, "zip archive" for a zip). Writes nothing. With `linkFolder` (a folder below
+    // `folder`, the place of a tree that is moved elsewhere once unpacked) every link must stay
+    // inside that one.
     void check(const std::string& folder, const std::string& linkFolder = {}) const;
 
     // check(), then writes the members `select` accepts below `folder` (which must exist).
@@ -75,6 +78,8 @@ private:
     // The tar or zip itself: inflated, or as given when it was not compressed.
     std::string_view plain_;
     std::size_t maxMembers_;
+    std::size_t maxUnpackedBytes_;
+    std::string kind_; // "tar archive" or "zip archive", for the errors
 };
 
 // Unpacks a tar archive (plain or compressed) into `folder` after checking every member.

@@ -35,7 +35,7 @@ TEST_F(ArchiveLinksTest, TheCleanUpNeverRemovesThroughALinkOnDisk) {
         fs::remove_all(folder());
         fs::create_directories(folder());
         fs::create_directory_symlink(onDisk, folder() / "q");
-        ArchiveLinks written;
+        ArchiveLinks written("tar archive");
         written.addSymbolic({"q/authorized_keys", "keys", "q/authorized_keys"});
         written.addHard({"q/authorized_keys", "steamcmd.sh", "q/authorized_keys"});
         EXPECT_THROW(written.confirmOnDisk(folder(), {}, {}), ArchiveError);
@@ -55,7 +55,7 @@ TEST_F(ArchiveLinksTest, AWrittenLinkThatLeadsOutsideIsRemoved) {
         fs::create_symlink("old/..", folder() / "x");
         fs::create_symlink("../old/authorized_keys", folder() / "d/y");
         fs::create_symlink("d", folder() / "fine");
-        ArchiveLinks written;
+        ArchiveLinks written("tar archive");
         written.addSymbolic({"x", "old/..", "x"});
         written.addSymbolic({"d/y", "../old/authorized_keys", "./d/y"});
         written.addSymbolic({"fine", "d", "fine"});
@@ -82,7 +82,7 @@ TEST_F(ArchiveLinksTest, AWrittenLinkThatLeadsOutsideIsRemoved) {
 // leads outside only now is told, though it is not removed: the unpacking did not write it.
 TEST_F(ArchiveLinksTest, ALinkOfTheFoldersOwnIsToldNeverRemoved) {
     fs::create_directory_symlink("/", folder() / "z:");
-    const ArchiveLinks written;
+    const ArchiveLinks written("tar archive");
     EXPECT_NO_THROW(written.confirmOnDisk(folder(), {}, {"z:"}));
     try {
         written.confirmOnDisk(folder(), {}, {});

@@ -107,7 +107,9 @@ TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
         {"absolute",
          {good, {"/tmp/hn-evil", "x"}},
          "Attempted path traversal in tar archive: /tmp"},
-        {"dot-dot leaving", {good, {"linux32/../../evil", "x"}}, "Attempted path traversal"},
+        {"dot-dot leaving",
+         {good, {"linux32/../../evil", "x"}},
+         "Attempted path traversal in tar archive: linux32/../../evil"},
         {"dot-dot inside", {good, {"linux32/../evil", "x"}}, "Attempted path traversal"},
         {"sibling folder", {good, {"../steamcmd-evil/x", "x"}}, "Attempted path traversal"},
         {"absolute link",
@@ -138,11 +140,17 @@ TEST_F(SafeArchiveTest, UnsafeMembersStopTheUnpackingBeforeAnythingIsWritten) {
                 continue;
             }
             const std::string bytes = test::packArchive(c.members, packing);
+            // The error names the kind of archive it is.
+            std::string message = c.message;
+            if (const auto tar = message.find("tar archive");
+                packing == Packing::zip && tar != std::string::npos) {
+                message.replace(tar, 3, "zip");
+            }
             try {
                 check_and_unpack_tar(bytes, folder().string());
                 ADD_FAILURE() << c.what << ": unpacked";
             } catch (const ArchiveError& error) {
-                EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
                     << c.what << ": " << error.what();
             }
             EXPECT_TRUE(fs::is_empty(folder())) << c.what;
@@ -565,6 +573,33 @@ TEST_F(SafeArchiveTest, DamagedOrOversizedArchivesAreErrors) {
         EXPECT_NE(std::string(error.what()).find("unpacks to more than"), std::string::npos);
     }
     EXPECT_TRUE(fs::is_empty(folder()));
+}
+
+// A zip's members are inflated one by one as they are read, so their data is counted against
+// the same bound a tar is inflated within, before anything is written.
+TEST_F(SafeArchiveTest, AZipsMembersAreBoundAsATarIs) {
+    const std::string half(512u << 10, 'a');
+    for (const Packing packing : {Packing::zip, Packing::tarGz}) {
+        SCOPED_TRACE(static_cast<int>(packing));
+        const std::string within = test::packArchive(
+            {{"a", half}, {"b", half.substr(0, half.size() - (32u << 10))}}, packing);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        EXPECT_NO_THROW(SafeArchive(within, 1u << 20).unpackInto(folder().string()));
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        try {
+            const std::string beyond =
+                test::packArchive({{"steamcmd.exe", half}, {"b", half}, {"c", "x"}}, packing);
+            SafeArchive(beyond, 1u << 20).unpackInto(folder().string(), [](std::string_view name) {
+                return name == "steamcmd.exe";
+            });
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(std::string(error.what()), "The archive unpacks to more than 1 MiB");
+        }
+        EXPECT_TRUE(fs::is_empty(folder()));
+    }
 }
 
 // The bound holds for the whole inflated archive, not for each piece the decompressor hands out
