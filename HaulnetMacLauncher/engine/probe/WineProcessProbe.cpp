@@ -75,8 +75,32 @@ void createPrivateFile(const QString& path) {
     ::close(fd);
 }
 
+// The start of wine's error stream, as much of it as is ever read. The stream is read from a
+// pipe while wine runs and the rest dropped: a bottle's environment can turn Wine's tracing on,
+// which writes gigabytes in one probe.
+class ErrorStart {
+public:
+    explicit ErrorStart(QProcess& process) : m_process(process) {
+        m_process.setReadChannel(QProcess::StandardError);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { keep(); });
+    }
+    const QByteArray& text() {
+        keep();
+        return m_kept;
+    }
+
+private:
+    void keep() {
+        const QByteArray chunk = m_process.readAllStandardError();
+        m_kept += chunk.left(maximumErrorBytes - m_kept.size());
+    }
+
+    QProcess& m_process;
+    QByteArray m_kept;
+};
+
 void startWinedbg(QProcess& process, const QString& winePath, QProcessEnvironment environment,
-                  const QString& outputPath, const QString& errorPath) {
+                  const QString& outputPath) {
     // No X11 driver: the debugger must not open a window or wait for a display.
     environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("winex11.drv="));
     process.setProgram(winePath);
@@ -85,7 +109,6 @@ void startWinedbg(QProcess& process, const QString& winePath, QProcessEnvironmen
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(outputPath, QIODevice::Truncate);
-    process.setStandardErrorFile(errorPath, QIODevice::Truncate);
     process.start();
     if (!process.waitForStarted(-1))
         throw std::runtime_error("cannot start " + winePath.toStdString() + ": " +
@@ -114,12 +137,6 @@ QString readOutput(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
-bool lostTheServerFolderRace(const QString& errorPath) {
-    QFile file(errorPath);
-    return file.open(QIODevice::ReadOnly) &&
-           file.read(maximumErrorBytes).contains(lostServerFolderRace);
-}
-
 // Runs wine until it lists the processes. Only a lost race is tried again, and only while
 // `deadline` leaves time for the pause; every other end is the caller's error at once.
 BottleProcessSnapshot readUntil(const QString& winePath, const QProcessEnvironment& environment,
@@ -127,20 +144,19 @@ BottleProcessSnapshot readUntil(const QString& winePath, const QProcessEnvironme
                                 const QDeadlineTimer& deadline) {
     PrivateFolder folder(temporaryFolder);
     const QString outputPath = folder.filePath(QStringLiteral("processes.txt"));
-    const QString errorPath = folder.filePath(QStringLiteral("errors.txt"));
     createPrivateFile(outputPath);
-    createPrivateFile(errorPath);
 
     for (int tries = 1;; ++tries) {
         QProcess process;
-        startWinedbg(process, winePath, environment, outputPath, errorPath);
+        ErrorStart errors(process);
+        startWinedbg(process, winePath, environment, outputPath);
         if (!wait(process) && process.state() != QProcess::NotRunning) {
             giveUp(process);
             throw WineProcessProbeError(WineProcessProbeErrorKind::timedOut);
         }
         if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
             return BottleProcessSnapshot(readOutput(outputPath));
-        if (tries == maximumTries || !lostTheServerFolderRace(errorPath) ||
+        if (tries == maximumTries || !errors.text().contains(lostServerFolderRace) ||
             deadline.remainingTimeAsDuration() <= pauseBetweenTries)
             throw WineProcessProbeError(WineProcessProbeErrorKind::failed);
         std::this_thread::sleep_for(pauseBetweenTries);

@@ -1,6 +1,7 @@
 #include "engine/probe/WineProcessProbe.h"
 
 #include "engine/probe/WineProcessProbeError.h"
+#include "kit/FileSizeLimit.h"
 #include "kit/TemporaryHome.h"
 
 #include <QDeadlineTimer>
@@ -39,13 +40,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    // Every run also notes its pid and the modes of its output file, of that file's folder and
-    // of its error file, and then leaves the record "noted".
+    // Every run also notes its pid and the modes of its output file and of that file's folder,
+    // and then leaves the record "noted".
     testkit::FakeProgram wine(FakeAnswer answer) {
         answer.shellBody = "echo $$ > '" + record("pid").toStdString() +
                            "'\n"
                            "out=$(readlink /proc/$$/fd/1)\n"
-                           "stat -c %a \"$out\" \"${out%/*}\" \"$(readlink /proc/$$/fd/2)\" > '" +
+                           "stat -c %a \"$out\" \"${out%/*}\" > '" +
                            record("modes").toStdString() + "'\n: > '" +
                            record("noted").toStdString() + "'\n" + answer.shellBody;
         return home.fakeProgram("wine", FakeScript{answer, {}});
@@ -132,7 +133,7 @@ TEST_P(Outcome, EndsAsExpectedAfterOneRunAndLeavesNoFolder) {
     }
     EXPECT_EQ(fake.invocationCount(), 1u);
     EXPECT_EQ(leftovers(), QStringList());
-    EXPECT_EQ(readRecord("modes"), "600\n700\n600\n");
+    EXPECT_EQ(readRecord("modes"), "600\n700\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,6 +202,30 @@ TEST_F(WineProcessProbeTest, AllTriesShareTheOneTimeOut) {
     EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), 2.0),
                  WineProcessProbeError);
     EXPECT_LE(fake.invocationCount(), 2u);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// A bottle's environment can turn Wine's tracing on, which floods the error stream during the
+// probe; only its start is read, and only that is kept: here no file of the probe may grow past
+// 1 MiB, and the tracing wine still lists the processes and loses its race once.
+TEST_F(WineProcessProbeTest, OnlyTheStartOfTheErrorStreamIsKept) {
+    const testkit::FileSizeLimit limit(1 << 20);
+    QFile list(record("list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(processList.data(), qint64(processList.size()));
+    list.close();
+    const std::string runs = "'" + record("runs").toStdString() + "'";
+    const std::string trace = "head -c 33554432 /dev/zero | tr '\\0' t >&2 || exit 3\n";
+    auto fake =
+        wine({.shellBody = "n=$(cat " + runs + " 2>/dev/null || echo 0)\necho $((n + 1)) > " +
+                           runs + "\nif [ \"$n\" -lt 1 ]; then\n  echo '" + lostRaceMessage +
+                           "' >&2\n  " + trace + "  exit 1\nfi\n" + trace + "cat '" +
+                           record("list").toStdString() + "'"});
+    const auto snapshot =
+        WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), patientSeconds);
+    EXPECT_EQ(snapshot.executables(), (QSet<QString>{"start.exe", "steam.exe"}));
+    EXPECT_EQ(fake.invocationCount(), 2u);
+    EXPECT_EQ(limit.modesAtTheLimit(), std::vector<mode_t>{});
     EXPECT_EQ(leftovers(), QStringList());
 }
 
