@@ -2,6 +2,7 @@
 
 #include "net/Md5.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace hn::cli {
@@ -29,11 +30,28 @@ std::string stringMember(const nlohmann::json& item, const char* name, std::size
     return found->get<std::string>();
 }
 
+// A path becomes names in the mods folder and words of the tool's own lines, so what JSON's
+// escapes decode to counts: a control character or a letter beyond ASCII is refused, and the
+// path is not repeated in the error, since the terminal would act on what it holds.
+void requirePrintableAscii(const std::string& path, std::size_t index) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(path[i]);
+        if (byte < 0x20 || byte > 0x7e) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", byte);
+            throw FileListError("Entry " + std::to_string(index) +
+                                ": \"FilePath\" is not printable ASCII (the byte " + hex +
+                                " at position " + std::to_string(i) + ")");
+        }
+    }
+}
+
 ModFile readEntry(const nlohmann::json& item, std::size_t index) {
     if (!item.is_object()) {
         throw FileListError("Entry " + std::to_string(index) + " is not an object");
     }
     ModFile file{stringMember(item, "Md5", index), stringMember(item, "FilePath", index)};
+    requirePrintableAscii(file.filePath, index);
     if (!isMd5Text(file.md5)) {
         throw FileListError("Entry " + std::to_string(index) + " (" + file.filePath +
                             ") has the Md5 \"" + file.md5 +
@@ -74,8 +92,8 @@ std::filesystem::path modDestination(const std::filesystem::path& moddir,
                                      std::string_view filePath) {
     const auto refuse = [&](const char* why) {
         return UnsafeModPath("The file list entry \"" + std::string(filePath) + "\" " + why +
-                             ", so it cannot be stored inside the mods folder " +
-                             moddir.string() + ". Nothing was downloaded.");
+                             ", so it cannot be stored inside the mods folder " + moddir.string() +
+                             ". Nothing was downloaded.");
     };
     if (!filePath.starts_with('/')) {
         throw refuse("does not begin with \"/\"");

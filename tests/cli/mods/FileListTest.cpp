@@ -17,6 +17,14 @@ TEST(FileListTest, ReadsEntriesInListOrderIgnoringOtherMembers) {
     EXPECT_EQ(files[1].filePath, "/dir/a.dll");
 }
 
+// The ends of printable ASCII, a space and "~", are names like any other, escaped or not.
+TEST(FileListTest, EscapesOfPrintableAsciiAreKept) {
+    const auto files = parseFileList(
+        R"({"Files": [{"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/a\u0020b~\u007e"}]})");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filePath, "/a b~~");
+}
+
 TEST(FileListTest, RefusesMalformedLists) {
     struct Case {
         const char* body;
@@ -42,6 +50,20 @@ TEST(FileListTest, RefusesMalformedLists) {
          "not 32 hexadecimal digits"},
         {"{\"Files\": [{\"Md5\": \"0123456789abcdef0123456789abcdeg\", \"FilePath\": \"/a\"}]}",
          "not 32 hexadecimal digits"},
+
+        // JSON's escapes decode to what the raw text may not hold: line ends, terminal codes,
+        // combining marks.
+        {R"({"Files": [{"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/a\r\nb"}]})",
+         "Entry 1: \"FilePath\" is not printable ASCII (the byte 0x0d at position 2)"},
+        {R"({"Files": [{"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/a"},)"
+         R"({"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/\u001b]0;x\u0007"}]})",
+         "Entry 2: \"FilePath\" is not printable ASCII (the byte 0x1b at position 1)"},
+        {R"({"Files": [{"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/e\u0301"}]})",
+         "Entry 1: \"FilePath\" is not printable ASCII (the byte 0xcc at position 2)"},
+        {R"({"Files": [{"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/a\u007f"}]})",
+         "(the byte 0x7f at position 2)"},
+        {R"({"Files": [{"Md5": "0123456789abcdef0123456789abcdef", "FilePath": "/\u001f"}]})",
+         "(the byte 0x1f at position 1)"},
     };
     for (const auto& c : cases) {
         try {
@@ -70,8 +92,8 @@ TEST(FileListTest, DestinationsStayInsideTheModsFolder) {
     for (const auto& [path, destination] : accepted) {
         EXPECT_EQ(modDestination("/m", path), destination) << path;
     }
-    for (const char* path : {"/../x", "/a/../../x", "/a/../b", "//etc/passwd", "", "/", "/.",
-                             "/./", "a.scs", "./a.scs", "/..", "/a/.."}) {
+    for (const char* path : {"/../x", "/a/../../x", "/a/../b", "//etc/passwd", "", "/", "/.", "/./",
+                             "a.scs", "./a.scs", "/..", "/a/.."}) {
         EXPECT_THROW(modDestination("/m", path), UnsafeModPath) << path;
     }
     EXPECT_THROW(modDestination("/m", std::string_view("/a\0b", 4)), UnsafeModPath);
