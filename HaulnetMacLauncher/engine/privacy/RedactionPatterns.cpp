@@ -316,6 +316,16 @@ std::optional<Span> findDrivePath(std::u32string_view line, std::size_t from) {
     return findPathFrom(line, from, startsDrivePath);
 }
 
+// A folder of the users' homes, whose next component is a user's name (which may hold a space).
+bool startsHomePath(std::u32string_view line, std::size_t at) {
+    return line[at] == U'/' && ((startsWithCaseless(line, at + 1, U"users/")) ||
+                                startsWithCaseless(line, at + 1, U"home/"));
+}
+
+std::optional<Span> findHomePath(std::u32string_view line, std::size_t from) {
+    return findPathFrom(line, from, startsHomePath);
+}
+
 // --- 7. UUIDs ------------------------------------------------------------------------------
 // (?i)\b[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\b
 
@@ -342,11 +352,15 @@ std::optional<Span> findUuid(std::u32string_view line, std::size_t from) {
 
 // A drive letter is a letter that the e-mail and colon-group rules would take as the end of
 // their match ("12:30:45C:\\Users\\bob"), leaving the rest of the path without its start:
-// paths with a drive letter go first. The other paths keep their place after the web
-// addresses, so a web address with a path in it is one "[URL]" and the words after it stay.
-constexpr std::array<Rule, 8> rules = {{
+// paths with a drive letter go first. A path into a user's home goes before the web addresses
+// too: a web address ends at a space, and a user's name may hold one, so "/Users/alice smith"
+// inside an address would leave "smith" and all after it. The other paths keep their place
+// after the web addresses, so a web address with a path in it is one "[URL]" and the words
+// after it stay.
+constexpr std::array<Rule, 9> rules = {{
     {"drive path", findDrivePath, pathMarker},
     {"email", findEmail, U"[EMAIL]"},
+    {"home path", findHomePath, pathMarker},
     {"url", findUrl, U"[URL]"},
     {"id", findLongNumber, U"[ID]"},
     {"ipv4", findIpv4, U"[IP]"},

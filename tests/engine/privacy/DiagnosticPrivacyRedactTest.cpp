@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"macPathRoot", u"in /Users/Bob/Library", u"in [PATH]"},
         RedactCase{"linuxUserFolder", u"in /home/bob/x", u"in [PATH]"},
         RedactCase{"otherPathsStay", u"lib /usr/lib/x.so", u"lib /usr/lib/x.so"},
+        RedactCase{"pathAtTheStartOfALine", u"ok\n/Volumes/Games/x not found", u"ok\n[PATH]"},
+        RedactCase{"homeAtTheStartOfALine", u"/home/bob smith/x", u"[PATH]"},
         // Line structure.
         RedactCase{"crlfBecomesTwoLines", u"a\r\nb\r\n", u"a\n\nb\n\n"},
         RedactCase{"everySeparator", u"a\u000Bb\u000Cc\u0085d\u2028e\u2029f", u"a\nb\nc\nd\ne\nf"},
@@ -84,9 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"emailBeforeAPath", u"to bob@host.comC:\\Users\\bob", u"to [EMAIL][PATH]"},
         // A web address takes the folder path in it, and the words after it stay.
         RedactCase{"urlWithAPath", u"https://h/tmp/x and more", u"[URL] and more"},
-        RedactCase{"urlThenAPath", u"got https://h/Users/x from /Users/bob/y",
-                   u"got [URL] from [PATH]"},
-        RedactCase{"markersAreNoKeywords", u"sent [EMAIL] and [REDACTED: potentially identifying line]",
+        // A user's name may hold a space, so a web address into a home takes the rest of the
+        // line, as a path into a home does.
+        RedactCase{"urlIntoAHome", u"got https://h/Users/x from /Users/bob/y", u"got [URL]"},
+        RedactCase{"urlIntoAHomeWithASpace",
+                   u"see http://10.0.0.5/Users/alice smith/Documents/x.txt for details",
+                   u"see [URL]"},
+        RedactCase{"urlIntoALinuxHome", u"see https://h/files/HOME/alice smith/x then",
+                   u"see [URL]"},
+        RedactCase{"urlWithUsersInAName", u"see https://h/tmp/myusers/x and more",
+                   u"see [URL] and more"},
+        RedactCase{"markersAreNoKeywords",
+                   u"sent [EMAIL] and [REDACTED: potentially identifying line]",
                    u"sent [EMAIL] and [REDACTED: potentially identifying line]"},
         RedactCase{"keywordAcrossAMarker", u"steam[ID] user[IP]name", u"steam[ID] user[IP]name"},
         RedactCase{"lowerCaseMarkerIsAWord", u"sent [email]", REDACTED}),
