@@ -82,10 +82,10 @@ std::optional<QRect> WindowFrame::parse(const QString& text) {
     }
     if (values[2] <= 0 || values[3] <= 0)
         return std::nullopt;
-    // QRect keeps the last column and row, x + width - 1, in an int: a frame
-    // whose end lies past that is no place on any desktop.
-    constexpr qint64 last = std::numeric_limits<int>::max();
-    if (qint64(values[0]) + values[2] - 1 > last || qint64(values[1]) + values[3] - 1 > last)
+    // QRect(x, y, width, height) computes x + width and y + height in an int: a
+    // frame whose end lies past the largest int is no place on any desktop.
+    constexpr qint64 largest = std::numeric_limits<int>::max();
+    if (qint64(values[0]) + values[2] > largest || qint64(values[1]) + values[3] > largest)
         return std::nullopt;
     return QRect(values[0], values[1], values[2], values[3]);
 }

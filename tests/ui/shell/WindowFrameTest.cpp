@@ -78,8 +78,31 @@ TEST(WindowFrame, OnlyFourWholeNumbersWithASizeAreAFrame) {
          {"", "1 2 3", "1 2 3 4 5", "a b c d", "1 2 0 5", "1 2 3 -4", "1.5 2 3 4",
           // Ends past the largest coordinate.
           "2147483647 2147483647 2147483647 2147483647", "2 0 2147483647 800",
-          "0 2147483000 1200 800"})
+          "0 2147483000 1200 800",
+          // QRect computes x + width: one past the largest int overflows it.
+          "2147483646 0 2 10", "0 2147483638 10 10"})
         EXPECT_EQ(WindowFrame::parse(QString::fromLatin1(text)), std::nullopt) << text;
+    // Ending exactly on the largest int.
+    EXPECT_EQ(WindowFrame::parse(QStringLiteral("2147483646 0 1 10")), QRect(2147483646, 0, 1, 10));
+    EXPECT_EQ(WindowFrame::parse(QStringLiteral("0 2147483637 10 10")),
+              QRect(0, 2147483637, 10, 10));
+}
+
+// The screen that holds the frame's centre is its screen, though an earlier one in the list
+// overlaps more of it: a small screen beside a large one.
+TEST(WindowFrame, TheScreenOfTheCentreWinsOverOneThatOverlapsMore) {
+    const QList<WindowFrame::Screen> screens = {
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+        {{1920, 0, 500, 600}, {1920, 0, 500, 600}},
+    };
+    const QSize minimum(400, 300);
+    const QRect saved(1300, 0, 1800, 400); // its centre (2200, 200) lies on the small screen
+    const auto area = [&saved](const QRect& screen) {
+        const QRect common = screen.intersected(saved);
+        return common.width() * common.height();
+    };
+    ASSERT_GT(area(screens[0].geometry), area(screens[1].geometry));
+    EXPECT_EQ(WindowFrame::placed(saved, screens, minimum), QRect(1920, 0, 500, 400));
 }
 
 } // namespace
