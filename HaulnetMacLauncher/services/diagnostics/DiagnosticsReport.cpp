@@ -34,6 +34,20 @@ QString logTail(const QString& path) {
     return DiagnosticPrivacy::tail(path, DiagnosticsReport::logBytes);
 }
 
+// The console's last characters from its first whole line: a line the cut begins inside is no
+// line the redaction can read (the tail of an address, part of a user's name), so it goes, as
+// it goes from a log's tail.
+QString consoleTail(const QString& console) {
+    QString tail = ConsoleBuffer::tailOf(console, DiagnosticsReport::consoleCharacters);
+    if (tail.size() == console.size())
+        return tail;
+    const qsizetype lineFeed = tail.indexOf(QLatin1Char('\n'));
+    if (lineFeed < 0)
+        return QString();
+    tail.remove(0, lineFeed + 1);
+    return tail;
+}
+
 bool isClientLog(const QString& name) {
     return name.startsWith(QLatin1String("client_")) &&
            QFileInfo(name).suffix() == QLatin1String("txt");
@@ -52,7 +66,7 @@ QString DiagnosticsReport::header(const DiagnosticsInputs& inputs) {
 }
 
 QString DiagnosticsReport::build(const QString& header, const DiagnosticsInputs& inputs) {
-    const QString console = ConsoleBuffer::tailOf(inputs.console, consoleCharacters);
+    const QString console = consoleTail(inputs.console);
     const QString client = newestClientLog(inputs.clientLogFolder);
     return QStringList{header, section(QStringLiteral("Launcher"), console, inputs.home),
                        section(QStringLiteral("Game"), logTail(inputs.gameLog), inputs.home),

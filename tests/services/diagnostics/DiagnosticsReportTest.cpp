@@ -96,25 +96,44 @@ TEST_F(DiagnosticsReportBuild, UnreadableLogsAndMissingValuesStillGiveAReport) {
         << text.toStdString();
 }
 
-TEST_F(DiagnosticsReportBuild, TheConsoleIsCutToItsLastCharactersBeforeRedaction) {
-    // An address that the cut splits: redacted first, it would vanish whole.
-    const QString end = QString(DiagnosticsReport::consoleCharacters - 11, QLatin1Char('y'));
-    inputs.console = QStringLiteral("xxxx alice@example.com") + end;
-    const QString tail = inputs.console.right(DiagnosticsReport::consoleCharacters);
-    ASSERT_TRUE(tail.startsWith(QStringLiteral("example.com")));
-    EXPECT_TRUE(report().contains(QStringLiteral("--- Launcher ---\n") +
-                                  DiagnosticPrivacy::redact(tail, inputs.home) +
-                                  QStringLiteral("\n\n--- Game ---")));
+// The cut falls inside a line that holds an address and a home path: redacted after the cut, the
+// tail of the address or part of the user's name would stay, so that line goes before.
+TEST_F(DiagnosticsReportBuild, TheConsolesCutFirstLineGoesBeforeRedaction) {
+    const QString first = QStringLiteral(
+        "fetched https://10.0.0.1:8443/files/many/file-1075.scs to /Users/johndoe smith/x\n");
+    QString lines;
+    while (lines.size() < DiagnosticsReport::consoleCharacters)
+        lines += QStringLiteral("all is well\n");
+    for (const QString& cutInside : {QStringLiteral("0.1:8443"), QStringLiteral("ohndoe")}) {
+        SCOPED_TRACE(cutInside.toStdString());
+        // The rest is as long as puts the start of the last characters inside `cutInside`.
+        const qsizetype cut = first.indexOf(cutInside) + 1;
+        const QString rest =
+            lines.left(DiagnosticsReport::consoleCharacters + cut - first.size() - 1) + u'\n';
+        inputs.console = QStringLiteral("earlier\n") + first + rest;
+        ASSERT_TRUE(
+            inputs.console.right(DiagnosticsReport::consoleCharacters).startsWith(first.mid(cut)));
+        const QString text = report();
+        EXPECT_TRUE(text.contains(QStringLiteral("--- Launcher ---\n") +
+                                  DiagnosticPrivacy::redact(rest, inputs.home) +
+                                  QStringLiteral("\n\n--- Game ---")))
+            << text.left(400).toStdString();
+        for (const char* part : {"8443", "file-1075", "smith", "ohndoe"})
+            EXPECT_FALSE(text.contains(QLatin1String(part))) << part;
+    }
+}
+
+// A console shorter than the bound is whole, its first line too.
+TEST_F(DiagnosticsReportBuild, AConsoleWithinTheBoundKeepsItsFirstLine) {
+    inputs.console = QStringLiteral("starting\nready\n");
+    EXPECT_TRUE(report().contains(QStringLiteral("--- Launcher ---\nstarting\nready\n\n")));
 }
 
 TEST_F(DiagnosticsReportBuild, TheConsoleCutCountsCharactersNotCodeUnits) {
     const QString truck = QString::fromUtf8("🚚"); // two UTF-16 code units, one character
-    QString console;
-    for (qsizetype i = 0; i < DiagnosticsReport::consoleCharacters + 5; ++i)
-        console += truck;
-    inputs.console = console;
-    EXPECT_TRUE(report().contains(QStringLiteral("--- Launcher ---\n") +
-                                  console.right(2 * DiagnosticsReport::consoleCharacters) +
+    const QString kept = truck.repeated(DiagnosticsReport::consoleCharacters - 5);
+    inputs.console = truck.repeated(10) + QLatin1Char('\n') + kept;
+    EXPECT_TRUE(report().contains(QStringLiteral("--- Launcher ---\n") + kept +
                                   QStringLiteral("\n\n--- Game ---")));
 }
 
