@@ -9,6 +9,15 @@
 namespace hn {
 namespace {
 
+// Whether the connection ended before the whole answer arrived (closed, reset, timed out, a broken
+// reply): the status then came with only part of the body. The errors Qt derives from the status
+// itself (content and server errors) are the caller's to read from the status.
+bool endedEarly(QNetworkReply::NetworkError error) {
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           (error >= QNetworkReply::ProtocolUnknownError &&
+            error <= QNetworkReply::ProtocolFailure);
+}
+
 // One exchange, possibly over several redirects. Deletes itself when done.
 class ApiTransfer : public QObject {
 public:
@@ -58,6 +67,12 @@ private:
         if (!status.isValid()) {
             fail(
                 QStringLiteral("the web API could not be reached: %1").arg(m_reply->errorString()));
+            return;
+        }
+        if (endedEarly(m_reply->error())) {
+            fail(QStringLiteral("the web API answer was cut off after %1 bytes: %2")
+                     .arg(m_body.size())
+                     .arg(m_reply->errorString()));
             return;
         }
         const QUrl target = redirectTarget();
