@@ -94,5 +94,33 @@ TEST_F(ArchiveLinksTest, ALinkOfTheFoldersOwnIsToldNeverRemoved) {
     EXPECT_TRUE(fs::is_symlink(folder() / "z:"));
 }
 
+// A hard-linked name is a file, but the folders on its way are walked again on disk too: one
+// that leads outside is told, and the name, written through no folder of the user's, stays.
+TEST_F(ArchiveLinksTest, AHardLinkedNameIsWalkedAgainOnDisk) {
+    fs::create_directory_symlink("../home/.ssh", folder() / "old");
+    ArchiveLinks written("tar archive");
+    written.addHard({"old/authorized_keys", "steamcmd.sh", "old/authorized_keys"});
+    try {
+        written.confirmOnDisk(folder(), {}, {"old"});
+        ADD_FAILURE() << "confirmed";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Attempted path traversal in tar archive: link old/authorized_keys -> "
+                  "steamcmd.sh");
+    }
+    EXPECT_EQ(test::readFile(outside / "authorized_keys"), "ssh-ed25519 AAAA user@host\n");
+}
+
+// A release's links must stay inside its top folder: one written beside it is outside, whatever
+// it leads to.
+TEST_F(ArchiveLinksTest, AWrittenLinkBesideTheTopFolderIsOutside) {
+    fs::create_directories(folder() / "haulnet-cli-1.3.0");
+    fs::create_symlink("haulnet-cli-1.3.0", folder() / "beside");
+    ArchiveLinks written("tar archive");
+    written.addSymbolic({"beside", "haulnet-cli-1.3.0", "beside"});
+    EXPECT_THROW(written.confirmOnDisk(folder(), "haulnet-cli-1.3.0", {}), ArchiveError);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "beside")));
+}
+
 } // namespace
 } // namespace hn::cli

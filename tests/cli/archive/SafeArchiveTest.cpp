@@ -435,6 +435,21 @@ TEST_F(SafeArchiveTest, NoFolderIsWritableByOthersWhateverTheUmask) {
     }
 }
 
+// The umask is narrowed only while the members are written, on every road out.
+TEST_F(SafeArchiveTest, TheUmaskIsGivenBackAfterTheUnpacking) {
+    const Umask given(0);
+    check_and_unpack_tar(test::packArchive({{"a", "1"}}, Packing::tarGz), folder().string());
+    // Writing fails below a link on disk.
+    fs::create_directories(root.path() / "outside");
+    fs::create_directory_symlink(root.path() / "outside", folder() / "linux32");
+    EXPECT_THROW(
+        check_and_unpack_tar(test::packArchive({{"linux32/steamcmd", "ELF"}}, Packing::tarGz),
+                             folder().string()),
+        ArchiveError);
+    const mode_t now = ::umask(0);
+    EXPECT_EQ(now, mode_t{0});
+}
+
 TEST_F(SafeArchiveTest, TheMemberBoundAllowsExactlyItsCount) {
     const std::string bytes = test::packArchive({{"a", "1"}, {"b", "2"}, {"c", "3"}});
     EXPECT_NO_THROW(SafeArchive(bytes, 1u << 20, 3).unpackInto(folder().string()));

@@ -31,6 +31,10 @@ TEST(KeyValues, ReadsSteamsTextFormatAndRefusesBrokenText) {
         EXPECT_FALSE(KeyValues::parse(broken)) << broken;
     }
     EXPECT_FALSE(KeyValues::parse(std::string(1000, '{')));
+    const auto repeated = KeyValues::parse("\"a\" { \"b\" \"1\" \"b\" \"2\" \"c\" \"3\" }");
+    ASSERT_TRUE(repeated);
+    ASSERT_EQ(repeated->child("a")->block()->size(), 2u);
+    EXPECT_EQ(*repeated->child("a")->child("b")->text(), "1");
 }
 
 // A bottle's login file that is a FIFO is passed over at once (opening it to read would wait
@@ -86,6 +90,12 @@ TEST(CurrentSteamUser, ReadsTheLoginFileAsOtherReadersOfItsFormatDo) {
          loginFile(user("76561198000000009", "listed-first", "1", "MostRecent", "1") +
                    user("76561198000000002", "listed-second", "1", "MostRecent", "1")),
          "listed-first"},
+        // Steam keeps a repeated key's first value, so the user's second block is not read.
+        {"a user listed twice: the first block counts",
+         loginFile(user("76561198000000001", "first-block", "1", "MostRecent", "0") +
+                   user("76561198000000001", "second-block", "1", "MostRecent", "1") +
+                   user("76561198000000002", "other", "1", "MostRecent", "1")),
+         "other"},
         {"a UTF-8 byte order mark before the text",
          "\xEF\xBB\xBF" + loginFile(user("1", "marked", "1", "MostRecent", "1")), "marked"},
     };
