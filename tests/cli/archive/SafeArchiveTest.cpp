@@ -575,6 +575,17 @@ TEST_F(SafeArchiveTest, ZerosAfterTheLastGzipMemberAreSkipped) {
     }
 }
 
+TEST_F(SafeArchiveTest, AnArchiveOfNoMembersIsRefused) {
+    for (const Packing packing : {Packing::tar, Packing::zip}) {
+        try {
+            check_and_unpack_tar(test::packArchive({}, packing), folder().string());
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(std::string(error.what()), "The archive holds no files");
+        }
+    }
+}
+
 TEST_F(SafeArchiveTest, DamagedOrOversizedArchivesAreErrors) {
     EXPECT_THROW(SafeArchive("this is no archive at all").check(folder().string()), ArchiveError);
     std::string truncated = test::packArchive({{"a", std::string(100000, 'a')}}, Packing::tarGz);
