@@ -111,6 +111,11 @@ SingleInstance::Answer SingleInstance::handOver() {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(kAnswerMilliseconds)) {
+        // A full connection queue makes the connect wait for room; when the wait runs out the
+        // socket is still connecting and names no error of its own: the running start takes
+        // no connections because its thread is blocked.
+        if (socket.state() == QLocalSocket::ConnectingState)
+            return Answer::busy;
         switch (socket.error()) {
         case QLocalSocket::ServerNotFoundError:
         case QLocalSocket::ConnectionRefusedError:

@@ -57,7 +57,7 @@ signals:
 private:
     enum class Answer {
         shown,       // the running start took the request
-        busy,        // it holds the connection without answering (its thread is blocked)
+        busy,        // it takes no request, or holds it unanswered (its thread is blocked)
         leaving,     // it closed the connection without answering
         nobody,      // nothing listens on the socket
         unreachable, // the socket is there but cannot be reached; it is left alone

@@ -22,6 +22,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace hn {
 namespace {
@@ -176,6 +177,10 @@ TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeFolderEveryStartRunsAlone) {
     ASSERT_TRUE(QFile::setPermissions(name(QStringLiteral("shared")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                           QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QDir().mkpath(name(QStringLiteral("group"))));
+    ASSERT_TRUE(QFile::setPermissions(name(QStringLiteral("group")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup));
     ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(kept), name(QStringLiteral("link"))));
     struct Case {
         const char* name;
@@ -186,6 +191,7 @@ TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeFolderEveryStartRunsAlone) {
         {"empty", QString()},
         {"relative", QStringLiteral("run/user")},
         {"open to others", name(QStringLiteral("shared"))},
+        {"open to the group", name(QStringLiteral("group"))},
         {"a link to a private folder", name(QStringLiteral("link"))},
     };
     for (const Case& c : cases) {
@@ -318,6 +324,7 @@ TEST_F(SingleInstanceTest, AConnectionWithoutTheRequestIsClosed) {
         {"the request's start, then nothing", "sho", milliseconds(200)},
         {"bytes without a line end", QByteArray(48 * 1024, 'x'), std::chrono::minutes(10)},
         {"a longer word", "showing\n", std::chrono::minutes(10)},
+        {"a few wrong bytes", "no\n", std::chrono::minutes(10)},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -333,6 +340,59 @@ TEST_F(SingleInstanceTest, AConnectionWithoutTheRequestIsClosed) {
             client.send(c.sent);
         EXPECT_EQ(client.waitUntilClosed(), QByteArray());
         EXPECT_EQ(shown.count(), 0);
+    }
+}
+
+// A socket bound at `name` whose program takes no connection, as a running start whose thread
+// is blocked: connections wait in its queue, unanswered.
+class BlockedStart {
+public:
+    explicit BlockedStart(const QString& name) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        const sockaddr_un address = addressOf(name);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0)
+            << std::strerror(errno);
+        // The queue of a QLocalServer: long enough that a later start's tries never fill it.
+        EXPECT_EQ(::listen(m_fd, 50), 0) << std::strerror(errno);
+    }
+    ~BlockedStart() {
+        for (const int waiting : m_waiting)
+            ::close(waiting);
+        ::close(m_fd);
+    }
+    BlockedStart(const BlockedStart&) = delete;
+    BlockedStart& operator=(const BlockedStart&) = delete;
+
+    // Other programs' connections take every place in the queue.
+    void fillTheQueue(const QString& name) {
+        const sockaddr_un address = addressOf(name);
+        for (int placed = 0; placed < 1000; ++placed) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+                EXPECT_EQ(errno, EAGAIN) << std::strerror(errno);
+                ::close(fd);
+                return;
+            }
+            m_waiting.push_back(fd);
+        }
+        ADD_FAILURE() << "the queue never filled";
+    }
+
+private:
+    int m_fd;
+    std::vector<int> m_waiting;
+};
+
+// Its window cannot come now, but it comes once the thread goes on: a second launcher beside it
+// would run a second launch into the same bottle.
+TEST_F(SingleInstanceTest, ALaterStartDoesNotRunBesideARunningStartThatIsBlocked) {
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "its queue is full" : "the request waits in its queue");
+        const QString each = name(full ? QStringLiteral("full") : QStringLiteral("hung"));
+        BlockedStart running(each);
+        if (full)
+            running.fillTheQueue(each);
+        SingleInstance later(each);
+        EXPECT_EQ(later.claim(), Role::handedOver);
     }
 }
 
