@@ -176,9 +176,9 @@ BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& e
 }
 
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
-                           const QString& temporaryFolder, const Wait& wait) {
-    return readUntil(winePath, environment, temporaryFolder, wait,
-                     QDeadlineTimer(QDeadlineTimer::Forever));
+                           const QString& temporaryFolder, const Wait& wait,
+                           const QDeadlineTimer& deadline) {
+    return readUntil(winePath, environment, temporaryFolder, wait, deadline);
 }
 
 } // namespace hn::WineProcessProbe

@@ -2,6 +2,7 @@
 
 #include "engine/probe/BottleProcessSnapshot.h"
 
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QString>
 #include <functional>
@@ -32,8 +33,11 @@ using Wait = std::function<bool(QProcess& wine)>;
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
                            const QString& temporaryFolder,
                            double timeoutSeconds = defaultTimeoutSeconds);
-// The same, with `wait` deciding when wine has taken too long.
-BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
-                           const QString& temporaryFolder, const Wait& wait);
+// The same, with `wait` deciding when wine has taken too long and `deadline` whether enough is
+// left of the time-out for another try.
+BottleProcessSnapshot
+read(const QString& winePath, const QProcessEnvironment& environment,
+     const QString& temporaryFolder, const Wait& wait,
+     const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 } // namespace hn::WineProcessProbe

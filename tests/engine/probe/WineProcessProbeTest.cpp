@@ -229,6 +229,41 @@ TEST_F(WineProcessProbeTest, OnlyTheStartOfTheErrorStreamIsKept) {
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+// A wine that ends by itself has ended in time; the bound only keeps a broken fake from hanging
+// the test.
+bool untilItEnds(QProcess& wine) {
+    return wine.waitForFinished(60 * 1000);
+}
+
+// Another try waits a pause first, so with less than that left of the time-out it could only
+// end in the time-out: the race lost is reported as it is, after the one run.
+TEST_F(WineProcessProbeTest, ALostRaceIsNotTriedAgainWithLessThanThePauseLeft) {
+    auto fake = wineLosingTheRace(1000);
+    for (const auto left : {std::chrono::milliseconds(0), std::chrono::milliseconds(200)}) {
+        SCOPED_TRACE(left.count());
+        fake.clearInvocations();
+        try {
+            WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), untilItEnds,
+                                   QDeadlineTimer(left));
+            ADD_FAILURE() << "no error thrown";
+        } catch (const WineProcessProbeError& error) {
+            EXPECT_EQ(error.kind(), WineProcessProbeErrorKind::failed);
+        }
+        EXPECT_EQ(fake.invocationCount(), 1u);
+        EXPECT_EQ(leftovers(), QStringList());
+    }
+}
+
+TEST_F(WineProcessProbeTest, ATryAfterALostRaceGetsOnlyWhatIsLeftOfTheTimeOut) {
+    // Each run takes 2.5 s: after the first one and the pause, less than 1.25 s is left of 4 s,
+    // so the second run, which would list the processes, is past the time-out. With a time-out
+    // of its own it would list them.
+    auto fake = wineLosingTheRace(1, "sleep 2.5\n");
+    EXPECT_THROW(WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), 4.0),
+                 WineProcessProbeError);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
     auto fake = wine({.standardOutput = processList});
     WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), patientSeconds);
