@@ -396,6 +396,36 @@ TEST_F(SingleInstanceTest, ALaterStartDoesNotRunBesideARunningStartThatIsBlocked
     }
 }
 
+// A connection closed for what it sent leaves the bound: later requests are still taken.
+TEST_F(SingleInstanceTest, AConnectionClosedForWhatItSentGivesBackItsPlace) {
+    SingleInstance::Limits limits;
+    limits.request = std::chrono::minutes(10);
+    limits.connections = 1;
+    SingleInstance first(name(), limits);
+    ASSERT_EQ(first.claim(), Role::first);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    for (int round = 0; round < 3; ++round) {
+        RawClient wrong(name());
+        wrong.send("no\n");
+        EXPECT_EQ(wrong.waitUntilClosed(), QByteArray());
+    }
+    EXPECT_EQ(laterStart(name()), Role::handedOver);
+    EXPECT_EQ(shown.count(), 1);
+}
+
+// What the launcher's log would say of a start that listened as it should: nothing.
+TEST_F(SingleInstanceTest, AFirstStartThatListensWarnsOfNothing) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler kept = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    SingleInstance first(name());
+    const Role role = first.claim();
+    qInstallMessageHandler(kept);
+    EXPECT_EQ(role, Role::first);
+    EXPECT_EQ(warnings, QStringList());
+}
+
 TEST_F(SingleInstanceTest, ConnectionsBeyondTheBoundAreClosedAtOnce) {
     SingleInstance::Limits limits;
     limits.request = std::chrono::minutes(10);
