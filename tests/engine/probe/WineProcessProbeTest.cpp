@@ -264,6 +264,19 @@ TEST_F(WineProcessProbeTest, ATryAfterALostRaceGetsOnlyWhatIsLeftOfTheTimeOut) {
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+// The time ran out just as wine ended: what it listed is taken.
+TEST_F(WineProcessProbeTest, AWineThatEndedAsTheTimeRanOutIsStillRead) {
+    wine({.standardOutput = processList});
+    const WineProcessProbe::Wait endedJustTooLate = [](QProcess& wine) {
+        wine.waitForFinished(60 * 1000);
+        return false;
+    };
+    const auto snapshot =
+        WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), endedJustTooLate);
+    EXPECT_EQ(snapshot.executables(), (QSet<QString>{"start.exe", "steam.exe"}));
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
     auto fake = wine({.standardOutput = processList});
     WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), patientSeconds);
