@@ -177,6 +177,10 @@ TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeFolderEveryStartRunsAlone) {
     ASSERT_TRUE(QFile::setPermissions(name(QStringLiteral("shared")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                           QFile::ReadOther | QFile::ExeOther));
+    // A private folder, named relative to the working folder: still not the session's.
+    ASSERT_TRUE(QDir().mkpath(name(QStringLiteral("private"))));
+    ASSERT_TRUE(QFile::setPermissions(name(QStringLiteral("private")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QDir().mkpath(name(QStringLiteral("group"))));
     ASSERT_TRUE(QFile::setPermissions(name(QStringLiteral("group")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -189,7 +193,7 @@ TEST_F(SingleInstanceTest, WithoutAPrivateRuntimeFolderEveryStartRunsAlone) {
     const Case cases[] = {
         {"unset", std::nullopt},
         {"empty", QString()},
-        {"relative", QStringLiteral("run/user")},
+        {"relative", QDir::current().relativeFilePath(name(QStringLiteral("private")))},
         {"open to others", name(QStringLiteral("shared"))},
         {"open to the group", name(QStringLiteral("group"))},
         {"a link to a private folder", name(QStringLiteral("link"))},
