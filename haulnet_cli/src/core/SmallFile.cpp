@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -13,9 +14,8 @@ namespace {
     throw std::system_error(error, std::generic_category(), path);
 }
 
-} // namespace
-
-std::string readSmallFile(const std::string& path, std::size_t maxBytes) {
+// Reads until the end of the file, past maxBytes, or (with toLineEnd) past the first line end.
+std::string readRegularFile(const std::string& path, std::size_t maxBytes, bool toLineEnd) {
     // O_NONBLOCK: opening a FIFO waits for a writer that may never come; no read waits on a
     // regular file anyway.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -47,10 +47,28 @@ std::string readSmallFile(const std::string& path, std::size_t maxBytes) {
             break;
         }
         text.append(block, static_cast<std::size_t>(got));
+        if (toLineEnd && std::string_view(block, static_cast<std::size_t>(got)).find('\n') !=
+                             std::string_view::npos) {
+            break;
+        }
     }
     ::close(fd);
     if (text.size() > maxBytes) {
         text.resize(maxBytes + 1);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string readSmallFile(const std::string& path, std::size_t maxBytes) {
+    return readRegularFile(path, maxBytes, false);
+}
+
+std::string readSmallFileFirstLine(const std::string& path, std::size_t maxBytes) {
+    std::string text = readRegularFile(path, maxBytes, true);
+    if (const std::size_t end = text.find('\n'); end != std::string::npos) {
+        text.resize(end);
     }
     return text;
 }

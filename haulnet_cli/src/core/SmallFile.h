@@ -13,4 +13,9 @@ namespace hn::cli {
 // error number (EISDIR for a folder, EINVAL for anything else that is no regular file).
 std::string readSmallFile(const std::string& path, std::size_t maxBytes);
 
+// The first line of a small file without its "\n", read as readSmallFile reads and under the
+// same bound: a first line longer than maxBytes comes back as its first maxBytes + 1 bytes.
+// Reading stops at the line end, so the rest of the file costs nothing.
+std::string readSmallFileFirstLine(const std::string& path, std::size_t maxBytes);
+
 } // namespace hn::cli

@@ -1,15 +1,19 @@
 #include "flow/VersionString.h"
 
+#include "core/SmallFile.h"
 #include "process/Process.h"
 #include "tables/File.h"
 
 #include <cctype>
 #include <dlfcn.h>
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 
 namespace hn::cli {
 namespace {
+
+// A release name or a version is a few words; a longer first line is no such text.
+constexpr std::size_t maxFirstLineBytes = 4096;
 
 std::string rstrip(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
@@ -39,13 +43,13 @@ std::optional<std::string> gitShortHash(const std::string& checkout) {
 } // namespace
 
 std::optional<std::string> readFirstLine(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string line;
+    try {
+        line = readSmallFileFirstLine(path, maxFirstLineBytes);
+    } catch (const std::system_error&) {
         return std::nullopt;
     }
-    std::string line;
-    std::getline(in, line);
-    if (in.bad()) {
+    if (line.size() > maxFirstLineBytes) {
         return std::nullopt;
     }
     return rstrip(line);

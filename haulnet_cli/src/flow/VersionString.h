@@ -15,7 +15,7 @@ std::string get_version_string(const Dir& dir);
 bool check_libsdl2(bool isLinux);
 
 // The first line of a text file with trailing white space removed; nothing when the file
-// cannot be read.
+// cannot be read, is no regular file, or its first line is too long to be a version.
 std::optional<std::string> readFirstLine(const std::string& path);
 
 } // namespace hn::cli

@@ -2,10 +2,10 @@
 
 #include "core/Environment.h"
 #include "core/FatalError.h"
+#include "core/SmallFile.h"
 
-#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <system_error>
 #include <vector>
 
 namespace hn::cli {
@@ -95,21 +95,22 @@ std::optional<ProtonVersion> parseProtonVersion(std::string_view raw) {
 
 ProtonVersion get_proton_version(const std::string& protondir) {
     const std::string path = protondir + "/version";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string head;
+    try {
+        head = readSmallFile(path, versionFileHead).substr(0, versionFileHead);
+    } catch (const std::system_error& error) {
         throw FatalError("Failed to read the Proton version from " + path + ": " +
-                         osErrorText(errno) +
+                         osErrorText(error.code().value()) +
                          "\nUpdate the game to install Proton, or choose a Proton folder "
                          "with \"--protondir\".");
     }
-    std::string head(versionFileHead, '\0');
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(file.gcount()));
     if (const auto version = parseProtonVersion(head)) {
         return *version;
     }
-    throw FatalError("The Proton version file " + path + " holds no version haulnet-cli "
-                     "knows (\"" + head.substr(0, head.find('\n')) +
+    throw FatalError("The Proton version file " + path +
+                     " holds no version haulnet-cli "
+                     "knows (\"" +
+                     head.substr(0, head.find('\n')) +
                      "\").\nUpdate the game to reinstall Proton.");
 }
 

@@ -10,9 +10,10 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace hn::cli {
@@ -233,15 +234,42 @@ std::optional<std::string> get_steamdir(const Context& ctx) {
     return find_most_recent_steamdir(ctx.file.loginusers_paths);
 }
 
+namespace {
+
+// Steam's library list names each library and the games in it: some hundred kilobytes for a
+// large collection. Anything far beyond that is not one.
+constexpr std::size_t maxLibraryFileBytes = 16u << 20;
+
+// The library list of the current layout, or the legacy one when the current cannot be read;
+// nothing when neither can, or the one read is too large to be one.
+std::optional<std::string> libraryFile(const std::string& steam_folder) {
+    std::string text;
+    try {
+        text = readSmallFile((fs::path(steam_folder) / File::steamlibvdf_inner).string(),
+                             maxLibraryFileBytes);
+    } catch (const std::system_error&) {
+        try {
+            text = readSmallFile((fs::path(steam_folder) / File::steamlibvdf_inner_legacy).string(),
+                                 maxLibraryFileBytes);
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+    }
+    if (text.size() > maxLibraryFileBytes) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
 std::vector<std::string> get_steam_library_dirs(const std::string& steam_folder) {
     std::vector<std::string> folders = {steam_folder};
-    std::ifstream file(fs::path(steam_folder) / File::steamlibvdf_inner);
-    if (!file) {
-        file.open(fs::path(steam_folder) / File::steamlibvdf_inner_legacy);
-    }
-    if (!file) {
+    const auto text = libraryFile(steam_folder);
+    if (!text) {
         return folders;
     }
+    std::istringstream file(*text);
     for (std::string line; std::getline(file, line);) {
         if (std::count(line.begin(), line.end(), '"') != 4) {
             continue;

@@ -4,6 +4,7 @@
 #include "core/Environment.h"
 #include "core/FatalError.h"
 #include "core/Format.h"
+#include "core/SmallFile.h"
 #include "log/Logger.h"
 #include "wine/PinnedDownload.h"
 #include "wine/WineRegistry.h"
@@ -11,8 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace hn::cli {
 
@@ -44,23 +45,35 @@ std::optional<std::pair<int, int>> majorMinor(std::string text) {
     return version;
 }
 
+// The prefix's version file holds one short line.
+constexpr std::size_t maxVersionLineBytes = 4096;
+// Proton's start script is some hundred kilobytes of Python.
+constexpr std::size_t maxScriptBytes = 4u << 20;
+
 std::optional<std::string> firstLine(const fs::path& path) {
-    std::ifstream file(path);
     std::string line;
-    if (!file || !std::getline(file, line)) {
+    try {
+        line = readSmallFileFirstLine(path.string(), maxVersionLineBytes);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    if (line.size() > maxVersionLineBytes) {
         return std::nullopt;
     }
     return line;
 }
 
 std::optional<std::string> wholeFile(const fs::path& path) {
-    std::ifstream file(path);
-    if (!file) {
+    std::string text;
+    try {
+        text = readSmallFile(path.string(), maxScriptBytes);
+    } catch (const std::system_error&) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    if (text.size() > maxScriptBytes) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 // system32 with every link resolved, when it lies inside the bottle: a bottle whose folders

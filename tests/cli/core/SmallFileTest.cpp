@@ -29,6 +29,27 @@ TEST(SmallFileTest, ReadsAllUpToTheBoundAndOneByteMoreBeyondIt) {
     }
 }
 
+// The first line stops at its "\n" wherever it falls against the block read, and a line longer
+// than the bound comes back one byte over it.
+TEST(SmallFileTest, TheFirstLineIsReadUnderTheSameBound) {
+    const testkit::TemporaryDirectory folder{"hn-small-file"};
+    constexpr std::size_t bound = 40000;
+    const std::string longLine(20000, 'v');
+    struct Case {
+        std::string body;
+        std::string line;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"7.0-3", "7.0-3"}, Case{"7.0-3\nrest\n", "7.0-3"},
+                          Case{"\nsecond", ""}, Case{"8.0-1\r\n", "8.0-1\r"},
+                          Case{longLine + "\n" + longLine, longLine},
+                          Case{std::string(bound, 'w') + "\nx", std::string(bound, 'w')},
+                          Case{std::string(bound + 1, 'w') + "\n", std::string(bound + 1, 'w')},
+                          Case{std::string(3 * bound, 'w'), std::string(bound + 1, 'w')}}) {
+        const auto path = folder.writeFile("f", c.body);
+        EXPECT_EQ(readSmallFileFirstLine(path.string(), bound), c.line) << c.body.substr(0, 20);
+    }
+}
+
 TEST(SmallFileTest, AFileThatCannotBeOpenedCarriesTheSystemsErrorNumber) {
     try {
         readSmallFile("/nonexistent/haulnet-cli/file", 100);
@@ -50,12 +71,14 @@ TEST(SmallFileTest, OnlyARegularFileIsReadAndNothingWaits) {
         std::filesystem::path path;
         int error;
     };
-    for (const Case& c : {Case{fifo, EINVAL}, Case{sub, EISDIR}, Case{"/dev/null", EINVAL}}) {
-        try {
-            readSmallFile(c.path.string(), 100);
-            ADD_FAILURE() << "read " << c.path;
-        } catch (const std::system_error& error) {
-            EXPECT_EQ(error.code().value(), c.error) << c.path;
+    for (const auto read : {&readSmallFile, &readSmallFileFirstLine}) {
+        for (const Case& c : {Case{fifo, EINVAL}, Case{sub, EISDIR}, Case{"/dev/null", EINVAL}}) {
+            try {
+                read(c.path.string(), 100);
+                ADD_FAILURE() << "read " << c.path;
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code().value(), c.error) << c.path;
+            }
         }
     }
 }
