@@ -1,44 +1,21 @@
 #include "cli/CliTestContext.h"
+#include "cli/FinishedWithoutWaiting.h"
 #include "core/FatalError.h"
 #include "flow/VersionString.h"
 #include "proton/ProtonVersion.h"
 #include "steam/SteamClient.h"
 #include "wine/NativeD3dCompiler.h"
 
-#include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace hn::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The step's outcome once it has finished; nothing when it was still waiting after a bound far
-// beyond any read of a small file. A step that waits is then let go (a writer that opens and
-// closes the FIFO ends the wait with an empty read), so a failing test reports instead of
-// hanging.
-std::optional<std::string> finishedWithoutWaiting(const fs::path& fifo,
-                                                  const std::function<std::string()>& step) {
-    auto outcome = std::async(std::launch::async, step);
-    if (outcome.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
-        return outcome.get();
-    }
-    while (outcome.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0) {
-            ::close(writer);
-        }
-    }
-    outcome.get();
-    return std::nullopt;
-}
 
 std::string joined(const std::vector<std::string>& items) {
     std::string text;
@@ -134,7 +111,7 @@ TEST(FilesTheToolReads, AFifoInPlaceOfAnyIsPassedOverWithoutWaiting) {
         fs::create_directories(fifo.parent_path());
         fs::remove(fifo);
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        const auto outcome = finishedWithoutWaiting(fifo, [&] {
+        const auto outcome = test::finishedWithoutWaiting(fifo, [&] {
             std::string text = c.run ? c.run(home) : prefix->skippable();
             for (std::size_t at; (at = text.find(home.string())) != std::string::npos;) {
                 text.replace(at, home.string().size(), "HOME");

@@ -2,6 +2,7 @@
 
 #include "archive/SafeArchive.h"
 #include "cli/CliTestSupport.h"
+#include "cli/FinishedWithoutWaiting.h"
 #include "cli/TestArchive.h"
 #include "core/FatalError.h"
 #include "flow/VersionString.h"
@@ -10,6 +11,7 @@
 #include "kit/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace hn::cli {
 namespace {
@@ -351,6 +353,16 @@ TEST_F(SelfUpdateTest, OversizedArchiveIsRefused) {
     EXPECT_EQ(server.requestCount(
                   "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz.sig"),
               0u);
+}
+
+// A RELEASE that is a FIFO is refused at once, as a missing one is.
+TEST_F(SelfUpdateTest, AReleaseFileThatIsAFifoIsRefusedWithoutWaiting) {
+    const fs::path release = tool.path() / "_internal/RELEASE";
+    fs::remove(release);
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    publish("1.3.0", "x", "");
+    EXPECT_EQ(test::finishedWithoutWaiting(release, [this] { return update(); }),
+              std::string("'RELEASE' file doesn't exist. Self update aborted."));
 }
 
 TEST_F(SelfUpdateTest, WithoutLocalReleaseFileOrNetwork) {
