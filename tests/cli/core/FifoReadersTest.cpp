@@ -126,5 +126,31 @@ TEST(FilesTheToolReads, AFifoInPlaceOfAnyIsPassedOverWithoutWaiting) {
     }
 }
 
+// The prefix's version line is read up to 4 KiB and Proton's script up to 4 MiB; beyond that
+// neither is one, and the DX11 set-up is not skipped.
+TEST(FilesTheToolReads, ProtonsVersionFilesAreReadUpToTheirBounds) {
+    const std::string line = "6.3-3";
+    const std::string script = "CURRENT_PREFIX_VERSION=\"6.3-3\"\n";
+    struct Case {
+        std::string file;
+        std::string text;
+        const char* outcome;
+    };
+    for (const Case& c : {
+             Case{"compatdata/version", line + std::string(4096 - line.size(), ' ') + "\n",
+                  "skipped"},
+             Case{"compatdata/version", line + std::string(4097 - line.size(), ' ') + "\n",
+                  "set up"},
+             Case{"proton/proton", script + std::string((4u << 20) - script.size(), '#'),
+                  "skipped"},
+             Case{"proton/proton", script + std::string((4u << 20) + 1 - script.size(), '#'),
+                  "set up"},
+         }) {
+        const ProtonPrefix prefix;
+        writeFile(prefix.context.home.path() / c.file, c.text);
+        EXPECT_EQ(prefix.skippable(), c.outcome) << c.file << " of " << c.text.size() << " bytes";
+    }
+}
+
 } // namespace
 } // namespace hn::cli

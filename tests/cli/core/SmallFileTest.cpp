@@ -29,6 +29,16 @@ TEST(SmallFileTest, ReadsAllUpToTheBoundAndOneByteMoreBeyondIt) {
     }
 }
 
+// Line ends mean nothing to the whole-file read: every line across several blocks is read.
+TEST(SmallFileTest, TheWholeFileIsReadPastItsLineEnds) {
+    const testkit::TemporaryDirectory folder{"hn-small-file"};
+    std::string body;
+    while (body.size() < 50000) {
+        body += "\t\"path\"\t\t\"/games/steam\"\n";
+    }
+    EXPECT_EQ(readSmallFile(folder.writeFile("f", body).string(), 100000), body);
+}
+
 // The first line stops at its "\n" wherever it falls against the block read, and a line longer
 // than the bound comes back one byte over it.
 TEST(SmallFileTest, TheFirstLineIsReadUnderTheSameBound) {

@@ -54,6 +54,15 @@ TEST_F(VersionStringTest, IsTheReleaseLineOrUnknownOutsideACheckout) {
     EXPECT_EQ(get_version_string(dir()), "1.2.3");
 }
 
+// A first line up to 4 KiB is the release name; a longer one is no name at all.
+TEST_F(VersionStringTest, ALongerFirstLineThanAnyReleaseNameIsUnknown) {
+    const std::string longest = "1.2.3" + std::string(4096 - 5, 'x');
+    tool.writeFile("RELEASE", longest + "\n");
+    EXPECT_EQ(get_version_string(dir()), longest);
+    tool.writeFile("RELEASE", longest + "x\n");
+    EXPECT_EQ(get_version_string(dir()), "unknown");
+}
+
 TEST_F(VersionStringTest, NamesTheCommitOfTheToolsOwnCheckout) {
     tool.writeFile("RELEASE", "1.2.3\n");
     const std::string hash = commitCheckout();

@@ -203,6 +203,19 @@ TEST(SteamFoldersTest, MostRecentLoginFileNamesTheSteamFolder) {
     EXPECT_EQ(get_mtime({files[0], files[0] + ".missing"}), (std::vector<double>{100.0, 0.0}));
 }
 
+// A library list up to 16 MiB is read; a larger one is no library list, and only Steam's own
+// folder is left.
+TEST(SteamFoldersTest, ALibraryListIsReadUpToItsBound) {
+    testkit::TemporaryDirectory folder;
+    const std::string steam = folder.path().string();
+    const std::string library = "\t\"path\"\t\t\"/games/steam\"\n";
+    const std::string largest = library + std::string((16u << 20) - library.size(), '\n');
+    folder.writeFile("steamapps/libraryfolders.vdf", largest);
+    EXPECT_EQ(get_steam_library_dirs(steam), (std::vector<std::string>{steam, "/games/steam"}));
+    folder.writeFile("steamapps/libraryfolders.vdf", largest + "\n");
+    EXPECT_EQ(get_steam_library_dirs(steam), std::vector<std::string>{steam});
+}
+
 TEST(SteamFoldersTest, LibraryFoldersFromBothLayouts) {
     testkit::TemporaryDirectory folder;
     const std::string steam = folder.path().string();
