@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -90,11 +91,14 @@ void copyOver(const std::string& from, const std::string& to, bool keepTimes) {
         fail(EINVAL);
     }
     std::string temporary = temporaryTemplate(to);
+    // A stop signal waits until the new file is registered, so it never leaves it behind.
+    std::optional<StopHeldBack> registering(std::in_place);
     Descriptor copy(::mkostemp(temporary.data(), O_CLOEXEC | O_NOFOLLOW));
     if (copy.get() < 0) {
         fail(errno);
     }
     const RemovedOnStop removedOnStop(temporary);
+    registering.reset();
     try {
         copyBytes(source.get(), copy.get());
         if (::fchmod(copy.get(), info.st_mode & 0777) != 0) {

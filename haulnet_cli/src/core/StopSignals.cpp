@@ -125,6 +125,8 @@ StopHeldBack::StopHeldBack() {
 
 StopHeldBack::~StopHeldBack() {
     if (heldBack.fetch_sub(1) == 1 && pending != 0) {
+        // What was registered while the signal waited goes too.
+        removeRegisteredFiles();
         endBy(pending);
     }
 }

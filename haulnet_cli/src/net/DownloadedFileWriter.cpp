@@ -141,15 +141,20 @@ DownloadedFileWriter::DownloadedFileWriter(std::string path, std::string label,
       total_(total), lastModified_(lastModified) {
     refuseWhatCannotBeReplaced(path_);
     sweepOnce(path_);
-    // A fresh name opened with O_CREAT | O_EXCL: nothing that is already there, a link
-    // least of all, is opened or followed.
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        throw std::system_error(errno, std::generic_category());
+    {
+        // A stop signal between the file's making and its registration would leave it behind,
+        // so it waits until the file is registered.
+        const StopHeldBack registering;
+        // A fresh name opened with O_CREAT | O_EXCL: nothing that is already there, a link
+        // least of all, is opened or followed.
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            throw std::system_error(errno, std::generic_category());
+        }
+        Leftovers::holdAsLive(fd_);
+        lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        removedOnStop_.emplace(temporary_);
     }
-    Leftovers::holdAsLive(fd_);
-    lock_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    removedOnStop_.emplace(temporary_);
     if (::fchmod(fd_, 0644) != 0) {
         const int error = errno;
         ::close(fd_);
