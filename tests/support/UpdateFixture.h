@@ -135,15 +135,22 @@ inline QSslConfiguration trusting(const testkit::HttpsServer& server) {
 class RecordingDelegate : public UpdaterDelegate {
 public:
     std::optional<UpdaterError> refusal;
+    // The gate keeps its answer in `pendingAnswer` for the test to give, as one that must ask a
+    // slow program first.
+    bool answersLater = false;
+    CheckAnswer pendingAnswer;
     bool relaunchAllowed = true;
     QSet<QString> channels;
     QStringList calls;
     std::optional<UpdateItem> found;
     std::vector<std::optional<UpdaterError>> finished;
 
-    std::optional<UpdaterError> mayCheck() override {
+    void mayCheck(CheckAnswer answer) override {
         calls << QStringLiteral("mayCheck");
-        return refusal;
+        if (answersLater)
+            pendingAnswer = std::move(answer);
+        else
+            answer(refusal);
     }
     bool mayRelaunch() override {
         calls << QStringLiteral("mayRelaunch");

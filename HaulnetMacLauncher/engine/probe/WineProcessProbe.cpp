@@ -40,6 +40,8 @@ constexpr qint64 maximumErrorBytes = 64 * 1024;
 constexpr std::chrono::milliseconds pauseBetweenTries(250);
 // A race lost three times running is not a race but a broken bottle.
 constexpr int maximumTries = 3;
+// How soon a running probe sees that it is to stop.
+constexpr int stopSliceMilliseconds = 50;
 
 std::system_error systemError(const char* what, const QString& path) {
     return std::system_error(errno, std::generic_category(),
@@ -115,12 +117,16 @@ void startWinedbg(QProcess& process, const QString& winePath, QProcessEnvironmen
                                  process.errorString().toStdString());
 }
 
+void killAndReap(QProcess& process) {
+    process.kill();
+    process.waitForFinished(-1);
+}
+
 void giveUp(QProcess& process) {
     process.terminate();
     if (process.waitForFinished(terminateGraceMilliseconds))
         return;
-    process.kill();
-    process.waitForFinished(-1);
+    killAndReap(process);
 }
 
 QString readOutput(const QString& path) {
@@ -141,16 +147,23 @@ QString readOutput(const QString& path) {
 // `deadline` leaves time for the pause; every other end is the caller's error at once.
 BottleProcessSnapshot readUntil(const QString& winePath, const QProcessEnvironment& environment,
                                 const QString& temporaryFolder, const Wait& wait,
-                                const QDeadlineTimer& deadline) {
+                                const QDeadlineTimer& deadline, const Stop* stop = nullptr) {
+    const auto stopped = [stop] { return stop && stop->requested.load(); };
     PrivateFolder folder(temporaryFolder);
     const QString outputPath = folder.filePath(QStringLiteral("processes.txt"));
     createPrivateFile(outputPath);
 
     for (int tries = 1;; ++tries) {
+        if (stopped())
+            throw WineProcessProbeError(WineProcessProbeErrorKind::stopped);
         QProcess process;
         ErrorStart errors(process);
         startWinedbg(process, winePath, environment, outputPath);
         if (!wait(process) && process.state() != QProcess::NotRunning) {
+            if (stopped()) {
+                killAndReap(process);
+                throw WineProcessProbeError(WineProcessProbeErrorKind::stopped);
+            }
             giveUp(process);
             throw WineProcessProbeError(WineProcessProbeErrorKind::timedOut);
         }
@@ -166,13 +179,23 @@ BottleProcessSnapshot readUntil(const QString& winePath, const QProcessEnvironme
 } // namespace
 
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
-                           const QString& temporaryFolder, double timeoutSeconds) {
+                           const QString& temporaryFolder, double timeoutSeconds,
+                           std::shared_ptr<const Stop> stop) {
     const QDeadlineTimer deadline(
         qint64(std::clamp(std::ceil(timeoutSeconds * 1000), 0.0, double(INT_MAX))));
-    const Wait untilTheDeadline = [&deadline](QProcess& wine) {
-        return wine.waitForFinished(int(deadline.remainingTime()));
+    // In short slices, so that a stop is seen at once.
+    const Wait untilTheDeadlineOrAStop = [&deadline, &stop](QProcess& wine) {
+        for (;;) {
+            if (wine.waitForFinished(
+                    int(std::min<qint64>(stopSliceMilliseconds, deadline.remainingTime()))) ||
+                wine.state() == QProcess::NotRunning)
+                return true;
+            if (deadline.hasExpired() || (stop && stop->requested.load()))
+                return false;
+        }
     };
-    return readUntil(winePath, environment, temporaryFolder, untilTheDeadline, deadline);
+    return readUntil(winePath, environment, temporaryFolder, untilTheDeadlineOrAStop, deadline,
+                     stop.get());
 }
 
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,

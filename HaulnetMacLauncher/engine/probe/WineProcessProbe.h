@@ -5,13 +5,22 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QProcess;
 
 namespace hn::WineProcessProbe {
 
 inline constexpr double defaultTimeoutSeconds = 10;
+
+// Lets whoever started a probe end it from its own thread, when it goes (the program quits):
+// wine is killed and reaped within a moment, and read throws WineProcessProbeError(stopped).
+// So no wine outlives the program, and the program's end does not wait for the time-out.
+struct Stop {
+    std::atomic_bool requested{false};
+};
 
 // Waits for the started wine to end and says whether it ended in time. The real one waits
 // until the probe's one time-out has passed, however many tries came before; a test hands in
@@ -32,7 +41,8 @@ using Wait = std::function<bool(QProcess& wine)>;
 // started, or the output is not UTF-8.
 BottleProcessSnapshot read(const QString& winePath, const QProcessEnvironment& environment,
                            const QString& temporaryFolder,
-                           double timeoutSeconds = defaultTimeoutSeconds);
+                           double timeoutSeconds = defaultTimeoutSeconds,
+                           std::shared_ptr<const Stop> stop = nullptr);
 // The same, with `wait` deciding when wine has taken too long and `deadline` whether enough is
 // left of the time-out for another try.
 BottleProcessSnapshot

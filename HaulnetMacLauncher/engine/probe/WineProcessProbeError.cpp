@@ -13,6 +13,8 @@ const char* describe(WineProcessProbeErrorKind kind) {
         return "winedbg ended with an error while listing the bottle's processes";
     case WineProcessProbeErrorKind::unrecognizedOutput:
         return "winedbg's process list has an unknown form";
+    case WineProcessProbeErrorKind::stopped:
+        return "the process probe was stopped before winedbg had listed the processes";
     }
     return "the process probe failed";
 }

@@ -4,7 +4,7 @@
 
 namespace hn {
 
-enum class WineProcessProbeErrorKind { timedOut, failed, unrecognizedOutput };
+enum class WineProcessProbeErrorKind { timedOut, failed, unrecognizedOutput, stopped };
 
 // Why the process probe gave no snapshot. Callers report it in their own
 // words; what() is for developers.

@@ -52,12 +52,17 @@ class UpdaterDelegate {
 public:
     virtual ~UpdaterDelegate() = default;
 
-    // Asked before every check, scheduled or user-initiated. An error refuses the check: the
-    // cycle then ends at once with updateCycleFinished(that error), and a check the user
-    // started shows the error's description, which is written for them. Nothing is returned
-    // to allow it. (The refusal is a returned value, not an exception: the updater calls this
-    // from inside Qt's event delivery, which an exception must never cross.)
-    virtual std::optional<UpdaterError> mayCheck() = 0;
+    // Called once with the answer of mayCheck: nothing allows the check, an error refuses it.
+    using CheckAnswer = std::function<void(std::optional<UpdaterError> refusal)>;
+
+    // Asked before every check, scheduled or user-initiated. The delegate calls `answer` once,
+    // on the main thread, at once or later from the event loop (it may have to ask a slow
+    // program first, and the window goes on meanwhile). An error refuses the check: the cycle
+    // then ends with updateCycleFinished(that error), and a check the user started shows the
+    // error's description, which is written for them. (The refusal is a value, not an
+    // exception: the updater asks from inside Qt's event delivery, which an exception must
+    // never cross.)
+    virtual void mayCheck(CheckAnswer answer) = 0;
     // Asked after a successful install; false leaves the new version for the next start.
     virtual bool mayRelaunch() = 0;
     // The channels offered besides the default one (the feed's items without a channel).

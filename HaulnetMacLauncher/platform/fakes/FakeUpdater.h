@@ -2,6 +2,9 @@
 
 #include "platform/core/Updater.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,13 +64,25 @@ public:
 
     UpdaterDelegate& delegate() { return m_delegate; }
 
-    // Plays one check as the real updater does: asks the gate, and on a refusal ends the
-    // cycle with that error. Returns the gate's answer.
+    // Plays one check as the real updater does: asks the gate, runs the event loop until it
+    // has answered, and on a refusal ends the cycle with that error. Returns the gate's answer.
     std::optional<UpdaterError> runGate() {
-        auto refusal = m_delegate.mayCheck();
+        auto refusal = askGate(m_delegate);
         if (refusal)
             m_delegate.updateCycleFinished(refusal);
         return refusal;
+    }
+
+    // The gate's answer, waited for in the event loop. The bound only keeps a broken test
+    // from hanging; an unanswered gate is a refusal that says so.
+    static std::optional<UpdaterError> askGate(UpdaterDelegate& delegate) {
+        std::optional<std::optional<UpdaterError>> answer;
+        delegate.mayCheck([&answer](std::optional<UpdaterError> refusal) { answer = refusal; });
+        const QDeadlineTimer bound(std::chrono::minutes(1));
+        while (!answer && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return answer.value_or(UpdaterError{QStringLiteral("FakeUpdater"), 0,
+                                            QStringLiteral("the gate never answered")});
     }
 
     // Plays a whole successful cycle up to the install, phase by phase.

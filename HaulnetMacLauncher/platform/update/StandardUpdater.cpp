@@ -154,9 +154,17 @@ void StandardUpdater::beginCycle(bool userInitiated) {
     // A refused check counts as one: while the game runs, the next try waits for the interval
     // instead of asking again every minute.
     defaults().setValue(lastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    if (const auto refusal = m_delegate.mayCheck()) {
+    const quint64 cycle = m_cycle;
+    m_delegate.mayCheck([this, self = QPointer(this), cycle](std::optional<UpdaterError> refusal) {
+        if (self && cycle == m_cycle && m_session)
+            answered(refusal);
+    });
+}
+
+void StandardUpdater::answered(const std::optional<UpdaterError>& refusal) {
+    if (refusal) {
         // The user hears why their check did not run; a scheduled one waits quietly.
-        if (userInitiated)
+        if (m_session->userInitiated)
             m_driver.showRefusal(*refusal);
         finishCycle(refusal);
         return;

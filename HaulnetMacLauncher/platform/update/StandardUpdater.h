@@ -55,6 +55,8 @@ public:
 
 private:
     void beginCycle(bool userInitiated);
+    // The delegate's answer to the cycle's question whether it may check.
+    void answered(const std::optional<UpdaterError>& refusal);
     void fetchFeed();
     void feedArrived();
     void offer(const UpdateItem& item);

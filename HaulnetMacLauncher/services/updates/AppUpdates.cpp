@@ -46,11 +46,17 @@ AppUpdates::AppUpdates(Options options, QObject* parent)
     (void)QtConcurrent::run([root = m_backupRoot] { RollbackBackup::removePartial(root); });
 }
 
-// The controller goes first: it holds this object as its delegate.
+// The controller goes first: it holds this object as its delegate. A probe still running (the
+// program quits during a check) is ended and waited for, so no wine outlives the program; its
+// wine is killed, so the wait is short.
 AppUpdates::~AppUpdates() {
     for (const QMetaObject::Connection& subscription : std::as_const(m_subscriptions))
         disconnect(subscription);
     m_controller.reset();
+    if (m_probeStop) {
+        m_probeStop->requested = true;
+        m_probe.waitForFinished();
+    }
 }
 
 void AppUpdates::attach(LauncherModel& model) {
@@ -141,29 +147,30 @@ UpdaterError AppUpdates::refusal() {
     return UpdaterError{refusalDomain, refusalCode, L(QStringLiteral("update.wait"))};
 }
 
-std::optional<UpdaterError> AppUpdates::mayCheck() {
+void AppUpdates::mayCheck(CheckAnswer answer) {
     const LocalizedMessage before = m_phaseBeforeCheck.value_or(m_phase);
     m_phaseBeforeCheck.reset();
     m_phaseAfterRefusal.reset();
     if (!engineIdle()) {
         m_phaseAfterRefusal = before;
-        return refusal();
+        answer(refusal());
+        return;
     }
     setAvailableVersion(std::nullopt);
     setPhase(LocalizedMessage(QStringLiteral("center.checking")));
-    if (auto refused = gameRefusal())
-        return refused;
-    return backupRefusal();
+    probeForGame(std::move(answer));
 }
 
-// The gate waits on the main thread for the probe: the updater needs its
-// answer now, and the short time-out bounds the wait.
-std::optional<UpdaterError> AppUpdates::gameRefusal() {
+// A first winedbg in a cold bottle takes seconds, so the probe runs off the main thread, with
+// the launch's time-out, and the window goes on meanwhile.
+void AppUpdates::probeForGame(CheckAnswer answer) {
     const QString bottle = m_host->selectedBottlePath();
     const QString wine = m_host->winePath();
     const QFileInfo wineFile(wine);
-    if (bottle.isEmpty() || !wineFile.isFile() || !wineFile.isExecutable())
-        return std::nullopt;
+    if (bottle.isEmpty() || !wineFile.isFile() || !wineFile.isExecutable()) {
+        backUpForSession(std::move(answer));
+        return;
+    }
     QProcessEnvironment environment = m_options.environment;
     environment.insert(QStringLiteral("CX_BOTTLE"), bottle);
     environment.insert(QStringLiteral("WINEPREFIX"), bottle);
@@ -171,8 +178,26 @@ std::optional<UpdaterError> AppUpdates::gameRefusal() {
     environment.remove(QStringLiteral("CX_GRAPHICS_BACKEND"));
     const QString temporary =
         m_options.temporaryFolder ? *m_options.temporaryFolder : PlatformPaths::current().temporary;
+    m_probeStop = std::make_shared<WineProcessProbe::Stop>();
+    m_probe = QtConcurrent::run(
+        [wine, environment, temporary, timeout = m_options.probeTimeoutSeconds,
+         stop = m_probeStop] { return gameRefusal(wine, environment, temporary, timeout, stop); });
+    thenQueued(m_probe, this,
+               [this, answer = std::move(answer)](std::optional<UpdaterError> refused) {
+                   m_probeStop.reset();
+                   if (refused)
+                       answer(refused);
+                   else
+                       backUpForSession(answer);
+               });
+}
+
+std::optional<UpdaterError>
+AppUpdates::gameRefusal(const QString& wine, const QProcessEnvironment& environment,
+                        const QString& temporary, double timeoutSeconds,
+                        std::shared_ptr<const WineProcessProbe::Stop> stop) {
     try {
-        if (WineProcessProbe::read(wine, environment, temporary, m_options.probeTimeoutSeconds)
+        if (WineProcessProbe::read(wine, environment, temporary, timeoutSeconds, std::move(stop))
                 .truckGameIsRunning())
             return refusal();
     } catch (const WineProcessProbeError& error) {
@@ -185,19 +210,39 @@ std::optional<UpdaterError> AppUpdates::gameRefusal() {
 }
 
 // The first allowed check of the process finds or makes the backup it could roll back to:
-// an earlier run's backup of this same build, still equal to it, serves again.
-std::optional<UpdaterError> AppUpdates::backupRefusal() {
-    if (m_backupForSession)
-        return std::nullopt;
+// an earlier run's backup of this same build, still equal to it, serves again. It copies the
+// whole bundle, so it runs off the main thread too.
+void AppUpdates::backUpForSession(CheckAnswer answer) {
+    if (m_backupForSession) {
+        answer(std::nullopt);
+        return;
+    }
+    thenQueued(QtConcurrent::run([bundle = m_bundle, root = m_backupRoot] {
+                   return backupForSession(bundle, root);
+               }),
+               this,
+               [this, answer = std::move(answer)](const std::variant<QString, UpdaterError>& made) {
+                   if (const auto* refused = std::get_if<UpdaterError>(&made)) {
+                       answer(*refused);
+                       return;
+                   }
+                   m_backupForSession = std::get<QString>(made);
+                   answer(std::nullopt);
+               });
+}
+
+// The worker says why it failed itself: an exception would reach the main thread only as
+// Qt's wrapper of it.
+std::variant<QString, UpdaterError> AppUpdates::backupForSession(const Bundle& bundle,
+                                                                 const QString& root) {
     try {
-        m_backupForSession = RollbackBackup::forSession(m_bundle, m_backupRoot);
+        return RollbackBackup::forSession(bundle, root);
     } catch (const RollbackBackupError& error) {
         return UpdaterError{backupDomain, static_cast<int>(error.kind()) + 1,
                             QString::fromStdString(error.what())};
     } catch (const std::exception& error) {
         return UpdaterError{backupDomain, 0, QString::fromStdString(error.what())};
     }
-    return std::nullopt;
 }
 
 bool AppUpdates::mayRelaunch() {

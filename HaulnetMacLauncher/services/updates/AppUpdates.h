@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/l10n/LocalizedMessage.h"
+#include "engine/probe/WineProcessProbe.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Updater.h"
 #include "services/updates/UpdateChannel.h"
 #include "services/updates/UpdateHost.h"
 
+#include <QFuture>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace hn {
 
@@ -59,8 +62,9 @@ public:
         // output for a moment (the platform's temporary folder when none).
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         std::optional<QString> temporaryFolder;
-        // Short, so a check never waits long for a Wine that hangs.
-        double probeTimeoutSeconds = 3;
+        // The launch's: a first winedbg in a cold bottle can take several seconds, and the
+        // window goes on while the probe runs.
+        double probeTimeoutSeconds = WineProcessProbe::defaultTimeoutSeconds;
         Desktop desktop;
     };
 
@@ -102,7 +106,7 @@ public:
     void openBackups();
 
     // The updater's questions and phases.
-    std::optional<UpdaterError> mayCheck() override;
+    void mayCheck(CheckAnswer answer) override;
     bool mayRelaunch() override;
     QSet<QString> channelsToOffer() override;
     void updateFound(const UpdateItem& item) override;
@@ -127,8 +131,16 @@ private:
     bool hostAlive() const { return m_host && m_host->alive(); }
     // No launch, setup or version decision under way.
     bool engineIdle() const;
-    std::optional<UpdaterError> gameRefusal();
-    std::optional<UpdaterError> backupRefusal();
+    void probeForGame(CheckAnswer answer);
+    // Off the main thread: the refusal when the game runs in the bottle or the probe failed.
+    static std::optional<UpdaterError>
+    gameRefusal(const QString& wine, const QProcessEnvironment& environment,
+                const QString& temporary, double timeoutSeconds,
+                std::shared_ptr<const WineProcessProbe::Stop> stop);
+    void backUpForSession(CheckAnswer answer);
+    // Off the main thread: the copy to roll back to, or why there is none.
+    static std::variant<QString, UpdaterError> backupForSession(const Bundle& bundle,
+                                                                const QString& root);
     static UpdaterError refusal();
 
     void setCanCheck(bool canCheck);
@@ -158,6 +170,9 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     std::unique_ptr<UpdateHost> m_host;
     std::optional<QString> m_backupForSession;
+    // The gate's probe while it runs.
+    QFuture<std::optional<UpdaterError>> m_probe;
+    std::shared_ptr<WineProcessProbe::Stop> m_probeStop;
 
     // The phase a user's check replaced with "center.checking", until the
     // gate has answered it.

@@ -823,6 +823,18 @@ int main(int argc, char* argv[]) {
              updater.setCanCheck(true);
              app.updates().updateCycleFinished(hn::UpdaterError{QStringLiteral("x"), 2, QString()});
          }},
+        {"updates-checking",
+         LauncherPage::updates,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updates().check();
+             updater.setSessionInProgress(true);
+         }},
         {"updates-beta-chosen",
          LauncherPage::updates,
          authorized,

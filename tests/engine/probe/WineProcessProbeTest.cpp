@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
+#include <future>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -315,6 +317,35 @@ TEST_F(WineProcessProbeTest, ATimedOutWineThatIgnoresTerminateIsKilledAndReaped)
     const pid_t pid = readRecord("pid").trimmed().toInt();
     ASSERT_GT(pid, 0);
     // A zombie still answers signal 0; a reaped process does not exist.
+    EXPECT_EQ(::kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// Whoever started the probe goes (the program quits): the probe ends at once, long before its
+// time-out, with wine killed and reaped, even one that ignores SIGTERM.
+TEST_F(WineProcessProbeTest, AStoppedProbeKillsAndReapsItsWineAndEndsAsStopped) {
+    wine({.standardOutput = processList,
+          .shellBody =
+              "trap '' TERM\n: > '" + record("trapped").toStdString() + "'\nexec sleep 600"});
+    auto stop = std::make_shared<WineProcessProbe::Stop>();
+    std::future<BottleProcessSnapshot> probe = std::async(std::launch::async, [this, stop] {
+        return WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), 600, stop);
+    });
+    const QDeadlineTimer bound(std::chrono::minutes(1));
+    while (!QFileInfo::exists(record("trapped")) && !bound.hasExpired())
+        QThread::msleep(10);
+    ASSERT_TRUE(QFileInfo::exists(record("trapped")));
+
+    stop->requested = true;
+    try {
+        probe.get();
+        ADD_FAILURE() << "no error thrown";
+    } catch (const WineProcessProbeError& error) {
+        EXPECT_EQ(error.kind(), WineProcessProbeErrorKind::stopped);
+    }
+    const pid_t pid = readRecord("pid").trimmed().toInt();
+    ASSERT_GT(pid, 0);
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(leftovers(), QStringList());

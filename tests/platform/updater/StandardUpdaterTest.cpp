@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,32 @@ TEST_F(StandardUpdaterTest, ARefusedCheckEndsTheCycleWithTheRefusalAndFetchesNot
     EXPECT_EQ(sessions, (std::vector<bool>{false, true, false}));
     // The user started it, so they are told why, in the program's words.
     EXPECT_EQ(user->shown, (QStringList{"refused: wait"}));
+}
+
+// The program may have to ask a slow program before it answers: the cycle waits for the
+// answer, from the event loop, and fetches nothing before it.
+TEST_F(StandardUpdaterTest, TheCycleWaitsForTheGatesLaterAnswerBeforeItFetchesTheFeed) {
+    server.serveFile("/appcast.xml", appcast({}));
+    delegate.answersLater = true;
+    std::optional<std::size_t> requestsBeforeTheAnswer;
+    QTimer::singleShot(0, &context, [this, &requestsBeforeTheAnswer] {
+        requestsBeforeTheAnswer = server.requestCount();
+        std::exchange(delegate.pendingAnswer, nullptr)(std::nullopt);
+    });
+    runCycle();
+    EXPECT_EQ(requestsBeforeTheAnswer, 0u);
+    EXPECT_EQ(delegate.calls, (QStringList{"mayCheck", "channelsToOffer", "updateCycleFinished"}));
+    EXPECT_EQ(server.requestCount("/appcast.xml"), 1u);
+    EXPECT_EQ(user->shown, (QStringList{"upToDate", "dismissed"}));
+
+    // An answer that comes once the updater is gone finds nothing to continue.
+    delegate.calls.clear();
+    controller->checkForUpdates();
+    ASSERT_TRUE(delegate.pendingAnswer);
+    controller.reset();
+    std::exchange(delegate.pendingAnswer, nullptr)(std::nullopt);
+    EXPECT_EQ(delegate.calls, QStringList{"mayCheck"});
+    EXPECT_EQ(server.requestCount("/appcast.xml"), 1u);
 }
 
 TEST_F(StandardUpdaterTest, ACheckThatFailsSaysItCouldNotCheckAndWhyAndOffersNothing) {

@@ -48,7 +48,7 @@ TEST(FakeUpdaterController, EndsTheCycleWithTheGatesRefusal) {
     struct Delegate : UpdaterDelegate {
         std::optional<UpdaterError> refusal;
         std::vector<std::optional<UpdaterError>> finished;
-        std::optional<UpdaterError> mayCheck() override { return refusal; }
+        void mayCheck(CheckAnswer answer) override { answer(refusal); }
         bool mayRelaunch() override { return false; }
         QSet<QString> channelsToOffer() override { return {}; }
         void updateFound(const UpdateItem&) override {}

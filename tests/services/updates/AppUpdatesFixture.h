@@ -77,6 +77,8 @@ protected:
     AppUpdates& attached() { return attached(options()); }
 
     FakeUpdaterController& controller() { return *factory.last(); }
+    // Asks the gate as the updater does, and waits in the event loop for its answer.
+    std::optional<UpdaterError> gate() { return FakeUpdaterController::askGate(*updates); }
     FakeUpdater& updater() { return controller().fake; }
 
     bool backupFinished() {

@@ -1,10 +1,15 @@
 #include "AppUpdatesFixture.h"
 #include "engine/l10n/L.h"
+#include "support/QtWarnings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <QTimer>
+#include <fstream>
 #include <functional>
+#include <signal.h>
 
 namespace hn::test {
 namespace {
@@ -25,6 +30,13 @@ protected:
         engine->bottle = q(home.home() / ".cxoffice" / "Steam");
         engine->wine = q(wine.path());
         return wine;
+    }
+
+    // A winedbg that lists Steam once `shellWait` has ended.
+    FakeScript listingSteamAfter(const std::string& shellWait) {
+        const std::filesystem::path list = home.temp() / "processes.txt";
+        std::ofstream(list, std::ios::binary) << steamOnly;
+        return FakeScript::running(shellWait + "; cat '" + list.string() + "'");
     }
 
     void found(const char* version) {
@@ -54,7 +66,7 @@ TEST_F(AppUpdatesGateTest, ABusyEngineRefusesBeforeAnythingElseAndLeavesThePhase
         updates->updateCycleFinished(std::nullopt);
         c.busy(*engine);
 
-        const auto refusal = updates->mayCheck();
+        const auto refusal = gate();
         ASSERT_TRUE(refusal) << c.what;
         EXPECT_EQ(*refusal, (UpdaterError{QStringLiteral("Haulnet.Updates"), 1,
                                           L(QStringLiteral("update.wait"))}))
@@ -71,7 +83,7 @@ TEST_F(AppUpdatesGateTest, TheGameInTheBottleRefusesAfterTheCheckBeganAndBeforeT
     attached();
     found("1.5.0");
 
-    const auto refusal = updates->mayCheck();
+    const auto refusal = gate();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->domain, QStringLiteral("Haulnet.Updates"));
     EXPECT_EQ(refusal->code, 1);
@@ -93,11 +105,76 @@ TEST_F(AppUpdatesGateTest, TheGameInTheBottleRefusesAfterTheCheckBeganAndBeforeT
 TEST_F(AppUpdatesGateTest, AFailedProbeRefusesWithItsOwnErrorAndMakesNoBackup) {
     selectBottle(FakeScript::exitingWith(3));
     attached();
-    const auto refusal = updates->mayCheck();
+    const auto refusal = gate();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->domain, QStringLiteral("Haulnet.WineProcessProbe"));
     EXPECT_FALSE(refusal->description.isEmpty());
     EXPECT_EQ(backupCount(), 0);
+}
+
+// A first winedbg in a cold bottle takes seconds: the gate answers later, from the event
+// loop, which goes on meanwhile; the page says the check runs.
+TEST_F(AppUpdatesGateTest, TheProbeRunsOffTheMainThreadAndItsAnswerComesThroughTheEventLoop) {
+    const std::filesystem::path release = home.temp() / "release-winedbg";
+    selectBottle(
+        listingSteamAfter("while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done"));
+    attached();
+
+    std::optional<std::optional<UpdaterError>> answer;
+    updates->mayCheck([&answer](std::optional<UpdaterError> refusal) { answer = refusal; });
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(phaseKey(), "center.checking");
+
+    // The event loop runs while winedbg is still at work.
+    bool ticked = false;
+    QTimer::singleShot(10, [&ticked] { ticked = true; });
+    ASSERT_TRUE(spinUntil([&] { return ticked; }));
+    EXPECT_FALSE(answer);
+
+    std::ofstream(release) << "go";
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_EQ(backupCount(), 1);
+}
+
+// The launch's time-out, not a shorter one: a cold bottle that needs more than three seconds
+// to list its processes is no reason to refuse the check.
+TEST_F(AppUpdatesGateTest, AProbeSlowerThanThreeSecondsStillAllowsTheCheck) {
+    selectBottle(listingSteamAfter("sleep 4"));
+    attached();
+    EXPECT_EQ(gate(), std::nullopt);
+    EXPECT_EQ(backupCount(), 1);
+}
+
+// The window is gone before the probe has answered: nothing of it reaches a driver that is
+// no more.
+TEST_F(AppUpdatesGateTest, AnAnswerOfADriverThatIsGoneIsDropped) {
+    selectBottle(FakeScript::printing(steamOnly));
+    attached();
+    bool answered = false;
+    updates->mayCheck([&answered](std::optional<UpdaterError>) { answered = true; });
+    updates.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+}
+
+// The program quits while a check waits for winedbg: the driver goes, and with it its wine,
+// killed and reaped, not left running and not waited for until the time-out.
+TEST_F(AppUpdatesGateTest, AProbeStillRunningWhenTheDriverGoesIsEndedAndWaitedFor) {
+    const std::filesystem::path pidFile = home.temp() / "winedbg.pid";
+    selectBottle(FakeScript::running("echo $$ > '" + pidFile.string() + "'; exec sleep 600"));
+    attached();
+    const QtWarnings warnings;
+    updates->mayCheck([](std::optional<UpdaterError>) {});
+    pid_t wine = 0;
+    ASSERT_TRUE(spinUntil([&] { return std::ifstream(pidFile) >> wine && wine > 0; }));
+    ASSERT_EQ(::kill(wine, 0), 0);
+
+    updates.reset();
+    EXPECT_EQ(::kill(wine, 0), -1); // gone, and reaped
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(warnings.text(), "");
 }
 
 TEST_F(AppUpdatesGateTest, WithoutABottleOrAnExecutableWineNoProbeRunsAndTheCheckGoesOn) {
@@ -121,7 +198,7 @@ TEST_F(AppUpdatesGateTest, WithoutABottleOrAnExecutableWineNoProbeRunsAndTheChec
         const testkit::FakeProgram wine = selectBottle(FakeScript::printing(gameRunning));
         c.setUp(*engine, wine);
         attached();
-        EXPECT_EQ(updates->mayCheck(), std::nullopt) << c.what;
+        EXPECT_EQ(gate(), std::nullopt) << c.what;
         EXPECT_EQ(wine.invocationCount(), 0u) << c.what;
         EXPECT_EQ(phaseKey(), "center.checking") << c.what;
     }
@@ -130,16 +207,16 @@ TEST_F(AppUpdatesGateTest, WithoutABottleOrAnExecutableWineNoProbeRunsAndTheChec
 TEST_F(AppUpdatesGateTest, OnlyTheFirstAllowedCheckOfTheProcessMakesABackup) {
     selectBottle(FakeScript::printing(steamOnly));
     attached();
-    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(gate(), std::nullopt);
     EXPECT_EQ(backupCount(), 1);
-    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(gate(), std::nullopt);
     EXPECT_EQ(backupCount(), 1);
 
     // An on-demand backup neither counts as it nor changes it.
     updates->saveBackup();
     ASSERT_TRUE(backupFinished());
     EXPECT_EQ(backupCount(), 2);
-    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(gate(), std::nullopt);
     EXPECT_EQ(backupCount(), 2);
 }
 
@@ -194,14 +271,14 @@ TEST_F(AppUpdatesGateTest, ALaterRunOfTheSameBuildReusesItsEqualBackup) {
         SCOPED_TRACE(c.what);
         FileTree::remove(QFile::encodeName(backupRoot()).toStdString());
         attached(); // the first run
-        ASSERT_EQ(updates->mayCheck(), std::nullopt);
+        ASSERT_EQ(gate(), std::nullopt);
         ASSERT_EQ(backupCount(), 1);
         c.between();
         attached(); // the next run
-        EXPECT_EQ(updates->mayCheck(), std::nullopt);
+        EXPECT_EQ(gate(), std::nullopt);
         EXPECT_EQ(backupCount(), c.copies);
         attached(); // and the one after it finds the backup it can use
-        EXPECT_EQ(updates->mayCheck(), std::nullopt);
+        EXPECT_EQ(gate(), std::nullopt);
         EXPECT_EQ(backupCount(), c.copies);
     }
 }
@@ -213,14 +290,14 @@ TEST_F(AppUpdatesGateTest, AFailedBackupRefusesTheCheckAndTheNextCheckTriesAgain
     blocker.close();
     attached();
 
-    const auto refusal = updates->mayCheck();
+    const auto refusal = gate();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->domain, QStringLiteral("Haulnet.RollbackBackup"));
     EXPECT_NE(refusal->description.indexOf(QStringLiteral("Backups")), -1)
         << refusal->description.toStdString();
 
     ASSERT_TRUE(QFile::remove(backupRoot()));
-    EXPECT_EQ(updates->mayCheck(), std::nullopt);
+    EXPECT_EQ(gate(), std::nullopt);
     EXPECT_EQ(backupCount(), 1);
 }
 
@@ -248,7 +325,7 @@ TEST_F(AppUpdatesGateTest, ARelaunchWaitsForTheLaunchAndTheSetupButNotForAVersio
 
 TEST_F(AppUpdatesGateTest, WithoutAttachedModelEveryCheckAndRelaunchIsRefused) {
     updates = std::make_unique<AppUpdates>(options());
-    EXPECT_TRUE(updates->mayCheck());
+    EXPECT_TRUE(gate());
     EXPECT_FALSE(updates->mayRelaunch());
 }
 

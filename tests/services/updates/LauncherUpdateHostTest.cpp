@@ -31,7 +31,7 @@ TEST_F(LauncherUpdateHostTest, TheModelIsBusyWhileABackupRunsAndItsEndIsHarmless
 
     // The setup blocks checks and relaunches through the model.
     model->setSetupActive(true);
-    EXPECT_TRUE(updates->mayCheck());
+    EXPECT_TRUE(gate());
     EXPECT_FALSE(updates->mayRelaunch());
     model->setSetupActive(false);
     EXPECT_TRUE(updates->mayRelaunch());
@@ -41,7 +41,7 @@ TEST_F(LauncherUpdateHostTest, TheModelIsBusyWhileABackupRunsAndItsEndIsHarmless
     model.reset();
     ASSERT_TRUE(backupFinished());
     EXPECT_FALSE(updates->mayRelaunch());
-    EXPECT_TRUE(updates->mayCheck());
+    EXPECT_TRUE(gate());
 }
 
 TEST_F(LauncherUpdateHostTest, ANewModelCanBeAttachedOnceTheFirstIsGone) {

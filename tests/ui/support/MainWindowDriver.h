@@ -83,6 +83,8 @@ public:
     // The engine as the update driver sees it once the window appears; none
     // by default, and then the driver refuses every change.
     std::shared_ptr<ScriptedEngineState> updateEngine;
+    // The update driver's updater and backups; none by default: not configured.
+    std::optional<AppUpdates::Options> updates;
     // The launch ends by itself (the game was quit).
     void launchEnds() { setRunning(false); }
     // The launch fails: it stops running, then tells its issue, as the launcher does.
@@ -139,6 +141,7 @@ inline bool MainWindowDriver::open() {
         .clock = clock(),
         .bundle = bundle,
         .servers = &servers,
+        .updates = updates,
         .updateHost = updateEngine
                           ? std::function([engine = updateEngine]() -> std::unique_ptr<UpdateHost> {
                                 return std::make_unique<ScriptedUpdateHost>(engine);

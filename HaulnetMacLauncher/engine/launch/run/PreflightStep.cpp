@@ -26,21 +26,31 @@ void PreflightStep::start() {
     for (const QString& name : CompatibilityProfile::environment().keys())
         environment.remove(name);
     const double timeout = run().tools().timing.probeTimeoutSeconds;
-    thenQueued(QtConcurrent::run([wine = places.machine.winePath, environment, timeout,
-                                  temporary = run().tools().temporaryFolder] {
-                   return WineProcessProbe::read(wine, environment, temporary, timeout);
-               }),
-               &run(), [this](QFuture<BottleProcessSnapshot> probe) {
-                   // With the run as the context, the result of a run that is gone is dropped.
-                   if (!run().isLive())
-                       return;
-                   try {
-                       const BottleProcessSnapshot snapshot = probe.result();
-                       take(snapshot);
-                   } catch (...) {
-                       fail();
-                   }
-               });
+    m_probeStop = std::make_shared<WineProcessProbe::Stop>();
+    m_probe = QtConcurrent::run([wine = places.machine.winePath, environment, timeout,
+                                 temporary = run().tools().temporaryFolder, stop = m_probeStop] {
+        return WineProcessProbe::read(wine, environment, temporary, timeout, stop);
+    });
+    thenQueued(m_probe, &run(), [this](QFuture<BottleProcessSnapshot> probe) {
+        m_probeStop.reset();
+        // With the run as the context, the result of a run that is gone is dropped.
+        if (!run().isLive())
+            return;
+        try {
+            const BottleProcessSnapshot snapshot = probe.result();
+            take(snapshot);
+        } catch (...) {
+            fail();
+        }
+    });
+}
+
+PreflightStep::~PreflightStep() {
+    if (!m_probeStop)
+        return;
+    m_probeStop->requested = true;
+    // Its error, "stopped", is nobody's news any more.
+    static_cast<void>(endedInException(m_probe));
 }
 
 void PreflightStep::take(const BottleProcessSnapshot& snapshot) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/launch/run/LaunchStep.h"
+#include "engine/probe/BottleProcessSnapshot.h"
+#include "engine/probe/WineProcessProbe.h"
 
+#include <QFuture>
 #include <QString>
+#include <memory>
 
 namespace hn {
-
-class BottleProcessSnapshot;
 
 // Before anything in the bottle is touched: the Windows processes of the bottle, probed off
 // the main thread, and the bottle's graphics configuration. A game already running, a
@@ -16,6 +18,9 @@ class BottleProcessSnapshot;
 class PreflightStep : public LaunchStep {
 public:
     using LaunchStep::LaunchStep;
+    // A probe still running (the program quits meanwhile) is ended and waited for, so no wine
+    // outlives the launcher; its wine is killed, so the wait is short.
+    ~PreflightStep() override;
 
     void start() override;
 
@@ -24,6 +29,9 @@ private:
     void fail();
     // Ends the run as a failed preflight with `line` in the console.
     void fail(const QString& line);
+
+    QFuture<BottleProcessSnapshot> m_probe;
+    std::shared_ptr<WineProcessProbe::Stop> m_probeStop;
 };
 
 } // namespace hn

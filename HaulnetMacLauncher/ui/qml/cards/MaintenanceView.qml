@@ -92,6 +92,7 @@ Panel {
             onClicked: card.model.openBackups()
         }
         Spinner {
+            objectName: "updateSpinner"
             anchors.verticalCenter: parent.verticalCenter
             visible: card.model.busy
             color: LauncherStyle.muted

@@ -28,6 +28,7 @@ ScrollingPage {
 
     Label {
         textFormat: Text.PlainText
+        objectName: "updatePhase"
         width: parent.width
         text: page.updates.phase
         font.pixelSize: 13
