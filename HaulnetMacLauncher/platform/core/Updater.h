@@ -20,6 +20,16 @@ struct UpdaterError {
     friend bool operator==(const UpdaterError&, const UpdaterError&) = default;
 };
 
+// The updater's own errors, in its domain "Haulnet.Updater"; the code says what failed.
+namespace UpdaterErrors {
+inline const QString domain = QStringLiteral("Haulnet.Updater");
+// A found update could not be downloaded, checked or installed.
+inline constexpr int updateFailed = 1;
+// No check was made: the feed could not be fetched, or what came is no feed.
+inline constexpr int feedUnreachable = 2;
+inline constexpr int feedUnreadable = 3;
+} // namespace UpdaterErrors
+
 // One release of the update feed. The updater offers at most one per cycle.
 struct UpdateItem {
     QString title;

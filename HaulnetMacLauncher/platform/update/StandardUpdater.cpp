@@ -18,10 +18,8 @@
 namespace hn {
 namespace {
 
-const QString errorDomain = QStringLiteral("Haulnet.Updater");
-
-UpdaterError updaterError(const QString& description) {
-    return {errorDomain, 1, description};
+UpdaterError updaterError(int code, const QString& description) {
+    return {UpdaterErrors::domain, code, description};
 }
 
 void relaunchDetached(const QString& bundlePath) {
@@ -328,7 +326,10 @@ void StandardUpdater::install() {
 }
 
 void StandardUpdater::checkFailed(UpdateUserDriver::CheckFailure why, const QString& description) {
-    const UpdaterError error = updaterError(description);
+    const UpdaterError error = updaterError(why == UpdateUserDriver::CheckFailure::unreachable
+                                                ? UpdaterErrors::feedUnreachable
+                                                : UpdaterErrors::feedUnreadable,
+                                            description);
     qWarning("Update check failed: %s", qPrintable(description));
     // A scheduled check that fails bothers nobody; the user hears of the check they asked for.
     if (m_session->userInitiated)
@@ -338,7 +339,7 @@ void StandardUpdater::checkFailed(UpdateUserDriver::CheckFailure why, const QStr
 
 // A failure after an update was found and offered.
 void StandardUpdater::abort(const QString& description) {
-    const UpdaterError error = updaterError(description);
+    const UpdaterError error = updaterError(UpdaterErrors::updateFailed, description);
     qWarning("Update failed: %s", qPrintable(description));
     m_delegate.updateAborted(error);
     m_driver.showFailure(error);

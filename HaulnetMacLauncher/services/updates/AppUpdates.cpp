@@ -285,9 +285,25 @@ void AppUpdates::updateAborted(const UpdaterError&) {
 void AppUpdates::updateCycleFinished(const std::optional<UpdaterError>& error) {
     if (auto restored = std::exchange(m_phaseAfterRefusal, std::nullopt))
         setPhase(*restored);
+    else if (!error)
+        setPhase(LocalizedMessage(QStringLiteral("center.complete")));
     else
-        setPhase(LocalizedMessage(error ? QStringLiteral("center.failed")
-                                        : QStringLiteral("center.complete")));
+        setPhase(failedPhase(*error));
+}
+
+// What the page says of a cycle that ended in `error`, as the updater's window says it: a
+// check that could not be made says so and why; only a found update that failed is an update
+// that did not finish.
+LocalizedMessage AppUpdates::failedPhase(const UpdaterError& error) {
+    if (error.domain == UpdaterErrors::domain && error.code == UpdaterErrors::feedUnreachable)
+        return LocalizedMessage(QStringLiteral("center.checkFailed.unreachable"));
+    if (error.domain == UpdaterErrors::domain && error.code == UpdaterErrors::feedUnreadable)
+        return LocalizedMessage(QStringLiteral("center.checkFailed.unreadable"));
+    if (error.domain == refusalDomain || error.domain == probeDomain ||
+        error.domain == backupDomain)
+        return LocalizedMessage::make(QStringLiteral("center.checkFailed.refused"),
+                                      error.description);
+    return LocalizedMessage(QStringLiteral("center.failed"));
 }
 
 void AppUpdates::setCanCheck(bool canCheck) {

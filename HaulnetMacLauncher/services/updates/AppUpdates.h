@@ -142,6 +142,7 @@ private:
     static std::variant<QString, UpdaterError> backupForSession(const Bundle& bundle,
                                                                 const QString& root);
     static UpdaterError refusal();
+    static LocalizedMessage failedPhase(const UpdaterError& error);
 
     void setCanCheck(bool canCheck);
     void setSessionBusy(bool busy);

@@ -835,6 +835,18 @@ int main(int argc, char* argv[]) {
              app.updates().check();
              updater.setSessionInProgress(true);
          }},
+        {"updates-check-failed",
+         LauncherPage::updates,
+         authorized,
+         ready,
+         {},
+         {},
+         nullptr,
+         [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
+             updater.setCanCheck(true);
+             app.updates().updateCycleFinished(hn::UpdaterError{
+                 hn::UpdaterErrors::domain, hn::UpdaterErrors::feedUnreachable, QString()});
+         }},
         {"updates-beta-chosen",
          LauncherPage::updates,
          authorized,

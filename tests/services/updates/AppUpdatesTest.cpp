@@ -113,6 +113,25 @@ TEST_F(AppUpdatesTest, EveryCallbackMovesThePhaseItStandsFor) {
          },
          "center.failed"},
         {[](AppUpdates& u) { u.updateCycleFinished(std::nullopt); }, "center.complete"},
+        // A check that could not be made says why, as the updater's window does; only a
+        // found update that failed did not finish.
+        {[](AppUpdates& u) {
+             u.updateCycleFinished(
+                 UpdaterError{UpdaterErrors::domain, UpdaterErrors::feedUnreachable, "404"});
+         },
+         "center.checkFailed.unreachable"},
+        {[](AppUpdates& u) {
+             u.updateCycleFinished(
+                 UpdaterError{UpdaterErrors::domain, UpdaterErrors::feedUnreadable, "html"});
+         },
+         "center.checkFailed.unreadable"},
+        {[](AppUpdates& u) {
+             u.updateAborted(
+                 UpdaterError{UpdaterErrors::domain, UpdaterErrors::updateFailed, "cut"});
+             u.updateCycleFinished(
+                 UpdaterError{UpdaterErrors::domain, UpdaterErrors::updateFailed, "cut"});
+         },
+         "center.failed"},
     };
     attached();
     EXPECT_EQ(phaseKey(), "center.idle");
@@ -152,14 +171,17 @@ TEST_F(AppUpdatesTest, ARefusedCheckEndsItsCycleSoThePhaseNeverStaysAtChecking) 
     ASSERT_TRUE(controller().runGate());
     EXPECT_EQ(phaseKey(), "center.complete");
 
-    // Refused after it began (here the backup fails): the cycle failed.
+    // Refused after it began (here the backup fails): the check could not be made, and the
+    // page says why.
     engine->running = false;
     QFile blocker(backupRoot());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     updates->check();
-    ASSERT_TRUE(controller().runGate());
-    EXPECT_EQ(phaseKey(), "center.failed");
+    const auto refused = controller().runGate();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(phaseKey(), "center.checkFailed.refused");
+    EXPECT_EQ(updates->phase().arguments(), QVariantList{refused->description});
 
     // An allowed check still reports its own end.
     ASSERT_TRUE(QFile::remove(backupRoot()));

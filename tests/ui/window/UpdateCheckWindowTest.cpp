@@ -143,5 +143,33 @@ TEST_F(UpdateCheckWindowTest, CheckNowWithAColdBottleShowsTheCheckWhileTheWindow
     EXPECT_EQ(driver.named(QStringLiteral("updateSpinner")), nullptr);
 }
 
+// A check that could not be made says so on the page, and why, as the updater's window says
+// it; "The update did not finish" is for an update that was found and failed.
+TEST_F(UpdateCheckWindowTest, ACheckThatCouldNotReadTheFeedSaysSoAndWhyOnThePage) {
+    const struct {
+        const char* what;
+        testkit::Response feed;
+        const char* why;
+    } cases[] = {
+        {"no feed at its address", testkit::Response::text("gone", 404),
+         "the update server could not be reached"},
+        {"no feed in what came", testkit::Response::text("<html>maintenance</html>"),
+         "cannot be read"},
+    };
+    std::ofstream(release()) << "go";
+    QQuickItem* checkNow = driver.named(QStringLiteral("checkNow"));
+    ASSERT_NE(checkNow, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.serve("/appcast.xml", c.feed);
+        ASSERT_TRUE(test::spinUntil([&] { return checkNow->isEnabled(); }));
+        driver.click(checkNow);
+        ASSERT_TRUE(test::spinUntil([&] { return phase().contains(QLatin1String(c.why)); }))
+            << phase().toStdString();
+        EXPECT_TRUE(phase().startsWith(QStringLiteral("Could not check for updates")));
+        EXPECT_FALSE(phase().contains(QStringLiteral("did not finish")));
+    }
+}
+
 } // namespace
 } // namespace hn
