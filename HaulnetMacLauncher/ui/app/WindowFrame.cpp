@@ -13,10 +13,11 @@ namespace hn {
 namespace {
 
 // One side of the frame: its length between the minimum and the screen's,
-// and its start moved so that it ends on the screen.
+// and its start moved so that it ends on the screen. A screen shorter than the
+// minimum wins: the launch button must stay within reach.
 std::pair<int, int> fittedSide(int start, int length, int screenStart, int screenLength,
                                int minimum) {
-    const int fitted = std::max(minimum, std::min(length, screenLength));
+    const int fitted = std::clamp(length, std::min(minimum, screenLength), screenLength);
     const int last = screenStart + std::max(0, screenLength - fitted);
     return {std::clamp(start, screenStart, last), fitted};
 }
@@ -55,14 +56,30 @@ std::optional<QRect> WindowFrame::placed(const QRect& saved, const QList<Screen>
 }
 
 void WindowFrame::restore(QWindow& window, const UserDefaults& defaults) {
-    const std::optional<QRect> saved = parse(defaults.stringValue(defaultsKey).value_or(QString()));
-    if (!saved)
-        return;
     QList<Screen> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append({screen->geometry(), screen->availableGeometry()});
-    if (const std::optional<QRect> frame = placed(*saved, screens, window.minimumSize()))
-        window.setGeometry(*frame);
+    const QScreen* own = window.screen();
+    restore(window, defaults, screens,
+            own ? Screen{own->geometry(), own->availableGeometry()} : Screen{});
+}
+
+void WindowFrame::restore(QWindow& window, const UserDefaults& defaults,
+                          const QList<Screen>& screens, const Screen& current) {
+    const std::optional<QRect> saved = parse(defaults.stringValue(defaultsKey).value_or(QString()));
+    std::optional<QRect> frame =
+        saved ? placed(*saved, screens, window.minimumSize()) : std::nullopt;
+    // The default size where it fits; on a smaller screen (a 200 % desktop of 1600 x 1000
+    // pixels has 800 x 500 points) the window takes the screen's available area.
+    const QSize room = current.available.size();
+    if (!frame && !room.isEmpty() &&
+        (window.width() > room.width() || window.height() > room.height()))
+        frame = fitted(QRect(current.available.topLeft(), window.size()), current.available,
+                       window.minimumSize());
+    if (!frame)
+        return;
+    window.setMinimumSize(window.minimumSize().boundedTo(frame->size()));
+    window.setGeometry(*frame);
 }
 
 void WindowFrame::save(const QWindow& window, UserDefaults& defaults) {

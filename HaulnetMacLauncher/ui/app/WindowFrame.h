@@ -28,7 +28,8 @@ public:
     };
 
     // `saved` moved into `screen` and shrunk to fit it, never below `minimum`
-    // (a screen smaller than that shows the window's top left part).
+    // unless the screen itself is smaller: a window never opens larger than
+    // its screen.
     static QRect fitted(const QRect& saved, const QRect& screen, const QSize& minimum);
 
     // `saved` fitted into the available area of the screen that holds its
@@ -39,7 +40,12 @@ public:
 
     // Gives `window` the stored frame, placed on the screens there are; a
     // window with nothing stored, or a frame off every screen, keeps its default.
+    // A window that does not fit its screen is fitted into it; its minimum
+    // size gives way to a screen smaller than that.
     static void restore(QWindow& window, const UserDefaults& defaults);
+    // The same on `screens`, with `current` the one the window is on now.
+    static void restore(QWindow& window, const UserDefaults& defaults, const QList<Screen>& screens,
+                        const Screen& current);
     static void save(const QWindow& window, UserDefaults& defaults);
 
     // The stored text as a frame; nothing when it is no frame or its ends lie

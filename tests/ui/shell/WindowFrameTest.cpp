@@ -1,5 +1,9 @@
 #include "ui/app/WindowFrame.h"
 
+#include "platform/core/MemoryUserDefaults.h"
+#include "ui/support/UiTestApp.h"
+
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -8,7 +12,7 @@ namespace {
 
 const QSize kMinimum(1046, 760);
 
-TEST(WindowFrame, ASavedFrameIsFittedIntoItsScreenAndNeverBelowTheMinimum) {
+TEST(WindowFrame, ASavedFrameIsFittedIntoItsScreenAndNeverBelowTheMinimumThatFitsIt) {
     struct Case {
         const char* name;
         QRect saved;
@@ -22,10 +26,14 @@ TEST(WindowFrame, ASavedFrameIsFittedIntoItsScreenAndNeverBelowTheMinimum) {
         {"past the right and bottom edges", {2000, 1000, 1200, 800}, wide, {1360, 640, 1200, 800}},
         {"past the left and top edges", {-300, -200, 1200, 800}, wide, {0, 0, 1200, 800}},
         {"smaller than the minimum", {100, 100, 400, 300}, wide, {100, 100, 1046, 760}},
-        {"a screen smaller than the minimum",
+        {"a screen smaller than the minimum: the minimum gives way",
          {100, 100, 1200, 900},
          {0, 0, 800, 600},
-         {0, 0, 1046, 760}},
+         {0, 0, 800, 600}},
+        {"a screen lower than the minimum",
+         {100, 100, 1120, 820},
+         {0, 0, 1600, 500},
+         {100, 0, 1120, 500}},
         {"a second screen, right of the first",
          {2000, 100, 1200, 800},
          {1920, 0, 1920, 1080},
@@ -69,6 +77,44 @@ TEST(WindowFrame, AFrameGoesIntoTheAvailableAreaOfItsScreenOrNowhere) {
         EXPECT_EQ(WindowFrame::placed(c.saved, screens, kMinimum), c.shown);
     }
     EXPECT_EQ(WindowFrame::placed({0, 0, 1200, 800}, {}, kMinimum), std::nullopt);
+}
+
+// A 200 % desktop of 1600 x 1000 pixels has 800 x 500 points, less its panel: the window
+// opens within that, first start or later, and its minimum gives way to it.
+TEST(WindowFrame, AWindowNeverOpensLargerThanTheAvailableAreaOfItsScreen) {
+    test::uiTestApp();
+    const WindowFrame::Screen small{{0, 0, 800, 500}, {0, 27, 800, 473}};
+    const struct {
+        const char* name;
+        std::optional<QRect> stored;
+    } cases[] = {
+        {"the first start", std::nullopt},
+        {"a frame left on a larger desktop", QRect(40, 30, 1300, 900)},
+        {"a frame off every screen", QRect(-5000, 0, 1200, 800)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryUserDefaults defaults;
+        if (c.stored)
+            defaults.setValue(WindowFrame::defaultsKey, WindowFrame::format(*c.stored));
+        QWindow window;
+        window.setMinimumSize(kMinimum);
+        window.resize(1120, 820);
+        WindowFrame::restore(window, defaults, {small}, small);
+        EXPECT_TRUE(small.available.contains(window.geometry()))
+            << WindowFrame::format(window.geometry()).toStdString();
+        EXPECT_EQ(window.minimumSize(), QSize(800, 473));
+    }
+
+    // Where the default size fits, the window keeps it and its minimum.
+    const WindowFrame::Screen wide{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}};
+    MemoryUserDefaults nothing;
+    QWindow window;
+    window.setMinimumSize(kMinimum);
+    window.resize(1120, 820);
+    WindowFrame::restore(window, nothing, {wide}, wide);
+    EXPECT_EQ(window.size(), QSize(1120, 820));
+    EXPECT_EQ(window.minimumSize(), kMinimum);
 }
 
 TEST(WindowFrame, OnlyFourWholeNumbersWithASizeAreAFrame) {
