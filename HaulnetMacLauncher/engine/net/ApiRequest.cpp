@@ -51,6 +51,10 @@ private:
     }
 
     void readAvailable() {
+        // A reply Qt ended itself (the server was silent too long) is closed, and what it held
+        // is gone with it.
+        if (!m_reply->isOpen())
+            return;
         m_body += m_reply->read(m_limits.maximumBodyBytes - m_body.size());
         if (m_body.size() >= m_limits.maximumBodyBytes)
             fail(QStringLiteral("the web API answer is %1 bytes or more, larger than allowed")

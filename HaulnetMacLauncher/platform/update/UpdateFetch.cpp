@@ -79,7 +79,8 @@ void UpdateFetch::send(const QUrl& url) {
 }
 
 void UpdateFetch::readAvailable() {
-    if (!m_reply)
+    // A reply Qt ended itself (the server was silent too long) is closed and not read.
+    if (!m_reply || !m_reply->isOpen())
         return;
     // Bodies of redirects and refusals are not the content; they are only drained.
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -5,6 +5,7 @@
 #include "kit/HttpsServer.h"
 #include "kit/TemporaryDirectory.h"
 #include "support/QtEventLoop.h"
+#include "support/QtWarnings.h"
 
 #include <QSslCertificate>
 #include <gtest/gtest.h>
@@ -153,6 +154,20 @@ TEST_F(CompatibilityServiceCheck, EndsUnknownWhenEitherSideIsMissing) {
                                          std::chrono::milliseconds(200)};
     EXPECT_EQ(check(GameKind::ets2, executable, shortLimits),
               (CompatibilityResult{State::unknown, "1.50.3.7", std::nullopt}));
+}
+
+// The server falls silent longer than a request may wait: Qt ends the reply, and a reply that
+// has ended is not read.
+TEST_F(CompatibilityServiceCheck, AnAnswerThatFallsSilentEndsUnknownAndIsNotReadAfterItsEnd) {
+    testkit::Response stalled = versions("1.50", "1.49");
+    stalled.stallAfterBytes = 3;
+    server.serve("/v2/version", stalled);
+    const test::QtWarnings warnings;
+    const ApiRequest::Limits silence{std::chrono::milliseconds(200),
+                                     std::chrono::milliseconds(60000)};
+    EXPECT_EQ(check(GameKind::ets2, executable, silence),
+              (CompatibilityResult{State::unknown, "1.50.3.7", std::nullopt}));
+    EXPECT_EQ(warnings.text(), "");
 }
 
 TEST_F(CompatibilityServiceCheck, WithoutAConfiguredHostIsUnknown) {

@@ -2,6 +2,7 @@
 
 #include "kit/HttpsServer.h"
 #include "support/QtEventLoop.h"
+#include "support/QtWarnings.h"
 #include "support/UpdateFixture.h"
 
 #include <QBuffer>
@@ -96,9 +97,12 @@ TEST(UpdateFetch, BoundsTheBodyAndTheTimeWhileTheAnswerArrives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        // A reply that Qt ended (the server fell silent) is not read after its end.
+        const QtWarnings warnings;
         const Outcome outcome = fetch(server, server.url(c.path), c.limits);
         EXPECT_EQ(outcome.error->isEmpty(), c.succeeds) << outcome.error->toStdString();
         EXPECT_LE(outcome.body.size(), c.limits.maximumBytes);
+        EXPECT_EQ(warnings.text(), "");
     }
 }
 
