@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPromise>
@@ -608,6 +609,18 @@ bool renderUpdaterWindow(const QDir& out) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Qt's offscreen screen is 800 x 800 by default, and the window fits itself into its
+    // screen: the shots are taken on a desktop's.
+    QTemporaryDir screens;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screens.isValid()) {
+        QFile config(screens.filePath(QStringLiteral("screens.json")));
+        if (config.open(QIODevice::WriteOnly) &&
+            config.write(R"({"windowFrameMargins": true, "screens": [{"name": "OffscreenScreen",)"
+                         R"( "x": 0, "y": 0, "width": 1920, "height": 1200, "logicalDpi": 96,)"
+                         R"( "logicalBaseDpi": 96, "dpr": 1}]})") > 0)
+            qputenv("QT_QPA_PLATFORM",
+                    "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -833,7 +846,9 @@ int main(int argc, char* argv[]) {
          [](hn::LauncherApp& app, hn::FakeUpdater& updater) {
              updater.setCanCheck(true);
              app.updates().check();
+             // As the updater does while its session runs.
              updater.setSessionInProgress(true);
+             updater.setCanCheck(false);
          }},
         {"updates-check-failed",
          LauncherPage::updates,

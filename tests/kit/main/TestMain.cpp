@@ -6,9 +6,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
+
+namespace {
+
+const char offscreenScreens[] =
+    R"({"windowFrameMargins": true, "screens": [{"name": "OffscreenScreen", "x": 0, "y": 0,)"
+    R"( "width": 1920, "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+
+} // namespace
 
 int main(int argc, char** argv) {
     const std::filesystem::path home = hn::testkit::BuildPaths::testHome();
@@ -22,7 +32,15 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Qt's offscreen screen is 800 x 800 by default, smaller than the launcher's window, which
+    // fits itself into its screen; the tests' screen is a desktop's. Programs that run at once
+    // share the file, so each writes its own and renames it over the name.
+    const std::filesystem::path screens = home / "offscreen-screens.json";
+    const std::filesystem::path written =
+        home / ("offscreen-screens.json." + std::to_string(::getpid()));
+    std::ofstream(written) << offscreenScreens;
+    std::filesystem::rename(written, screens);
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.string()).c_str(), 0);
 
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

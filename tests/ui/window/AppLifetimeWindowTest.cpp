@@ -279,12 +279,9 @@ TEST_F(AppLifetimeWindowTest, TheWindowComesBackWithTheFrameItWasLeftWith) {
     MainWindowDriver next;
     next.defaults.setValue(WindowFrame::defaultsKey, kept);
     ASSERT_TRUE(next.open());
-    // The test screen is narrower than the window's minimum: the window keeps
-    // its minimum width and starts at the screen's left edge; its height fits.
-    const QRect screen = next.window().screen()->availableGeometry();
-    ASSERT_EQ(screen, QRect(0, 0, 800, 800));
-    EXPECT_EQ(next.window().size(), QSize(1046, 800));
-    EXPECT_EQ(next.window().framePosition(), screen.topLeft());
+    // The test screen is a desktop's, with room for the frame as it was left.
+    ASSERT_TRUE(next.window().screen()->availableGeometry().contains(QRect(30, 40, 1100, 800)));
+    EXPECT_EQ(next.window().geometry(), QRect(30, 40, 1100, 800));
 
     // Ending the program with the window open keeps its frame too.
     MainWindowDriver last;
