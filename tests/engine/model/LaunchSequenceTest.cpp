@@ -9,15 +9,18 @@
 #include "engine/model/LauncherModel.h"
 #include "engine/session/SessionActivity.h"
 #include "support/LaunchMachineTest.h"
+#include "support/QtWarnings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -530,6 +533,25 @@ TEST_F(LaunchSequenceTest, StopDuringTheProbeLeavesNothingOfTheRunBehind) {
                     .isEmpty());
     EXPECT_EQ(tool.invocationCount(), 0u);
     EXPECT_EQ(wineServer.invocationCount(), 0u);
+}
+
+// The program quits while the launch's probe waits for winedbg: the model goes, and with it
+// the probe's wine, killed and reaped, not left to run until the time-out.
+TEST_F(LaunchSequenceTest, AProbeStillRunningWhenTheModelGoesIsEndedAndWaitedFor) {
+    const std::string pidFile = q(home.root() / "winedbg.pid").toStdString();
+    wine.rewrite(FakeScript::running("echo $$ > '" + pidFile + "'; exec /bin/sleep 600"));
+    auto tool = cli(FakeScript::exitingWith(0));
+    auto m = model();
+    const test::QtWarnings warnings;
+    launchPastVersionCheck(*m);
+    pid_t probe = 0;
+    waitFor([&] { return std::ifstream(pidFile) >> probe && probe > 0; });
+    ASSERT_EQ(::kill(probe, 0), 0);
+
+    m.reset();
+    EXPECT_EQ(::kill(probe, 0), -1); // gone, and reaped
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_EQ(warnings.text(), "");
 }
 
 TEST_F(LaunchSequenceTest, ALateProbeResultOfAStoppedRunDoesNotReachTheNextRun) {
