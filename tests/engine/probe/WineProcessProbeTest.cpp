@@ -3,6 +3,7 @@
 #include "engine/probe/WineProcessProbeError.h"
 #include "kit/FileSizeLimit.h"
 #include "kit/TemporaryHome.h"
+#include "support/QtWarnings.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -328,6 +329,7 @@ TEST_F(WineProcessProbeTest, AStoppedProbeKillsAndReapsItsWineAndEndsAsStopped) 
     wine({.standardOutput = processList,
           .shellBody =
               "trap '' TERM\n: > '" + record("trapped").toStdString() + "'\nexec sleep 600"});
+    const test::QtWarnings warnings;
     auto stop = std::make_shared<WineProcessProbe::Stop>();
     std::future<BottleProcessSnapshot> probe = std::async(std::launch::async, [this, stop] {
         return WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), 600, stop);
@@ -349,6 +351,7 @@ TEST_F(WineProcessProbeTest, AStoppedProbeKillsAndReapsItsWineAndEndsAsStopped) 
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(leftovers(), QStringList());
+    EXPECT_EQ(warnings.text(), ""); // no wine left to its QProcess
 }
 
 TEST_F(WineProcessProbeTest, SetUpFailuresArePassedOnAndCleanedUp) {
