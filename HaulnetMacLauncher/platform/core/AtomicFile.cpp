@@ -1,5 +1,7 @@
 #include "platform/core/AtomicFile.h"
 
+#include "platform/core/SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,13 +42,7 @@ int before(Step step, const QString& path) {
     return hook ? hook(step, path) : 0;
 }
 
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-[[noreturn]] void fail(const QString& what) {
-    throw std::runtime_error(what.toStdString());
-}
+using SystemError::fail;
 
 // Gives the new file its mode before its first byte, writes the bytes and flushes them to
 // disk. 0 when all went well, else the errno of the first step that failed; the descriptor is
@@ -161,7 +157,7 @@ void write(const QString& path, const QByteArray& bytes, mode_t mode) {
     const Temporary made = error == 0 ? makeTemporary(temporary) : Temporary{-1, -1, error};
     if (made.fd < 0)
         fail(QStringLiteral("cannot create a file in %1: %2")
-                 .arg(QFileInfo(path).absolutePath(), systemError(made.error)));
+                 .arg(QFileInfo(path).absolutePath(), SystemError::text(made.error)));
     error = fill(made.fd, bytes, mode, path);
     // rename replaces whatever is at the name, a link included, without following it.
     if (error == 0)
@@ -171,7 +167,7 @@ void write(const QString& path, const QByteArray& bytes, mode_t mode) {
     if (made.lock >= 0)
         ::close(made.lock);
     if (error != 0)
-        fail(QStringLiteral("cannot write %1: %2").arg(path, systemError(error)));
+        fail(QStringLiteral("cannot write %1: %2").arg(path, SystemError::text(error)));
     syncFolder(path);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/StoreLock.h"
+#include "platform/core/SystemError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,9 +30,7 @@ namespace {
 
 constexpr int maximumDepth = 64;
 
-[[noreturn]] void fail(const QString& what) {
-    throw std::runtime_error(what.toStdString());
-}
+using SystemError::fail;
 
 QJsonObject tagged(const char* tag, const QJsonValue& value) {
     return QJsonObject{{QLatin1String(tag), value}};
@@ -136,10 +135,6 @@ QVariant decodeValue(const QJsonValue& json, int depth) {
 
 void warn(const QString& message) {
     std::fprintf(stderr, "warning: %s\n", message.toLocal8Bit().constData());
-}
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // A missing folder is made private, since the settings may hold private data.
@@ -292,7 +287,7 @@ FileUserDefaults::Reading FileUserDefaults::readFile() const {
     // Opened only as a regular file, never waiting for a FIFO's writer: "no file" is an open
     // that finds nothing, not a check made before it.
     if (const int error = fault(ReadStep::open))
-        return openFailure(error, systemError(error));
+        return openFailure(error, SystemError::text(error));
     const RegularFile file(m_path);
     if (file.missing())
         return {};
@@ -304,7 +299,7 @@ FileUserDefaults::Reading FileUserDefaults::readFile() const {
     const std::optional<QByteArray> bytes =
         readError == 0 ? file.read(0, maximumFileSize + 1) : std::nullopt;
     if (!bytes)
-        return {{}, {}, systemError(readError != 0 ? readError : errno)};
+        return {{}, {}, SystemError::text(readError != 0 ? readError : errno)};
     if (bytes->size() > maximumFileSize)
         return {{}, {QStringLiteral("it is larger than %1 bytes").arg(maximumFileSize)}, {}};
     return read(*bytes);

@@ -1,5 +1,7 @@
 #include "platform/core/StoreLock.h"
 
+#include "platform/core/SystemError.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -14,13 +16,7 @@
 namespace hn {
 namespace {
 
-[[noreturn]] void fail(const QString& what) {
-    throw std::runtime_error(what.toStdString());
-}
-
-QString systemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using SystemError::fail;
 
 } // namespace
 
@@ -29,7 +25,7 @@ StoreLock::StoreLock(const QString& path, std::chrono::milliseconds wait) {
     m_fd = ::open(QFile::encodeName(lockPath).constData(),
                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, S_IRUSR | S_IWUSR);
     if (m_fd < 0)
-        fail(QStringLiteral("cannot open the lock %1: %2").arg(lockPath, systemError(errno)));
+        fail(QStringLiteral("cannot open the lock %1: %2").arg(lockPath, SystemError::text(errno)));
     // flock has no time-out of its own; a short pause between tries, growing to a bound,
     // takes a lock let go at once without spinning on one held for long.
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -49,7 +45,7 @@ StoreLock::StoreLock(const QString& path, std::chrono::milliseconds wait) {
                                 "other copies of the launcher")
                      .arg(lockPath)
                      .arg(wait.count()));
-        fail(QStringLiteral("cannot lock %1: %2").arg(lockPath, systemError(error)));
+        fail(QStringLiteral("cannot lock %1: %2").arg(lockPath, SystemError::text(error)));
     }
 }
 
