@@ -153,6 +153,14 @@ std::optional<gid_t> sharedFirstGroup() {
     return found;
 }
 
+// Whether the user's first group is named after the user and lists nobody.
+bool ownGroupOfUser() {
+    const passwd* user = ::getpwuid(::getuid());
+    const group* first = ::getgrgid(::getgid());
+    return user && first && std::string(first->gr_name) == user->pw_name &&
+           (first->gr_mem == nullptr || first->gr_mem[0] == nullptr);
+}
+
 // The process runs with `gid` as its first group while it lives (root only).
 class FirstGroup {
 public:
@@ -192,6 +200,9 @@ TEST(OwnedTree, TheSweepFindsNothingWhereOthersMayWrite) {
         {"writable by the user's first group, which others share",
          user | read | fs::perms::group_write, false, false, false, true, false},
         {"another account's folder", user | read, true, false, false, false, false},
+        // As systems with a group per user make it (root's own group on this one).
+        {"writable by the user's own group", user | read | fs::perms::group_write, false, false,
+         false, false, true},
         {"another account's leftover", user | read, false, false, true, false, false},
     };
     const std::optional<gid_t> shared = sharedFirstGroup();
@@ -200,6 +211,8 @@ TEST(OwnedTree, TheSweepFindsNothingWhereOthersMayWrite) {
         if (!root && (c.anotherOwner || c.anotherGroup || c.theirLeftover || c.sharedGroup))
             continue;
         if (c.sharedGroup && !shared)
+            continue;
+        if (c.found && (c.mode & fs::perms::group_write) != fs::perms::none && !ownGroupOfUser())
             continue;
         testkit::TemporaryDirectory home;
         const fs::path apps = home.path() / "Apps";

@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace hn {
 namespace {
@@ -123,6 +125,37 @@ TEST(FileDialogPanels, ASaveNameTypedWithoutItsSuffixAsksBeforeTheFileWithItIsRe
             EXPECT_TRUE(dialog.isVisible()) << "answered No, the panel stays";
         }
     }
+}
+
+// Every part of Qt's folder panel keeps its place, one row lower, under the message's row.
+TEST(FileDialogPanels, TheMessagesRowMovesThePanelsPartsDownAsTheyWere) {
+    test::uiTestApp();
+    const auto places = [](QFileDialog& dialog) {
+        std::map<QString, std::array<int, 4>> found;
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        for (int i = 0; grid && i < grid->count(); ++i) {
+            std::array<int, 4> place{};
+            grid->getItemPosition(i, &place[0], &place[1], &place[2], &place[3]);
+            QLayoutItem* item = grid->itemAt(i);
+            const QObject* named = item->widget() ? static_cast<const QObject*>(item->widget())
+                                                  : static_cast<const QObject*>(item->layout());
+            found[named ? named->objectName() : QString::number(i)] = place;
+        }
+        return found;
+    };
+    QFileDialog plain;
+    plain.setFileMode(QFileDialog::Directory);
+    plain.setOption(QFileDialog::ShowDirsOnly);
+    plain.setOption(QFileDialog::DontUseNativeDialog);
+    auto expected = places(plain);
+    ASSERT_GT(expected.size(), 3u);
+    for (auto& [name, place] : expected)
+        place[0] += 1;
+    QFileDialog dialog;
+    FileDialogPanels::prepareFolder(dialog, QStringLiteral("Choose the bottle."), {});
+    auto shown = places(dialog);
+    ASSERT_EQ(shown.erase(QStringLiteral("panelMessage")), 1u);
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(FileDialogPanels, AFolderPanelShowsItsMessageAboveItsListAndReturnsTheChosenFolder) {
