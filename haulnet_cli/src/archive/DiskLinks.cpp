@@ -1,6 +1,7 @@
 #include "archive/DiskLinks.h"
 
 #include "archive/SafeArchive.h"
+#include "core/Descriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,23 +18,6 @@ namespace hn::cli::DiskLinks {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Each level holds one descriptor while it is read; no path the system can name is deeper.
 constexpr int maxDepth = PATH_MAX / 2;

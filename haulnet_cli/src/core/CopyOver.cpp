@@ -1,5 +1,6 @@
 #include "core/CopyOver.h"
 
+#include "core/Descriptor.h"
 #include "core/StopSignals.h"
 
 #include <cerrno>
@@ -16,31 +17,6 @@ namespace {
 [[noreturn]] void fail(int error) {
     throw std::system_error(error, std::generic_category());
 }
-
-// One open descriptor, closed on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, so that a failing close is seen.
-    void close() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            fail(errno);
-        }
-    }
-
-private:
-    int fd_;
-};
 
 void copyBytes(int from, int to) {
     char buffer[65536];
