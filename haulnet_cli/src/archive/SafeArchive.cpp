@@ -252,7 +252,8 @@ struct Bounds {
     const std::string& kind;   // "tar archive" or "zip archive"
 };
 
-void copyData(archive* reader, archive* writer) {
+// Hands each block of the current member's data to `take`, up to the member's end.
+template <typename Take> void forEachDataBlock(archive* reader, Take&& take) {
     const ArchiveApi& api = ArchiveApi::get();
     const void* block = nullptr;
     size_t size = 0;
@@ -265,10 +266,17 @@ void copyData(archive* reader, archive* writer) {
         if (status != ARCHIVE_OK) {
             throw ArchiveError(errorText(reader, "damaged archive"));
         }
+        take(block, size, offset);
+    }
+}
+
+void copyData(archive* reader, archive* writer) {
+    const ArchiveApi& api = ArchiveApi::get();
+    forEachDataBlock(reader, [&](const void* block, size_t size, la_int64_t offset) {
         if (api.write_data_block(writer, block, size, offset) != ARCHIVE_OK) {
             throw ArchiveError(errorText(writer, "write failed"));
         }
-    }
+    });
 }
 
 using DiskWriter = std::unique_ptr<archive, decltype(&archive_write_free)>;
@@ -363,23 +371,12 @@ std::size_t writeMembers(std::string_view plain, const Bounds& bounds, const fs:
 // Reads one member's data, counting it against the bytes `left` for the whole archive: a tar is
 // bounded when it is inflated, but each member of a zip is inflated only as it is read.
 void countData(archive* reader, std::size_t limit, std::size_t& left) {
-    const ArchiveApi& api = ArchiveApi::get();
-    const void* block = nullptr;
-    size_t size = 0;
-    la_int64_t offset = 0;
-    while (true) {
-        const int status = api.read_data_block(reader, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) {
-            return;
-        }
-        if (status != ARCHIVE_OK) {
-            throw ArchiveError(errorText(reader, "damaged archive"));
-        }
+    forEachDataBlock(reader, [&](const void*, size_t size, la_int64_t) {
         if (size > left) {
             tooLarge(limit);
         }
         left -= size;
-    }
+    });
 }
 
 // Checks every member for unpacking into `folder`, also against the links already there; returns
