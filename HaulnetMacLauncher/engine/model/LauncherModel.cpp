@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace hn {
 
@@ -107,14 +108,43 @@ void LauncherModel::restoreSavedSettings() {
 template <typename T>
 void LauncherModel::publish(T& field, T value, void (LauncherModel::*changed)()) {
     field = std::move(value);
+    m_statusFollowsChecks = false;
+    if (m_changeDepth > 0) {
+        if (!m_dueSignals.contains(changed))
+            m_dueSignals.append(changed);
+        return;
+    }
     emit(this->*changed)();
-    followChecks();
+    tellChange();
+}
+
+LauncherModel::ChangeBatch::ChangeBatch(LauncherModel& model) : m_model(model) {
+    ++m_model.m_changeDepth;
+}
+
+LauncherModel::ChangeBatch::~ChangeBatch() {
+    if (--m_model.m_changeDepth > 0 || m_model.m_dueSignals.isEmpty())
+        return;
+    // Taken before they are sent: an observer may change the model again, and that change
+    // is told on its own.
+    const QList<void (LauncherModel::*)()> due = std::exchange(m_model.m_dueSignals, {});
+    for (auto changed : due)
+        emit(m_model.*changed)();
+    m_model.tellChange();
+}
+
+void LauncherModel::tellChange() {
+    // The views read the checks again at every change of the model, the readiness dot and
+    // pill among them; the status line is brought in line with them first, once per change.
+    if (!m_statusFollowsChecks)
+        followChecks();
     emit modelChanged();
 }
 
 // Setters with change handlers -------------------------------------------
 
 void LauncherModel::setSelectedBottlePath(const QString& path) {
+    const ChangeBatch batch(*this);
     const QString previous = m_selectedBottlePath;
     if (!m_refusedBottlePath.isEmpty())
         setRefusedBottlePath(QString());
@@ -127,6 +157,7 @@ void LauncherModel::setSelectedBottlePath(const QString& path) {
 }
 
 void LauncherModel::setGame(GameKind game) {
+    const ChangeBatch batch(*this);
     const GameKind previous = m_game;
     publish(m_game, game, &LauncherModel::gameChanged);
     if (game == previous)
@@ -226,13 +257,19 @@ QString LauncherModel::statusText() const {
 }
 
 void LauncherModel::setStatusMessage(LocalizedMessage message) {
-    m_statusToldUnder = checksStatus().key();
+    tellStatus(std::move(message), checksStatus().key());
+}
+
+void LauncherModel::tellStatus(LocalizedMessage message, const QString& checksKey) {
+    const ChangeBatch batch(*this);
+    m_statusToldUnder = checksKey;
     publish(m_statusMessage, std::move(message), &LauncherModel::statusTextChanged);
+    // Told under the checks as they are: nothing published since can contradict it.
+    m_statusFollowsChecks = true;
 }
 
 void LauncherModel::followChecks() {
-    // The views read the checks again at every change of the model, the readiness dot and
-    // pill among them; a line told while the checks said otherwise would contradict them.
+    // A line told while the checks said otherwise would contradict the views.
     if (m_isRunning)
         return;
     LocalizedMessage now = checksStatus();
@@ -259,6 +296,7 @@ void LauncherModel::saveGameProfile(std::optional<GameKind> game) {
 }
 
 void LauncherModel::loadGameProfile() {
+    const ChangeBatch batch(*this);
     m_loadingProfile = true;
     const GameProfile profile = m_profiles->values().value(
         GameKinds::rawValue(m_game), defaultProfile(m_selectedBottlePath, m_defaults));
@@ -354,12 +392,6 @@ LaunchIssue LauncherModel::missingRequirement() const {
     return ReadinessChecks::firstMissing(checks());
 }
 
-LocalizedMessage LauncherModel::readinessStatus() const {
-    if (m_isRunning)
-        return LocalizedMessage(QStringLiteral("Haulnet fut"));
-    return checksStatus();
-}
-
 LocalizedMessage LauncherModel::checksStatus() const {
     if (isReady())
         return LocalizedMessage(QStringLiteral("Indításra kész"));
@@ -369,14 +401,16 @@ LocalizedMessage LauncherModel::checksStatus() const {
 }
 
 void LauncherModel::refreshStatus() {
-    setStatusMessage(readinessStatus());
-    // Once more on its own, so views evaluate `checks` and `isReady` again.
-    emit modelChanged();
+    // Told as a change even when the line stays, so views evaluate `checks` and `isReady` again.
+    const LocalizedMessage checks = checksStatus();
+    tellStatus(m_isRunning ? LocalizedMessage(QStringLiteral("Haulnet fut")) : checks,
+               checks.key());
 }
 
 // Bottles and the game folder ---------------------------------------------
 
 void LauncherModel::discoverBottles() {
+    const ChangeBatch batch(*this);
     setBottles(BottleDiscovery::find(m_setup.paths.bottlesFolder));
     const QString saved = m_defaults.stringValue(selectedBottleKey).value_or(QString());
     const QString selection = BottleDiscovery::selection(m_bottles, saved);
@@ -386,6 +420,7 @@ void LauncherModel::discoverBottles() {
 }
 
 void LauncherModel::updateAutomaticGameDirectory() {
+    const ChangeBatch batch(*this);
     if (m_manualGameDirectory)
         return;
     setGameDirectory(BottleLayout::automaticGameDirectory(m_selectedBottlePath, m_game));
@@ -414,6 +449,7 @@ void LauncherModel::chooseBottle() {
         setRefusedBottlePath(*chosen);
         return;
     }
+    const ChangeBatch batch(*this);
     listBottle(*chosen);
     setSelectedBottlePath(*chosen);
     refreshStatus();
@@ -430,6 +466,7 @@ void LauncherModel::chooseGameDirectory() {
         FolderPanelStart{});
     if (!chosen || chosen->isEmpty())
         return;
+    const ChangeBatch batch(*this);
     setGameDirectory(*chosen);
     m_manualGameDirectory = true;
     saveGameProfile();
@@ -437,6 +474,7 @@ void LauncherModel::chooseGameDirectory() {
 }
 
 void LauncherModel::resetGameDirectory() {
+    const ChangeBatch batch(*this);
     m_manualGameDirectory = false;
     updateAutomaticGameDirectory();
     saveGameProfile();

@@ -224,6 +224,21 @@ private:
     friend class LauncherModelTest;
 
     template <typename T> void publish(T& field, T value, void (LauncherModel::*changed)());
+    // While one lives, publishes are held back; when the outermost one ends, each changed
+    // property's signal is sent once and the change is told once. An operation that sets
+    // several properties (a profile load, an import) wakes the views once, not per set.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(LauncherModel& model);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        LauncherModel& m_model;
+    };
+    // The status line follows the checks, then modelChanged.
+    void tellChange();
 
     void setBottles(QList<Bottle> bottles);
     // Adds the bottle at `path` to the end of the list unless the list has it.
@@ -233,6 +248,8 @@ private:
     void setLogText(const QString& text);
     void setIsRunning(bool running);
     void setStatusMessage(LocalizedMessage message);
+    // `message` told while the checks say `checksKey`.
+    void tellStatus(LocalizedMessage message, const QString& checksKey);
     void setPendingCompatibility(std::optional<CompatibilityResult> result);
 
     void restoreSavedGame();
@@ -241,7 +258,6 @@ private:
     // Where the bottle panel opens.
     FolderPanelStart bottlePanelStart() const;
     LaunchIssue missingRequirement() const;
-    LocalizedMessage readinessStatus() const;
     // What the checks say now, whether or not a launch runs.
     LocalizedMessage checksStatus() const;
     // Once no launch runs, a status line told while the checks said something else gives way
@@ -293,6 +309,11 @@ private:
     LocalizedMessage m_statusMessage;
     // The key of checksStatus() when the status line was told; none before the first.
     QString m_statusToldUnder;
+    // The status line was told last, under the checks as they are: nothing to follow.
+    bool m_statusFollowsChecks = false;
+    int m_changeDepth = 0;
+    // The change signals of the properties published in the current batch, in order.
+    QList<void (LauncherModel::*)()> m_dueSignals;
     bool m_manualGameDirectory = false;
     QString m_winePath;
     QString m_wineServerPath;

@@ -1,7 +1,6 @@
 // The settings transfer: the record an export writes and what an import applies.
 
 #include "engine/model/LauncherModel.h"
-
 #include "engine/profile/GameProfiles.h"
 
 #include <algorithm>
@@ -45,6 +44,7 @@ void LauncherModel::importSettings(const SettingsTransfer& record) {
     if (m_isRunning || m_updateSessionActive || m_setupActive || m_pendingCompatibility)
         throw SettingsTransferError(SettingsTransferErrorKind::userCancelled);
     record.validate();
+    const ChangeBatch batch(*this);
     saveGameProfile();
     // Every change below would store the half-applied live values as a
     // profile; the flag holds those saves back until the new profile is loaded.

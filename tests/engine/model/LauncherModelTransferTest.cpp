@@ -1,6 +1,8 @@
 #include "LauncherModelTest.h"
-
+#include "engine/l10n/L.h"
 #include "engine/profile/WindowPreferences.h"
+
+#include <utility>
 
 namespace hn {
 namespace {
@@ -85,6 +87,78 @@ TEST_F(LauncherModelTest, AnImportSwitchesTheGameAndAppliesItsProfile) {
     EXPECT_EQ(storedProfile(GameKind::ets2), record.profiles[ets2Name]);
 }
 
+// The views re-read the whole model, the readiness checks among it, at each change they are
+// told of: an import tells them once, with every imported value and the line of the checks as
+// they now stand, never a half-applied state.
+TEST_F(LauncherModelTest, AnImportIsToldOnceWithEverythingApplied) {
+    bottle("Steam", true);
+    const QString other = bottle("Other", true);
+    const QString folder = at("games/ATS");
+    make(QDir(at(".")).relativeFilePath(BottleLayout::gameExecutable(folder, GameKind::ats)));
+    auto m = model();
+    ASSERT_EQ(m->statusText(), L("A játék telepítése szükséges"));
+    SettingsTransfer record = m->settingsSnapshot({}, AppLanguage::english);
+    record.game = atsName;
+    record.profiles[atsName] = profileWith(other, "1280x720", false);
+    record.profiles[atsName].directory = folder;
+
+    struct Seen {
+        QString signal;
+        GameKind game;
+        QString bottle;
+        QString size;
+        QString directory;
+        QString status;
+    };
+    QList<Seen> seen;
+    const auto look = [&](const char* signal) {
+        seen << Seen{signal,           m->game(),          m->selectedBottlePath(),
+                     m->desktopSize(), m->gameDirectory(), m->statusText()};
+    };
+    QObject::connect(m.get(), &LauncherModel::modelChanged, [&] { look("model"); });
+    QObject::connect(m.get(), &LauncherModel::gameChanged, [&] { look("game"); });
+    QObject::connect(m.get(), &LauncherModel::desktopSizeChanged, [&] { look("size"); });
+
+    m->importSettings(record);
+
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.last().signal, "model");
+    for (const Seen& each : seen) {
+        SCOPED_TRACE(each.signal.toStdString());
+        EXPECT_EQ(each.game, GameKind::ats);
+        EXPECT_EQ(each.bottle, other);
+        EXPECT_EQ(each.size, "1280x720");
+        EXPECT_EQ(each.directory, folder);
+        EXPECT_EQ(each.status, L("Indításra kész"));
+    }
+}
+
+// A view that answers a told change by setting something (a picker's write-back) sets it on
+// the imported values, and that change is kept and told in its turn.
+TEST_F(LauncherModelTest, AChangeMadeWhileAnImportIsToldIsKept) {
+    bottle("Steam", true);
+    auto m = model();
+    SettingsTransfer record = m->settingsSnapshot({}, AppLanguage::english);
+    record.game = atsName;
+    record.profiles[atsName].desktopSize = "1280x720";
+    bool answered = false;
+    QObject::connect(m.get(), &LauncherModel::gameChanged, [&] {
+        if (std::exchange(answered, true))
+            return;
+        EXPECT_EQ(m->desktopSize(), "1280x720");
+        m->setDesktopSize("2560x1440");
+    });
+    QStringList sizesTold;
+    QObject::connect(m.get(), &LauncherModel::modelChanged, [&] { sizesTold << m->desktopSize(); });
+
+    m->importSettings(record);
+
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(m->desktopSize(), "2560x1440");
+    EXPECT_EQ(storedProfile(GameKind::ats)->desktopSize, "2560x1440");
+    EXPECT_EQ(sizesTold, (QStringList{"2560x1440", "2560x1440"}));
+}
+
 TEST_F(LauncherModelTest, AnImportOfTheCurrentGameStillAppliesItsProfile) {
     bottle("Steam", true);
     auto m = model();
@@ -106,16 +180,25 @@ TEST_F(LauncherModelTest, ABusyOrInvalidImportChangesNothing) {
         std::function<void(SettingsTransfer&)> spoil;
         SettingsTransferErrorKind kind;
     } cases[] = {
-        {"running", [](LauncherModel& m) { setRunning(m, true); }, {},
+        {"running",
+         [](LauncherModel& m) { setRunning(m, true); },
+         {},
          SettingsTransferErrorKind::userCancelled},
-        {"updateSession", [](LauncherModel& m) { m.setUpdateSessionActive(true); }, {},
+        {"updateSession",
+         [](LauncherModel& m) { m.setUpdateSessionActive(true); },
+         {},
          SettingsTransferErrorKind::userCancelled},
-        {"setup", [](LauncherModel& m) { m.setSetupActive(true); }, {},
+        {"setup",
+         [](LauncherModel& m) { m.setSetupActive(true); },
+         {},
          SettingsTransferErrorKind::userCancelled},
         {"compatibilityPrompt",
-         [](LauncherModel& m) { setPendingCompatibility(m, CompatibilityResult{}); }, {},
+         [](LauncherModel& m) { setPendingCompatibility(m, CompatibilityResult{}); },
+         {},
          SettingsTransferErrorKind::userCancelled},
-        {"invalidRecord", {}, [](SettingsTransfer& r) { r.favorites = {0}; },
+        {"invalidRecord",
+         {},
+         [](SettingsTransfer& r) { r.favorites = {0}; },
          SettingsTransferErrorKind::corrupt},
     };
     for (const auto& c : cases) {
