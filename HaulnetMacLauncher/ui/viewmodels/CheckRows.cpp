@@ -23,4 +23,17 @@ QVariantList of(const QList<EnvironmentCheck>& checks, const QString& missingSym
     return rows;
 }
 
+QVariantList keepingShown(const QVariantList& shown, QVariantList now) {
+    const QString id = QStringLiteral("id");
+    for (qsizetype row = 0; row < now.size() && row < shown.size(); ++row) {
+        QVariantMap before = shown[row].toMap();
+        before.remove(id);
+        QVariantMap after = now[row].toMap();
+        after.remove(id);
+        if (before == after)
+            now[row] = shown[row];
+    }
+    return now;
+}
+
 } // namespace hn::CheckRows

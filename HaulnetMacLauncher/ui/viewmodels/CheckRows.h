@@ -16,5 +16,10 @@ namespace CheckRows {
 
 QVariantList of(const QList<EnvironmentCheck>& checks, const QString& missingSymbol);
 
+// `now`, where each row that shows what the row at its place in `shown` shows is that row,
+// with its id: every evaluation of the checks draws new ids, and a list of new rows that
+// say the same would have the view make them all again.
+QVariantList keepingShown(const QVariantList& shown, QVariantList now);
+
 } // namespace CheckRows
 } // namespace hn

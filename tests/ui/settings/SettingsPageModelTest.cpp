@@ -293,6 +293,34 @@ TEST_F(SettingsPageModelTest, CheckRowsFollowTheModelsRowsInOrderWithTheirMarks)
     EXPECT_EQ(first.value("id").toString(), next.checks[0].id().toString(QUuid::WithoutBraces));
 }
 
+// Every reading of the checks draws new rows; rows that say what the page shows are the rows
+// it shows, so the page is not told of a change and its list is not made again.
+TEST_F(SettingsPageModelTest, CheckRowsThatSayTheSameKeepTheirPlaceInThePage) {
+    ScriptedGamesModel::State next = games.state;
+    next.checks = {EnvironmentCheck("CrossOver", "24.0.0", true),
+                   EnvironmentCheck("Steam", "missing", false)};
+    games.apply(next);
+    const QVariantList shown = page().checks();
+    QSignalSpy changed(&page(), &SettingsPageModel::changed);
+
+    next.checks = {EnvironmentCheck("CrossOver", "24.0.0", true),
+                   EnvironmentCheck("Steam", "missing", false)};
+    games.apply(next);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(page().checks(), shown);
+
+    next.checks = {EnvironmentCheck("CrossOver", "24.0.0", true),
+                   EnvironmentCheck("Steam", "installed", true)};
+    games.apply(next);
+    EXPECT_EQ(changed.count(), 1);
+    const QVariantList rows = page().checks();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], shown[0]);
+    EXPECT_EQ(rows[1].toMap().value("detail").toString(), "installed");
+    EXPECT_EQ(rows[1].toMap().value("id").toString(),
+              next.checks[1].id().toString(QUuid::WithoutBraces));
+}
+
 TEST_F(SettingsPageModelTest, PickersShowTheCurrentLanguageAndGameAndSetThemThroughTheModels) {
     EXPECT_EQ(page().languageIndex(), 0);
     EXPECT_EQ(page().gameIndex(), 0);

@@ -134,7 +134,9 @@ QString SettingsPageModel::desktopText() const {
 }
 
 QVariantList SettingsPageModel::checks() const {
-    return CheckRows::of(m_details.checks(), QStringLiteral("exclamationmark.circle.fill"));
+    return CheckRows::keepingShown(
+        m_shown.value(QStringLiteral("checks")).toList(),
+        CheckRows::of(m_details.checks(), QStringLiteral("exclamationmark.circle.fill")));
 }
 
 bool SettingsPageModel::locationEnabled() const {
