@@ -63,6 +63,7 @@ public:
     // Milliseconds from `act` to the first frame swapped once `shows` holds.
     double reaction(const std::function<void()>& act, const std::function<bool()>& shows) {
         QQuickWindow& window = m_launcher.window();
+        idle();
         bool shown = false;
         const auto frame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
                                             [&] { shown = shown || shows(); });
@@ -78,6 +79,22 @@ public:
         QObject::disconnect(frame);
         m_launcher.advanceClock(1s);
         return shown ? ms : -1;
+    }
+
+    // Lets a frame that the preparation asked for come, so that every action starts from a
+    // window with none on its way. The offscreen window system draws a frame asked for one
+    // update interval (5 ms) later; a frame already asked for when the input came made the
+    // same page switch take 3 ms after one action and 7 ms after another.
+    void idle() {
+        QQuickWindow& window = m_launcher.window();
+        QElapsedTimer quiet;
+        quiet.start();
+        const auto frame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
+                                            [&] { quiet.restart(); });
+        QDeadlineTimer deadline(1s);
+        while (quiet.elapsed() < 20 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QObject::disconnect(frame);
     }
 
     // Each of these brings the window to where an action starts, untimed.
