@@ -256,6 +256,29 @@ TEST_F(LauncherModelTest, TheStatusLineFollowsTheChecksAtTheNextChange) {
     EXPECT_EQ(m->statusText(), L("A játék telepítése szükséges"));
 }
 
+// The game's profile names a folder of its own, where the game is installed: the switch looks
+// at the bottle's automatic folder first and tells its line, then takes the profile's folder;
+// the line at the end is that folder's.
+TEST_F(LauncherModelTest, AGameSwitchToAProfileWithItsOwnFolderEndsWithThatFoldersLine) {
+    bottle("Steam", true);
+    const QString other = bottle("Other", true);
+    const QString folder = at("games/ATS");
+    make(QDir(at(".")).relativeFilePath(BottleLayout::gameExecutable(folder, GameKind::ats)));
+    GameProfile profile;
+    profile.bottle = other;
+    profile.directory = folder;
+    storeProfile(GameKind::ats, profile);
+    auto m = model();
+    ASSERT_EQ(m->statusText(), L("A játék telepítése szükséges"));
+    QStringList told;
+    QObject::connect(m.get(), &LauncherModel::modelChanged, [&] { told << m->statusText(); });
+
+    m->setGame(GameKind::ats);
+
+    EXPECT_EQ(m->gameDirectory(), folder);
+    EXPECT_EQ(told, QStringList{L("Indításra kész")});
+}
+
 TEST_F(LauncherModelTest, TheEndOfARunShowsAHiddenLauncherOnlyWhenAsked) {
     auto m = model();
     struct Case {
