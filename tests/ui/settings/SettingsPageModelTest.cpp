@@ -319,6 +319,11 @@ TEST_F(SettingsPageModelTest, CheckRowsThatSayTheSameKeepTheirPlaceInThePage) {
     EXPECT_EQ(rows[1].toMap().value("detail").toString(), "installed");
     EXPECT_EQ(rows[1].toMap().value("id").toString(),
               next.checks[1].id().toString(QUuid::WithoutBraces));
+
+    next.checks = {EnvironmentCheck("CrossOver", "24.0.0", true)};
+    games.apply(next);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(page().checks(), QVariantList{shown[0]});
 }
 
 TEST_F(SettingsPageModelTest, PickersShowTheCurrentLanguageAndGameAndSetThemThroughTheModels) {
