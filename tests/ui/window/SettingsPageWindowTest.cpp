@@ -12,6 +12,7 @@
 #include "ui/support/SettingsFile.h"
 #include "ui/support/UiTestApp.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -229,6 +230,49 @@ TEST_F(SettingsPageWindowTest, TheFolderBoxFollowsTheGameFolder) {
         driver.modelReports();
         EXPECT_EQ(shown(), folder.isEmpty() ? L(QStringLiteral("Nincs kiválasztva")) : folder);
     }
+}
+
+// The model gives new readiness rows, each with a new id, at every reading; with the game folder
+// changed and the rows saying what they said, the window keeps the rows it shows. A row that
+// says something new shows it.
+TEST_F(SettingsPageWindowTest, ReadinessRowsThatSayTheSameStayTheRowsShown) {
+    open();
+    const auto rows = [&] {
+        QList<QPointer<QQuickItem>> found;
+        if (QQuickItem* column = named("checkRows")) {
+            for (QQuickItem* child : column->childItems())
+                found << child;
+        }
+        return found;
+    };
+    const auto fresh = [](const QList<EnvironmentCheck>& checks) {
+        QList<EnvironmentCheck> again;
+        for (const EnvironmentCheck& check : checks)
+            again << EnvironmentCheck(check.title(), check.detail(), check.ok());
+        return again;
+    };
+    // Rows a list let go are deleted later; a frame shows what the window holds then.
+    const auto drawn = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        driver.picture();
+    };
+    const QList<QPointer<QQuickItem>> before = rows();
+    ASSERT_GE(before.size(), 5);
+
+    ScriptedGamesModel::State next = driver.games.state;
+    next.gameDirectory = QStringLiteral("/Games/ETS2");
+    next.checks = fresh(next.checks);
+    driver.games.apply(next);
+    drawn();
+    EXPECT_EQ(rows(), before);
+
+    next.checks = fresh(next.checks);
+    next.checks[3] = EnvironmentCheck(next.checks[3].title(), QStringLiteral("found"), true);
+    driver.games.apply(next);
+    drawn();
+    const QList<QQuickItem*> found =
+        driver.items([](QQuickItem* item) { return item->property("text").toString() == "found"; });
+    EXPECT_EQ(found.size(), 1) << "the changed row shows what it says now";
 }
 
 // A long game folder is read in the box's two lines as it is written: its
