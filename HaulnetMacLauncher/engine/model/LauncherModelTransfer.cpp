@@ -1,6 +1,7 @@
 // The settings transfer: the record an export writes and what an import applies.
 
 #include "engine/model/LauncherModel.h"
+
 #include "engine/profile/GameProfiles.h"
 
 #include <algorithm>

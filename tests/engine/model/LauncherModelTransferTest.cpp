@@ -1,4 +1,5 @@
 #include "LauncherModelTest.h"
+
 #include "engine/l10n/L.h"
 #include "engine/profile/WindowPreferences.h"
 
@@ -180,25 +181,16 @@ TEST_F(LauncherModelTest, ABusyOrInvalidImportChangesNothing) {
         std::function<void(SettingsTransfer&)> spoil;
         SettingsTransferErrorKind kind;
     } cases[] = {
-        {"running",
-         [](LauncherModel& m) { setRunning(m, true); },
-         {},
+        {"running", [](LauncherModel& m) { setRunning(m, true); }, {},
          SettingsTransferErrorKind::userCancelled},
-        {"updateSession",
-         [](LauncherModel& m) { m.setUpdateSessionActive(true); },
-         {},
+        {"updateSession", [](LauncherModel& m) { m.setUpdateSessionActive(true); }, {},
          SettingsTransferErrorKind::userCancelled},
-        {"setup",
-         [](LauncherModel& m) { m.setSetupActive(true); },
-         {},
+        {"setup", [](LauncherModel& m) { m.setSetupActive(true); }, {},
          SettingsTransferErrorKind::userCancelled},
         {"compatibilityPrompt",
-         [](LauncherModel& m) { setPendingCompatibility(m, CompatibilityResult{}); },
-         {},
+         [](LauncherModel& m) { setPendingCompatibility(m, CompatibilityResult{}); }, {},
          SettingsTransferErrorKind::userCancelled},
-        {"invalidRecord",
-         {},
-         [](SettingsTransfer& r) { r.favorites = {0}; },
+        {"invalidRecord", {}, [](SettingsTransfer& r) { r.favorites = {0}; },
          SettingsTransferErrorKind::corrupt},
     };
     for (const auto& c : cases) {
