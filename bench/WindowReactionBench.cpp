@@ -254,8 +254,12 @@ void BM_WindowReactions(benchmark::State& state) {
         {"picker open", [&] { window.toPage(hn::LauncherPage::settings); },
          [&] {
              QQuickItem* picker = window.named("gamePicker");
-             return window.reaction([&] { window.press(picker); },
-                                    [&] { return picker->property("opened").toBool(); });
+             const double ms = window.reaction([&] { window.press(picker); },
+                                               [&] { return picker->property("opened").toBool(); });
+             // Closed again: the next action, this one too, starts from a page without it.
+             QTest::keyClick(&launcher.window(), Qt::Key_Escape);
+             launcher.settle();
+             return ms;
          }},
         {"picker close",
          [&] {
