@@ -66,6 +66,9 @@ TEST(WindowFrame, AFrameGoesIntoTheAvailableAreaOfItsScreenOrNowhere) {
         {"centre below the screens, its top on the first",
          {100, 700, 1200, 800},
          QRect(100, 280, 1200, 800)},
+        {"one pixel of its corner on the first, its centre on none",
+         {-1199, -799, 1200, 800},
+         QRect(60, 32, 1200, 800)},
         {"on a screen since unplugged", {-3000, 0, 1200, 800}, std::nullopt},
         {"far below every screen", {100, 50000, 1200, 800}, std::nullopt},
         {"the largest frame a coordinate holds",
@@ -117,6 +120,34 @@ TEST(WindowFrame, AWindowNeverOpensLargerThanTheAvailableAreaOfItsScreen) {
     EXPECT_EQ(window.minimumSize(), kMinimum);
 }
 
+// With nothing stored, a window that fits its screen's available area keeps the place it has,
+// also when one side fits exactly; one side too long is enough for the window to be fitted.
+TEST(WindowFrame, AWindowWithNothingStoredIsFittedOnlyWhereASideIsTooLong) {
+    test::uiTestApp();
+    const struct {
+        const char* name;
+        QRect available;
+        QRect before;
+        QRect after;
+    } cases[] = {
+        {"as wide as the screen", {0, 0, 1120, 1050}, {0, 100, 1120, 820}, {0, 100, 1120, 820}},
+        {"as high as the screen", {0, 0, 1920, 820}, {300, 0, 1120, 820}, {300, 0, 1120, 820}},
+        {"too wide only", {0, 0, 1000, 1050}, {0, 100, 1120, 820}, {0, 0, 1000, 820}},
+        {"too high only", {0, 0, 1920, 700}, {300, 0, 1120, 820}, {0, 0, 1120, 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowFrame::Screen screen{c.available, c.available};
+        MemoryUserDefaults nothing;
+        QWindow window;
+        window.setMinimumSize(kMinimum);
+        window.setGeometry(c.before);
+        WindowFrame::restore(window, nothing, {screen}, screen);
+        EXPECT_EQ(window.geometry(), c.after)
+            << WindowFrame::format(window.geometry()).toStdString();
+    }
+}
+
 TEST(WindowFrame, OnlyFourWholeNumbersWithASizeAreAFrame) {
     EXPECT_EQ(WindowFrame::parse(QStringLiteral("10 -20 1200 900")), QRect(10, -20, 1200, 900));
     EXPECT_EQ(WindowFrame::parse(WindowFrame::format({-5, 7, 1100, 800})), QRect(-5, 7, 1100, 800));
@@ -134,13 +165,12 @@ TEST(WindowFrame, OnlyFourWholeNumbersWithASizeAreAFrame) {
               QRect(0, 2147483637, 10, 10));
 }
 
-// The screen that holds the frame's centre is its screen, though an earlier one in the list
-// overlaps more of it: a small screen beside a large one.
+// The screen that holds the frame's centre is its screen, though another one overlaps more of
+// it, before or after it in the list: a small screen beside a large one.
 TEST(WindowFrame, TheScreenOfTheCentreWinsOverOneThatOverlapsMore) {
-    const QList<WindowFrame::Screen> screens = {
-        {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
-        {{1920, 0, 500, 600}, {1920, 0, 500, 600}},
-    };
+    const WindowFrame::Screen large{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
+    const WindowFrame::Screen small{{1920, 0, 500, 600}, {1920, 0, 500, 600}};
+    const QList<WindowFrame::Screen> screens = {large, small};
     const QSize minimum(400, 300);
     const QRect saved(1300, 0, 1800, 400); // its centre (2200, 200) lies on the small screen
     const auto area = [&saved](const QRect& screen) {
@@ -149,6 +179,7 @@ TEST(WindowFrame, TheScreenOfTheCentreWinsOverOneThatOverlapsMore) {
     };
     ASSERT_GT(area(screens[0].geometry), area(screens[1].geometry));
     EXPECT_EQ(WindowFrame::placed(saved, screens, minimum), QRect(1920, 0, 500, 400));
+    EXPECT_EQ(WindowFrame::placed(saved, {small, large}, minimum), QRect(1920, 0, 500, 400));
 }
 
 } // namespace
