@@ -132,6 +132,28 @@ TEST_F(SessionActivityTest, FailureAfterRestartsCapturesARedactedReport) {
     EXPECT_EQ(activity->failure()->stage, LaunchStage::finished);
 }
 
+// The reports sheet of the next start shows the attempt that failed and its report, until the
+// user clears them.
+TEST_F(SessionActivityTest, TheLatestSessionAndTheFailureReportAreThereAtTheNextStart) {
+    const auto activity = make();
+    activity->begin(GameKind::ats, t0);
+    now = t0.addSecs(90);
+    activity->finish(LaunchStage::failed, QStringLiteral("game_exited"));
+    ASSERT_TRUE(activity->latest());
+    ASSERT_TRUE(activity->failure());
+    {
+        const auto next = make();
+        EXPECT_EQ(next->latest(), activity->latest());
+        EXPECT_EQ(next->failure(), activity->failure());
+    }
+
+    activity->clearFailure();
+    EXPECT_FALSE(make()->failure());
+    EXPECT_EQ(make()->latest(), activity->latest());
+    activity->clearHistory();
+    EXPECT_FALSE(make()->latest());
+}
+
 TEST_F(SessionActivityTest, BeginWhileOpenCancelsTheOpenSession) {
     const auto activity = make();
     activity->begin(GameKind::ets2, t0);
