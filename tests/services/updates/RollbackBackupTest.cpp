@@ -280,6 +280,31 @@ TEST_F(RollbackBackupTest, AFailedNoteLeavesNoPartialFolder) {
     EXPECT_EQ(everything(), QStringList());
 }
 
+// The start's clean-up runs beside the updater: one that comes while a backup is made removes
+// what an earlier run left half-way, passes over the partial folder of the backup being made,
+// and says how many it removed; the backup is finished.
+TEST_F(RollbackBackupTest, ACleanUpDuringABackupPassesOverItsPartialFolder) {
+    EXPECT_EQ(RollbackBackup::removePartial(root()), 0) << "no backups folder yet";
+    const BundleFixture bundle;
+    const QString left = root() + "/.0D3B0E9C-6C1F-4E53-9A59-2B1C5E7D8F10.partial";
+    ASSERT_TRUE(QDir().mkpath(left + "/Haulnet.app/Contents"));
+    int removed = -1;
+    AtomicFile::setStepHook([&](AtomicFile::Step step, const QString&) {
+        if (step == AtomicFile::Step::create)
+            removed = RollbackBackup::removePartial(root());
+        return 0;
+    });
+    QString copy;
+    EXPECT_NO_THROW(copy = RollbackBackup::save(Bundle(bundle.path()), root()));
+    AtomicFile::setStepHook(nullptr);
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo(QFileInfo(copy).path() + "/RESTORE.txt").isFile());
+    EXPECT_FALSE(
+        TreeComparison::firstDifference(bundle.stdPath(), QFile::encodeName(copy).toStdString()));
+    EXPECT_EQ(everything(), backupFolders());
+}
+
 // Only this user's folders of the partial name go: a link of that name and what it leads
 // to stay, and so do other hidden folders and finished backups.
 TEST_F(RollbackBackupTest, TheNextStartRemovesOnlyPartialBackupFolders) {
