@@ -10,6 +10,7 @@
 #include <QThread>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -59,6 +60,17 @@ Role laterStart(const QString& name) {
     EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
     thread->wait();
     return role;
+}
+
+// What `work` writes to the launcher's log.
+QStringList warningsOf(const std::function<void()>& work) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler kept = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    work();
+    qInstallMessageHandler(kept);
+    return warnings;
 }
 
 sockaddr_un addressOf(const QString& name) {
@@ -256,6 +268,41 @@ TEST_F(SingleInstanceTest, ALaterStartDoesNotHandOverToOneThatGoesAwayUnanswered
 }
 
 // Once its event loop has ended nothing would answer, so it no longer listens at all.
+// A running start that is quitting closes every connection unanswered for a while, then its
+// socket goes with its server: a later start tries again until then and takes its place.
+TEST_F(SingleInstanceTest, ALaterStartWaitsOutAStartThatIsQuittingAndTakesItsPlace) {
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(name());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listening, 50), 0);
+    std::thread quitting([listening, path = QFile::encodeName(name())] {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point began = Clock::now();
+        std::optional<Clock::time_point> first;
+        while ((!first || Clock::now() - *first < std::chrono::milliseconds(250)) &&
+               Clock::now() - began < std::chrono::milliseconds(kFailureWaitMilliseconds)) {
+            pollfd ready{listening, POLLIN, 0};
+            if (::poll(&ready, 1, 10) != 1)
+                continue;
+            const int connection = ::accept(listening, nullptr, nullptr);
+            first = first.value_or(Clock::now());
+            char request[16];
+            (void)::recv(connection, request, sizeof request, 0);
+            ::close(connection);
+        }
+        ::unlink(path.constData());
+        ::close(listening);
+    });
+
+    SingleInstance successor(name());
+    const Role role = successor.claim();
+    quitting.join();
+    EXPECT_EQ(role, Role::first);
+    QSignalSpy shown(&successor, &SingleInstance::showRequested);
+    EXPECT_EQ(laterStart(name()), Role::handedOver);
+    EXPECT_EQ(shown.count(), 1);
+}
+
 TEST_F(SingleInstanceTest, AStartThatIsQuittingSendsALaterStartOn) {
     SingleInstance quitting(name());
     ASSERT_EQ(quitting.claim(), Role::first);
@@ -419,15 +466,25 @@ TEST_F(SingleInstanceTest, AConnectionClosedForWhatItSentGivesBackItsPlace) {
 
 // What the launcher's log would say of a start that listened as it should: nothing.
 TEST_F(SingleInstanceTest, AFirstStartThatListensWarnsOfNothing) {
-    static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler kept = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     SingleInstance first(name());
-    const Role role = first.claim();
-    qInstallMessageHandler(kept);
+    Role role = Role::handedOver;
+    EXPECT_EQ(warningsOf([&] { role = first.claim(); }), QStringList());
     EXPECT_EQ(role, Role::first);
-    EXPECT_EQ(warnings, QStringList());
+}
+
+// A socket of another kind at the name (no launcher's): this start cannot hand over, so it
+// runs alone, and the log says why.
+TEST_F(SingleInstanceTest, AStartThatCannotReachTheSocketRunsAloneAndSaysSo) {
+    const int datagram = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    const sockaddr_un address = addressOf(name());
+    ASSERT_EQ(::bind(datagram, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    SingleInstance later(name());
+    Role role = Role::handedOver;
+    const QStringList warnings = warningsOf([&] { role = later.claim(); });
+    ::close(datagram);
+    EXPECT_EQ(role, Role::first);
+    EXPECT_EQ(warnings,
+              QStringList{"SingleInstance: cannot reach " + name() + "; this start runs alone"});
 }
 
 TEST_F(SingleInstanceTest, ConnectionsBeyondTheBoundAreClosedAtOnce) {
