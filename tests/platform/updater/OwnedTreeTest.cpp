@@ -88,6 +88,23 @@ TEST(OwnedTree, AnEntryThatCannotBeRemovedKeepsOnlyItself) {
         fs::permissions(kept, fs::perms::owner_all);
 }
 
+// A tree is entered 128 folders deep and no deeper, so a crafted one cannot take every
+// descriptor: a deeper one stays from its 129th folder up, and the removal says so.
+TEST(OwnedTree, ATreeDeeperThan128FoldersIsNotRemoved) {
+    for (const int depth : {128, 129}) {
+        SCOPED_TRACE(depth);
+        testkit::TemporaryDirectory home;
+        const fs::path tree = home.path() / "Apps/.Launcher.app.update-a1B2c3";
+        fs::path deepest = tree;
+        for (int level = 1; level < depth; ++level)
+            deepest /= "d";
+        writeFile(deepest / "inside.txt", "x");
+        const bool removed = OwnedTree::remove(qt(tree));
+        EXPECT_EQ(removed, depth <= 128);
+        EXPECT_EQ(fs::exists(deepest / "inside.txt"), depth > 128);
+    }
+}
+
 // Only a group named after the user that lists nobody is the user's alone.
 TEST(OwnedTree, OnlyAGroupNamedAfterTheUserThatListsNobodyIsTheUsersAlone) {
     const struct {
