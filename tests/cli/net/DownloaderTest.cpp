@@ -202,9 +202,9 @@ TEST_F(DownloaderTest, EveryRedirectStatusIsFollowedToTheFile) {
     }
 }
 
-// A Location with a raw space (and a byte that is not ASCII) is followed as curl follows it:
-// "%20" in the path, "+" in the query, %XX for the byte; on this host or another, relative or
-// whole. A plain-text address with a space is still refused.
+// A Location with a raw space (and a byte that is not ASCII or a control byte) is followed as
+// curl follows it: "%20" in the path, "+" in the query, %XX for the byte; on this host or
+// another, relative or whole. A plain-text address with a space is still refused.
 TEST_F(DownloaderTest, ARedirectWithARawSpaceIsEncodedAsCurlDoes) {
     testkit::HttpsServer other;
     const std::string otherHost = "https://127.0.0.1:" + std::to_string(other.port());
@@ -217,6 +217,8 @@ TEST_F(DownloaderTest, ARedirectWithARawSpaceIsEncodedAsCurlDoes) {
         {"/target/my file.scs", &server, "/target/my%20file.scs"},
         {server.url("/target/two  spaces.scs?v=1 2"), &server, "/target/two%20%20spaces.scs?v=1+2"},
         {otherHost + "/target/caf\xc3\xa9 map.scs", &other, "/target/caf%C3%A9%20map.scs"},
+        // The control bytes at both ends of ASCII: the last below the space, and DEL.
+        {"/target/unit\x1f_\x7f.scs", &server, "/target/unit%1F_%7F.scs"},
     };
     int n = 0;
     for (const Row& row : rows) {
