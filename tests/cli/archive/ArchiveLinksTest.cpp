@@ -122,5 +122,44 @@ TEST_F(ArchiveLinksTest, AWrittenLinkBesideTheTopFolderIsOutside) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "beside")));
 }
 
+// A link on disk that a member takes the place of is gone once the archive is written, so
+// where its old target would lead through the archive's links says nothing: the archive is
+// unpacked.
+TEST_F(ArchiveLinksTest, ALinkOnDiskThatAMemberReplacesIsNotWalked) {
+    const ArchiveLinks::OnDisk onDisk = {{"a", "b/../x"}};
+    const struct {
+        const char* what;
+        bool asLink;
+    } cases[] = {{"a file in its place", false}, {"a link in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveLinks links("tar archive");
+        // Through this link, the old "b/../x" would climb above the folder.
+        links.addSymbolic({"b", ".", "b"});
+        if (c.asLink)
+            links.addSymbolic({"a", "x", "a"});
+        else
+            links.addOther("a");
+        EXPECT_EQ(links.check({}, onDisk), ArchiveLinks::Paths{});
+    }
+}
+
+// A chain of links on disk one longer than the system follows leads nowhere already, so it is
+// not the archive's doing: it is told as leading outside before, and the archive is unpacked.
+// The link itself is the first of the chain, as the system counts it.
+TEST_F(ArchiveLinksTest, AChainOnDiskLongerThanTheSystemFollowsLeadsOutsideBefore) {
+    for (const int length : {LinkWalk::maxLinks, LinkWalk::maxLinks + 1}) {
+        SCOPED_TRACE(length);
+        ArchiveLinks::OnDisk onDisk;
+        for (int i = 0; i < length; ++i)
+            onDisk["l" + std::to_string(i)] =
+                i + 1 < length ? "l" + std::to_string(i + 1) : std::string("end");
+        ArchiveLinks links("tar archive");
+        links.addOther("end");
+        EXPECT_EQ(links.check({}, onDisk),
+                  length > LinkWalk::maxLinks ? ArchiveLinks::Paths{"l0"} : ArchiveLinks::Paths{});
+    }
+}
+
 } // namespace
 } // namespace hn::cli
