@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace hn::cli {
 namespace {
@@ -385,6 +386,49 @@ TEST_F(SafeArchiveTest, TheNextArchiveCannotMakeALinkOnDiskLeadOutside) {
                   "Attempted path traversal in tar archive: link etc -> pfx/dosdevices/z:/etc");
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "etc")));
+}
+
+// The folder may change between the check and the writing (another program makes a link in it,
+// here as the first member is chosen): what was written is walked again on disk, and a written
+// link that now leads outside goes, after the writing as after a failure on its way.
+TEST_F(SafeArchiveTest, AWrittenLinkThatAChangeOnDiskLeadsOutsideIsRemoved) {
+    fs::create_directories(root.path() / "outside");
+    const struct {
+        const char* what;
+        std::vector<Member> members;
+        std::string error;
+    } cases[] = {
+        {"after the writing",
+         {{"A", "", "B/.."}},
+         "Attempted path traversal in tar archive: link A -> B/.."},
+        {"after a failure on its way", {{"A", "", "B/.."}, {"linux32/steamcmd", "ELF"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        // Writing fails below a link on disk.
+        fs::create_directory_symlink(root.path() / "outside", folder() / "linux32");
+        bool changed = false;
+        const SafeArchive::MemberFilter select = [&](std::string_view) {
+            if (!std::exchange(changed, true)) {
+                fs::create_directory_symlink(".", folder() / "B");
+            }
+            return true;
+        };
+        try {
+            SafeArchive(test::packArchive(c.members, Packing::tarGz))
+                .unpackInto(folder().string(), select);
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError& error) {
+            if (!c.error.empty()) {
+                EXPECT_EQ(std::string(error.what()), c.error);
+            }
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "A")));
+        EXPECT_FALSE(fs::exists(root.path() / "outside/steamcmd"));
+    }
 }
 
 TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
