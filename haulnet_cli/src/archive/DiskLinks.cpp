@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace hn::cli::DiskLinks {
@@ -26,7 +28,10 @@ int openFolderBelow(int parent, const char* name) {
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-[[noreturn]] void unreadable(const std::string& path, int error) {
+// The folder `relative` below `top` (empty: `top` itself). Its name is only made here, on the
+// way out, so that no level of the walk holds a copy of it on its stack.
+[[noreturn]] void unreadable(const fs::path& top, const std::string& relative, int error) {
+    const std::string path = relative.empty() ? top.string() : (top / relative).string();
     throw ArchiveError("Cannot check the links in " + path + ": " + std::strerror(error) +
                        "; remove that folder and try again");
 }
@@ -39,7 +44,7 @@ struct Entry {
 };
 
 // The entries of the open folder `fd`, read before anything below is opened.
-std::vector<Entry> entriesOf(int fd, const std::string& path) {
+std::vector<Entry> entriesOf(int fd, const fs::path& top, const std::string& relative) {
     const int listingFd = ::dup(fd);
     DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
     if (listing == nullptr) {
@@ -47,7 +52,7 @@ std::vector<Entry> entriesOf(int fd, const std::string& path) {
         if (listingFd >= 0) {
             ::close(listingFd);
         }
-        unreadable(path, error);
+        unreadable(top, relative, error);
     }
     std::vector<Entry> entries;
     while (const dirent* entry = ::readdir(listing)) {
@@ -71,24 +76,35 @@ unsigned char typeOf(int fd, const Entry& entry) {
     return S_ISLNK(info.st_mode) ? DT_LNK : S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
 }
 
+// The target of the link `name` in the open folder `fd`; nothing when it is gone meanwhile. Its
+// buffer is on the heap: on the stack of every level of the walk, it alone would take more than
+// a thread's stack long before the depth bound is reached.
+std::optional<std::string> targetOf(int fd, const std::string& name) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = ::readlinkat(fd, name.c_str(), target.data(), target.size());
+    if (size < 0) {
+        return std::nullopt;
+    }
+    target.resize(static_cast<std::size_t>(size));
+    return target;
+}
+
 void collectIn(int fd, const fs::path& top, const std::string& relative, int depth,
                std::unordered_map<std::string, std::string>& links) {
     if (depth > maxDepth) {
-        unreadable((top / relative).string(), ELOOP);
+        unreadable(top, relative, ELOOP);
     }
-    for (const Entry& entry : entriesOf(fd, (top / relative).string())) {
+    for (const Entry& entry : entriesOf(fd, top, relative)) {
         const std::string path = relative.empty() ? entry.name : relative + "/" + entry.name;
         const unsigned char type = typeOf(fd, entry);
         if (type == DT_LNK) {
-            char target[PATH_MAX];
-            const ssize_t size = ::readlinkat(fd, entry.name.c_str(), target, sizeof target);
-            if (size >= 0) {
-                links.emplace(path, std::string(target, static_cast<std::size_t>(size)));
+            if (std::optional<std::string> target = targetOf(fd, entry.name)) {
+                links.emplace(path, std::move(*target));
             }
         } else if (type == DT_DIR) {
             const Descriptor folder(openFolderBelow(fd, entry.name.c_str()));
             if (folder.get() < 0) {
-                unreadable((top / path).string(), errno);
+                unreadable(top, path, errno);
             }
             collectIn(folder.get(), top, path, depth + 1, links);
         }
@@ -104,7 +120,7 @@ std::unordered_map<std::string, std::string> collect(const fs::path& top) {
         if (errno == ENOENT) {
             return links;
         }
-        unreadable(top.string(), errno);
+        unreadable(top, {}, errno);
     }
     collectIn(folder.get(), top, {}, 0, links);
     return links;

@@ -4,12 +4,15 @@
 #include "cli/TestArchive.h"
 #include "kit/TemporaryDirectory.h"
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace hn::cli {
@@ -428,6 +431,69 @@ TEST_F(SafeArchiveTest, AWrittenLinkThatAChangeOnDiskLeadsOutsideIsRemoved) {
         EXPECT_TRUE(changed);
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "A")));
         EXPECT_FALSE(fs::exists(root.path() / "outside/steamcmd"));
+    }
+}
+
+// A chain of folders "d" `levels` deep below `top`, made and removed through descriptors: its
+// deepest paths are longer than a path the system takes.
+class DeepFolders {
+public:
+    DeepFolders(const fs::path& top, int levels) : top_(top) {
+        int parent = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < levels && parent >= 0; ++level) {
+            EXPECT_EQ(::mkdirat(parent, "d", 0755), 0) << level;
+            const int child = ::openat(parent, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(parent);
+            parent = child;
+        }
+        EXPECT_GE(parent, 0);
+        ::close(parent);
+    }
+    // Each round lifts the chain one level, so no path is ever longer than "d/d".
+    ~DeepFolders() {
+        const int top = ::open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (;;) {
+            const int first = ::openat(top, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (first < 0) {
+                break;
+            }
+            const bool deeper = ::renameat(first, "d", top, "next") == 0;
+            ::close(first);
+            ::unlinkat(top, "d", AT_REMOVEDIR);
+            if (!deeper || ::renameat(top, "next", top, "d") != 0) {
+                break;
+            }
+        }
+        ::close(top);
+    }
+    DeepFolders(const DeepFolders&) = delete;
+    DeepFolders& operator=(const DeepFolders&) = delete;
+
+private:
+    fs::path top_;
+};
+
+// The links on disk are read a folder at a time, each holding a descriptor, down to half the
+// longest path (a folder of one byte and its slash each): a folder that deep is unpacked into,
+// one deeper is refused with what to do.
+TEST_F(SafeArchiveTest, TheLinksOnDiskAreReadDownToHalfTheLongestPath) {
+    for (const int levels : {PATH_MAX / 2, PATH_MAX / 2 + 1}) {
+        SCOPED_TRACE(levels);
+        const DeepFolders deep(folder(), levels);
+        const std::string archive = test::packArchive({{"steamcmd.sh", "#!/bin/sh\n"}});
+        if (levels <= PATH_MAX / 2) {
+            EXPECT_NO_THROW(check_and_unpack_tar(archive, folder().string()));
+            continue;
+        }
+        try {
+            check_and_unpack_tar(archive, folder().string());
+            ADD_FAILURE() << "unpacked";
+        } catch (const ArchiveError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Cannot check the links in "))
+                << error.what();
+            EXPECT_TRUE(std::string(error.what()).ends_with("; remove that folder and try again"))
+                << error.what();
+        }
     }
 }
 
