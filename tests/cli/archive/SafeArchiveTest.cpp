@@ -497,6 +497,22 @@ TEST_F(SafeArchiveTest, TheLinksOnDiskAreReadDownToHalfTheLongestPath) {
     }
 }
 
+// A file where the release's top folder goes cannot have its links read: the archive is refused
+// with the cause and what to do, and nothing is written.
+TEST_F(SafeArchiveTest, AFileInThePlaceOfTheTopFolderIsRefusedWithTheCause) {
+    std::ofstream(folder() / "haulnet-cli-1.3.0") << "not a folder";
+    try {
+        SafeArchive(test::packArchive({{"haulnet-cli-1.3.0/haulnet-cli", "ELF"}}, Packing::tarGz))
+            .unpackInto(folder().string(), {}, "haulnet-cli-1.3.0");
+        ADD_FAILURE() << "unpacked";
+    } catch (const ArchiveError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot check the links in " + (folder() / "haulnet-cli-1.3.0").string() +
+                      ": Not a directory; remove that folder and try again");
+    }
+    EXPECT_EQ(test::readFile(folder() / "haulnet-cli-1.3.0"), "not a folder");
+}
+
 TEST_F(SafeArchiveTest, UnpacksFilesFoldersAndLinksWithoutSetIdBits) {
     const std::vector<Member> members = {
         {"./", "", "", 0700, "", AE_IFDIR}, // as "tar -C folder ." writes it
