@@ -28,7 +28,10 @@ struct Slot {
 
 std::array<Slot, slotCount> slots;
 std::atomic<int> heldBack{0};
-volatile std::sig_atomic_t pending = 0;
+// The signal that came, set before the handler looks at `heldBack`: whichever of the handler
+// and the last holder looks second sees what the other did, so the signal is never lost.
+std::atomic<int> pending{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written by a signal handler");
 
 void removeRegisteredFiles() {
     char copy[PATH_MAX];
@@ -56,11 +59,15 @@ void endBy(int signal) {
 }
 
 void onStopSignal(int signal) {
-    removeRegisteredFiles();
+    pending.store(signal);
     if (heldBack.load() > 0) {
-        pending = signal;
+        // Other threads' files go at once; the last holder ends the tool.
+        removeRegisteredFiles();
         return;
     }
+    // Only after the look at `heldBack`: a file registered under a hold that ended meanwhile
+    // is seen here, though it was not yet there when the signal came.
+    removeRegisteredFiles();
     endBy(signal);
 }
 
@@ -124,10 +131,13 @@ StopHeldBack::StopHeldBack() {
 }
 
 StopHeldBack::~StopHeldBack() {
-    if (heldBack.fetch_sub(1) == 1 && pending != 0) {
+    if (heldBack.fetch_sub(1) != 1) {
+        return;
+    }
+    if (const int signal = pending.load(); signal != 0) {
         // What was registered while the signal waited goes too.
         removeRegisteredFiles();
-        endBy(pending);
+        endBy(signal);
     }
 }
 
