@@ -7,15 +7,18 @@
 // the main thread stays away from its event loop while the freeze watchdog polls a 200 MiB game
 // log and while the console takes 50 MB of output, against the same anchor.
 //
+// "Check now" on the update page runs in a second window, over the real updater against a
+// local feed with a bottle whose winedbg answers only when let, as a cold bottle's does; a
+// launch runs in a third, over a real model on the whole-program tests' launch machine (the
+// real script in a pseudo-terminal, the test build of haulnet-cli, stand-in Wine programs).
+//
 // Run it on two pinned cores, as a small machine has them:
 //   taskset -c 2,3 build-ci/bench/WindowReactionBench
-//
-// Not driven here: "Check now" of the update center with a bottle whose Wine is not running
-// and a launch's first console lines, which need the update service and a launch script run
-// under a stand-in Wine that this window's machine has not.
 #include "Interleaved.h"
+#include "e2e/support/WholeProgramTest.h"
 #include "engine/l10n/L.h"
 #include "engine/watchdog/FreezeWatchdog.h"
+#include "ui/support/ColdBottleUpdateWindow.h"
 #include "ui/support/UiTestApp.h"
 #include "ui/viewmodels/ContentViewModel.h"
 #include "ui/walk/RealLauncherWindow.h"
@@ -25,6 +28,8 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -42,6 +47,222 @@ public:
 namespace {
 
 using namespace std::chrono_literals;
+
+// Lets a frame that the preparation asked for come, so that every action starts from a
+// window with none on its way. The offscreen window system draws a frame asked for one
+// update interval (5 ms) later; a frame already asked for when the input came made the
+// same page switch take 3 ms after one action and 7 ms after another.
+void idle(QQuickWindow& window) {
+    QElapsedTimer quiet;
+    quiet.start();
+    const auto frame =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { quiet.restart(); });
+    QDeadlineTimer deadline(1s);
+    while (quiet.elapsed() < 20 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QObject::disconnect(frame);
+}
+
+// Milliseconds from `act` to the first frame of `window` swapped once `shows` holds; -1 when
+// none came.
+double frameReaction(QQuickWindow& window, const std::function<void()>& act,
+                     const std::function<bool()>& shows) {
+    idle(window);
+    bool shown = false;
+    const auto frame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
+                                        [&] { shown = shown || shows(); });
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    QDeadlineTimer deadline(30s);
+    while (!shown && !deadline.hasExpired()) {
+        window.update();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(frame);
+    return shown ? ms : -1;
+}
+
+// Brings `window` to the front with the keyboard, as the user's click on it would: the page
+// shortcuts answer only there.
+void toFront(QQuickWindow& window) {
+    if (QGuiApplication::focusWindow() == &window)
+        return;
+    window.requestActivate();
+    if (!QTest::qWaitForWindowActive(&window))
+        throw std::runtime_error("a window of the bench does not come to the front");
+}
+
+// Runs the event loop until `done` holds; throws with `what` when it never does.
+void waitFor(const std::function<bool()>& done, const char* what) {
+    if (!hn::test::spinUntil(done, 60s))
+        throw std::runtime_error(what);
+}
+
+// The first item below `root` that `matches`, shown or not.
+QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches) {
+    for (QQuickItem* child : root->childItems()) {
+        if (matches(child))
+            return child;
+        if (QQuickItem* found = findItem(child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+// Clicks `item` at its centre, without waiting for the window to settle.
+void clickCentre(QQuickWindow& window, QQuickItem* item) {
+    if (!item)
+        throw std::runtime_error("an item the bench clicks is not shown");
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+// The update page of the real window and updater, whose checks ask a cold bottle's winedbg
+// first; it answers once the bench lets it.
+class UpdateWindow {
+public:
+    UpdateWindow() {
+        if (!m_updates.open())
+            throw std::runtime_error("the update window did not come up");
+        m_checkNow = m_updates.driver.named(QStringLiteral("checkNow"));
+        if (!m_checkNow)
+            throw std::runtime_error("the update page shows no \"Check now\"");
+        // In the window's language, which the windows opened after it do not share.
+        m_checking = hn::L(QStringLiteral("center.checking"));
+    }
+
+    QQuickWindow& window() { return m_updates.driver.window(); }
+    hn::ContentViewModel& content() { return m_updates.driver.shell(); }
+
+    // On the update page with no check under way and winedbg held.
+    void prepare() {
+        toFront(window());
+        content().setPage(hn::LauncherPage::updates);
+        waitFor([this] { return m_checkNow->isEnabled(); }, "\"Check now\" stays held");
+        std::filesystem::remove(m_updates.release());
+    }
+    // A check under way, asking winedbg.
+    void startCheck() {
+        clickCentre(window(), m_checkNow);
+        waitFor([this] { return m_updates.wine->invocationCount() > m_asked; },
+                "the check never asks the bottle");
+    }
+    bool checking() const { return m_updates.phase() == m_checking; }
+    // winedbg answers and the check ends, with nothing newer.
+    void endCheck() {
+        std::ofstream(m_updates.release()) << "go";
+        // Its page in front again: a hidden page's controls are held.
+        content().setPage(hn::LauncherPage::updates);
+        waitFor([this] { return m_checkNow->isEnabled() && !checking(); },
+                "the check does not end once winedbg answers");
+        m_asked = m_updates.wine->invocationCount();
+    }
+    QQuickItem* checkNow() const { return m_checkNow; }
+
+private:
+    hn::test::ColdBottleUpdateWindow m_updates;
+    QQuickItem* m_checkNow = nullptr;
+    QString m_checking;
+    std::size_t m_asked = 0;
+};
+
+// The launch machine of the whole-program tests (the launch script in a pseudo-terminal, the
+// test build of haulnet-cli against a local HTTPS server, a stand-in Wine whose game prints a
+// line and quits), with the whole window over a real model on it.
+class LaunchWindow : public hn::test::WholeProgramTest {
+public:
+    LaunchWindow() {
+        setUpWholeProgram({{"haulnet.scs", "the multiplayer mod\n"}});
+        scriptWine(R"(
+mkdir -p "$GAME_LOG_DIR"
+printf 'Map loaded\n' > "$GAME_LOG_DIR/game.log.txt"
+printf 'the window launched me\n'
+)");
+        defaults->setValue(QStringLiteral("setupCompletedVersion"), 1);
+        m_model = std::make_unique<hn::LauncherModel>(wholeProgramSetup());
+        m_shell = std::make_unique<hn::LauncherModelShell>(*m_model);
+        m_games = std::make_unique<hn::LauncherGamesModel>(*m_model);
+        m_app = std::make_unique<hn::LauncherApp>(hn::LauncherApp::Services{
+            .model = *m_shell,
+            .shell = m_appShell,
+            .defaults = *defaults,
+            .microphone = hn::GamesViews::statusReader(microphone),
+            .center = m_center,
+            .games = *m_games,
+            .microphoneAccess = microphone,
+            .workspace = m_workspace,
+            .activity = m_model->activity(),
+            .panels = m_panels,
+            .settings =
+                [this](hn::LanguageSettings& language, hn::ServerList& servers) {
+                    return std::make_unique<hn::LauncherSettingsModel>(*m_model, language, servers);
+                },
+            .diagnosticsInputs = [this] { return hn::DiagnosticsInputs::collect(*m_model); },
+        });
+        if (!m_app->showMainWindow())
+            throw std::runtime_error("the launch window did not come up");
+        m_window = qobject_cast<QQuickWindow*>(m_app->engine()->rootObjects().constFirst());
+        if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+            throw std::runtime_error("the launch window is not shown");
+        waitFor([this] { return m_model->isReady(); }, "the launch machine is not ready");
+        // The console page is made once and kept, as after a user's first look at it.
+        m_app->window()->setPage(hn::LauncherPage::console);
+        waitFor([this] { return (m_console = consoleText()) != nullptr; },
+                "the console page shows no console");
+        m_app->window()->setPage(hn::LauncherPage::games);
+        waitFor([this] { return (m_launch = launchButton()) != nullptr; },
+                "the games page shows no launch button");
+    }
+
+    void TestBody() override {}
+
+    QQuickWindow& window() { return *m_window; }
+    hn::LauncherModel& model() { return *m_model; }
+
+    // On the games page with no launch under way and an empty console.
+    void prepare() {
+        toFront(window());
+        m_app->window()->setPage(hn::LauncherPage::games);
+        waitFor([this] { return !m_model->isRunning() && !m_model->activity().current(); },
+                "the last launch does not end");
+        m_model->clearLog();
+        waitFor([this] { return m_launch->isEnabled() && consoleShown().isEmpty(); },
+                "the launch button stays held");
+    }
+    void clickLaunch() { clickCentre(window(), m_launch); }
+    // What the console page's text holds, as the console draws it once it is in front.
+    QString consoleShown() const { return m_console->property("text").toString(); }
+
+private:
+    QQuickItem* consoleText() const {
+        QQuickItem* page = findItem(m_window->contentItem(), [](QQuickItem* item) {
+            return item->property("page").toInt() == static_cast<int>(hn::LauncherPage::console) &&
+                   item->property("visited").toBool();
+        });
+        return page ? findItem(page,
+                               [](QQuickItem* item) { return item->inherits("QQuickTextEdit"); })
+                    : nullptr;
+    }
+    QQuickItem* launchButton() const {
+        return findItem(m_window->contentItem(), [](QQuickItem* item) {
+            return item->isVisible() && item->objectName() == QLatin1String("launchButton");
+        });
+    }
+
+    hn::FakeAppShell m_appShell;
+    hn::FakeWorkspace m_workspace;
+    hn::FakePanels m_panels;
+    hn::NotificationCenter m_center;
+    std::unique_ptr<hn::LauncherModel> m_model;
+    std::unique_ptr<hn::LauncherModelShell> m_shell;
+    std::unique_ptr<hn::LauncherGamesModel> m_games;
+    std::unique_ptr<hn::LauncherApp> m_app;
+    QQuickWindow* m_window = nullptr;
+    QQuickItem* m_console = nullptr;
+    QQuickItem* m_launch = nullptr;
+};
 
 // The window of the walk, with what an action needs of it.
 class Window {
@@ -62,43 +283,14 @@ public:
 
     // Milliseconds from `act` to the first frame swapped once `shows` holds.
     double reaction(const std::function<void()>& act, const std::function<bool()>& shows) {
-        QQuickWindow& window = m_launcher.window();
-        idle();
-        bool shown = false;
-        const auto frame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
-                                            [&] { shown = shown || shows(); });
-        QElapsedTimer clock;
-        clock.start();
-        act();
-        QDeadlineTimer deadline(30s);
-        while (!shown && !deadline.hasExpired()) {
-            window.update();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        const double ms = clock.nsecsElapsed() / 1e6;
-        QObject::disconnect(frame);
+        const double ms = frameReaction(m_launcher.window(), act, shows);
         m_launcher.advanceClock(1s);
-        return shown ? ms : -1;
-    }
-
-    // Lets a frame that the preparation asked for come, so that every action starts from a
-    // window with none on its way. The offscreen window system draws a frame asked for one
-    // update interval (5 ms) later; a frame already asked for when the input came made the
-    // same page switch take 3 ms after one action and 7 ms after another.
-    void idle() {
-        QQuickWindow& window = m_launcher.window();
-        QElapsedTimer quiet;
-        quiet.start();
-        const auto frame = QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
-                                            [&] { quiet.restart(); });
-        QDeadlineTimer deadline(1s);
-        while (quiet.elapsed() < 20 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QObject::disconnect(frame);
+        return ms;
     }
 
     // Each of these brings the window to where an action starts, untimed.
     void closeSetup() {
+        toFront(m_launcher.window());
         content().setShowSetup(false);
         m_launcher.settle();
     }
@@ -110,6 +302,7 @@ public:
             clickText("setup.next");
     }
     void toPage(hn::LauncherPage page) {
+        toFront(m_launcher.window());
         content().setShowSetup(false);
         content().setPage(page);
         m_launcher.settle();
@@ -238,6 +431,9 @@ void BM_WindowReactions(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP"))
         qputenv("QSG_RENDER_LOOP", "basic");
     hn::test::uiTestApp();
+    // The main window last: it brings its own store of settings, which the others replace.
+    UpdateWindow updates;
+    LaunchWindow launch;
     Window window;
     hn::test::RealLauncherWindow& launcher = window.launcher();
     const QString logs = launcher.at(QStringLiteral("watchdog"));
@@ -306,6 +502,41 @@ void BM_WindowReactions(benchmark::State& state) {
                  window.reaction([&] { window.press(window.named("diagnosticsButton")); },
                                  [&] { return window.named("diagnosticsSave") != nullptr; });
              window.content().setShowDiagnostics(false);
+             return ms;
+         }},
+        {"Check now, cold bottle", [&] { updates.prepare(); },
+         [&] {
+             const double ms = frameReaction(
+                 updates.window(), [&] { clickCentre(updates.window(), updates.checkNow()); },
+                 [&] { return updates.checking(); });
+             updates.endCheck();
+             return ms;
+         }},
+        // The window keeps answering while the check waits on the bottle.
+        {"page switch, probe held",
+         [&] {
+             updates.prepare();
+             updates.startCheck();
+         },
+         [&] {
+             const double ms = frameReaction(
+                 updates.window(),
+                 [&] { QTest::keyClick(&updates.window(), Qt::Key_2, Qt::ControlModifier); },
+                 [&] { return updates.content().page() == hn::LauncherPage::settings; });
+             updates.endCheck();
+             return ms;
+         }},
+        {"launch, first console line", [&] { launch.prepare(); },
+         [&] {
+             const double ms = frameReaction(
+                 launch.window(), [&] { launch.clickLaunch(); },
+                 [&] { return !launch.consoleShown().isEmpty(); });
+             // The launch runs to its end before the next action, which it would slow.
+             waitFor(
+                 [&] {
+                     return !launch.model().isRunning() && !launch.model().activity().current();
+                 },
+                 "the launch does not end");
              return ms;
          }},
         {"stall: watchdog, 200 MiB log", [&] { window.toPage(hn::LauncherPage::games); },
