@@ -11,6 +11,10 @@
 // local feed with a bottle whose winedbg answers only when let, as a cold bottle's does; a
 // launch runs in a third, over a real model on the whole-program tests' launch machine (the
 // real script in a pseudo-terminal, the test build of haulnet-cli, stand-in Wine programs).
+// The three windows share the bench's main thread, as one program's windows would: each round
+// lets a launch end and a check end before the next action, but what an ended launch leaves
+// running still reaches the other windows' figures (see the page switch while the probe is
+// held, alone and in the whole run).
 //
 // Run it on two pinned cores, as a small machine has them:
 //   taskset -c 2,3 build-ci/bench/WindowReactionBench
@@ -526,6 +530,8 @@ void BM_WindowReactions(benchmark::State& state) {
              updates.endCheck();
              return ms;
          }},
+        // The launch's first console line is its banner, which the road writes once the game's
+        // version has been checked off the main thread.
         {"launch, first console line", [&] { launch.prepare(); },
          [&] {
              const double ms = frameReaction(
