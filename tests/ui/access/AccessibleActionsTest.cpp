@@ -50,16 +50,6 @@ public:
         driver.picture();
         QCoreApplication::processEvents();
     }
-    void showPage(LauncherPage page) {
-        driver.shell().setPage(page);
-        driver.modelReports();
-        driver.picture();
-    }
-    void failedAttempt() {
-        driver.activity.begin(GameKind::ets2);
-        driver.activity.finish(LaunchStage::failed, QStringLiteral("steam"));
-        driver.activity.capture(QStringLiteral("launch_failed"));
-    }
     // The node that has the accessible focus, as a screen reader asks for it.
     QAccessibleInterface* focusNode() { return root()->focusChild(); }
     bool focusIsIn(QAccessibleInterface* node) {
@@ -74,7 +64,7 @@ public:
 // An alert in front: nothing behind it takes a press, a toggle or the focus.
 TEST_F(AccessibleActionsTest, BehindAnAlertNoActionReachesAControl) {
     open();
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     driver.settings->dataDirectory = files.filePath(QStringLiteral("data"));
     driver.panels.answer =
         test::writeSettingsFile(files.filePath(QStringLiteral("import.json")), GameProfile());
@@ -117,7 +107,7 @@ TEST_F(AccessibleActionsTest, BehindAnAlertNoActionReachesAControl) {
 
 // A page that went away: its controls take no action and no key.
 TEST_F(AccessibleActionsTest, OnAHiddenPageNoActionOrKeyReachesAControl) {
-    failedAttempt();
+    driver.recordFailedAttempt();
     open();
     QAccessibleInterface* card = nodeOf(driver.control(kAts, "name"));
     QAccessibleInterface* clear = button("activity.clear");
@@ -168,7 +158,7 @@ TEST_F(AccessibleActionsTest, APageSwitchPutsTheFocusOnThePageShown) {
 // A sheet takes the focus when it opens, as the alert it is, and hands it
 // back to the control that opened it when it goes.
 TEST_F(AccessibleActionsTest, ASheetTakesTheFocusAndGivesItBack) {
-    failedAttempt();
+    driver.recordFailedAttempt();
     open();
     QAccessibleInterface* clear = button("activity.clear");
     ASSERT_NE(clear, nullptr);
@@ -188,7 +178,7 @@ TEST_F(AccessibleActionsTest, ASheetTakesTheFocusAndGivesItBack) {
 // The failure report's text, where Tab takes the keyboard, is editable
 // text with the report as its value, and has the accessible focus.
 TEST_F(AccessibleActionsTest, TheReportTextHasTheFocusWhenItHasTheKeyboard) {
-    failedAttempt();
+    driver.recordFailedAttempt();
     open();
     QQuickItem* report = driver.control(L(QStringLiteral("report.last")));
     ASSERT_NE(report, nullptr);
@@ -211,14 +201,14 @@ TEST_F(AccessibleActionsTest, TheReportTextHasTheFocusWhenItHasTheKeyboard) {
 // disabled one refuses it.
 TEST_F(AccessibleActionsTest, AToggleStoresTheSettingAndADisabledBoxRefusesIt) {
     open();
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QAccessibleInterface* hide = named("hideOnLaunch");
     ASSERT_NE(hide, nullptr);
     act(hide, QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(driver.settings->hide) << "the toggle did not reach the settings";
     EXPECT_TRUE(hide->state().checked);
 
-    showPage(LauncherPage::updates);
+    driver.showPage(LauncherPage::updates);
     QQuickItem* automatic = driver.named(QStringLiteral("automaticChecks"));
     ASSERT_NE(automatic, nullptr);
     ASSERT_FALSE(automatic->isEnabled());
@@ -249,7 +239,7 @@ TEST_F(AccessibleActionsTest, AFilePanelOpensAfterThePressActionReturned) {
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.button);
-        showPage(each.page);
+        driver.showPage(each.page);
         if (each.diagnostics) {
             driver.shell().setShowDiagnostics(true);
             ASSERT_TRUE(QTest::qWaitFor(
@@ -292,7 +282,7 @@ TEST_F(AccessibleActionsTest, APickerIsNamedByItsLabelAndItsListShowsTheCurrentR
     open();
     for (const Case& each : cases) {
         SCOPED_TRACE(each.picker);
-        showPage(each.page);
+        driver.showPage(each.page);
         driver.shell().setShowSetup(each.onWizard);
         settle();
         QAccessibleInterface* picker = named(each.picker);
@@ -327,7 +317,7 @@ TEST_F(AccessibleActionsTest, APickerIsNamedByItsLabelAndItsListShowsTheCurrentR
 
 TEST_F(AccessibleActionsTest, TheTwoBrowseButtonsAreNamedByWhatTheyChoose) {
     open();
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QAccessibleInterface* folder = named("chooseGameDirectory");
     QAccessibleInterface* bottle = named("chooseBottle");
     ASSERT_NE(folder, nullptr);
@@ -371,7 +361,7 @@ TEST_F(AccessibleActionsTest, HelpTagsAreDescriptionsAndTheChosenCardIsSelected)
     EXPECT_EQ(stop->text(QAccessible::Description),
               L(QStringLiteral("Leállítja a játékot és a Steamet ebben a CrossOver-palackban")));
 
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QAccessibleInterface* reset = named("resetGameDirectory");
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->text(QAccessible::Description),

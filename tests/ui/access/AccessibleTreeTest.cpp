@@ -50,16 +50,6 @@ public:
         ASSERT_NE(item, nullptr) << "no control " << key;
         driver.click(item);
     }
-    void showPage(LauncherPage page) {
-        driver.shell().setPage(page);
-        driver.modelReports();
-        driver.picture();
-    }
-    void failedAttempt() {
-        driver.activity.begin(GameKind::ets2);
-        driver.activity.finish(LaunchStage::failed, QStringLiteral("steam"));
-        driver.activity.capture(QStringLiteral("launch_failed"));
-    }
     QAccessibleInterface* root() { return a11y::windowNode(driver.window()); }
 
     MainWindowDriver driver;
@@ -121,7 +111,7 @@ const ViewCase kViews[] = {
     {"SettingsPage",
      [](AccessibleTreeTest& t) {
          t.open();
-         t.showPage(LauncherPage::settings);
+         t.driver.showPage(LauncherPage::settings);
      },
      {
          kSidebarText,
@@ -150,7 +140,7 @@ const ViewCase kViews[] = {
     {"ConsolePage",
      [](AccessibleTreeTest& t) {
          t.open();
-         t.showPage(LauncherPage::console);
+         t.driver.showPage(LauncherPage::console);
      },
      {
          kSidebarText,
@@ -162,7 +152,7 @@ const ViewCase kViews[] = {
     {"ServersPage",
      [](AccessibleTreeTest& t) {
          t.open();
-         t.showPage(LauncherPage::servers);
+         t.driver.showPage(LauncherPage::servers);
      },
      {
          kSidebarText,
@@ -174,7 +164,7 @@ const ViewCase kViews[] = {
     {"UpdatesPage",
      [](AccessibleTreeTest& t) {
          t.open();
-         t.showPage(LauncherPage::updates);
+         t.driver.showPage(LauncherPage::updates);
      },
      {
          kSidebarText,
@@ -213,7 +203,7 @@ const ViewCase kViews[] = {
      }},
     {"FailureReport",
      [](AccessibleTreeTest& t) {
-         t.failedAttempt();
+         t.driver.recordFailedAttempt();
          t.open();
          t.clickText("report.last");
      },
@@ -225,7 +215,7 @@ const ViewCase kViews[] = {
      }},
     {"ClearConfirmation",
      [](AccessibleTreeTest& t) {
-         t.failedAttempt();
+         t.driver.recordFailedAttempt();
          t.open();
          t.clickText("activity.clear");
      },

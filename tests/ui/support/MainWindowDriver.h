@@ -59,6 +59,11 @@ public:
     // The model reports something, as it does all the time (the status
     // text, a readiness row): the views read the model again.
     void modelReports();
+    // Opens `page` as the user would, and draws a frame, which lays the page out as the
+    // screen would before the user acts.
+    void showPage(LauncherPage page);
+    // A launch attempt that failed at Steam is on record, with its failure report.
+    void recordFailedAttempt();
 
     ScriptedShellModel model;
     ScriptedGamesModel games;
@@ -216,6 +221,18 @@ inline void MainWindowDriver::setRunning(bool running) {
 
 inline void MainWindowDriver::modelReports() {
     model.apply(model.state);
+}
+
+inline void MainWindowDriver::showPage(LauncherPage page) {
+    shell().setPage(page);
+    modelReports();
+    picture();
+}
+
+inline void MainWindowDriver::recordFailedAttempt() {
+    activity.begin(GameKind::ets2);
+    activity.finish(LaunchStage::failed, QStringLiteral("steam"));
+    activity.capture(QStringLiteral("launch_failed"));
 }
 
 } // namespace hn::test

@@ -49,14 +49,9 @@ public:
         ASSERT_NE(item, nullptr) << "no control " << key;
         driver.click(item);
     }
-    void showPage(LauncherPage page) {
-        driver.shell().setPage(page);
-        driver.modelReports();
-        driver.picture();
-    }
     void bringUpImport() {
         ASSERT_TRUE(driver.open());
-        showPage(LauncherPage::settings);
+        driver.showPage(LauncherPage::settings);
         driver.settings->dataDirectory = files.filePath(QStringLiteral("data"));
         driver.panels.answer =
             test::writeSettingsFile(files.filePath(QStringLiteral("import.json")), GameProfile());
@@ -65,9 +60,7 @@ public:
     }
     // The activity card of an attempt that failed, its report captured.
     void openWithFailedAttempt() {
-        driver.activity.begin(GameKind::ets2);
-        driver.activity.finish(LaunchStage::failed, QStringLiteral("steam"));
-        driver.activity.capture(QStringLiteral("launch_failed"));
+        driver.recordFailedAttempt();
         driver.reportSender = {
             .enabled = true,
             .recipient = QStringLiteral("reports@haulnet.example"),
@@ -155,7 +148,7 @@ const AlertCase kAlerts[] = {
      [](AlertKeysWindowTest& t) {
          t.driver.updateEngine = std::make_shared<ScriptedEngineState>();
          ASSERT_TRUE(t.driver.open());
-         t.showPage(LauncherPage::updates);
+         t.driver.showPage(LauncherPage::updates);
          ASSERT_TRUE(t.driver.pick(t.driver.named(QStringLiteral("channelPicker")), 1));
          ASSERT_NE(t.driver.named(QStringLiteral("enableBeta")), nullptr);
      },

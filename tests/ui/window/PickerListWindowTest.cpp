@@ -23,12 +23,6 @@ public:
 
     void open() { ASSERT_TRUE(driver.open()); }
     QQuickItem* named(const char* name) { return driver.named(QString::fromLatin1(name)); }
-    void showPage(LauncherPage page) {
-        driver.shell().setPage(page);
-        driver.modelReports();
-        // A frame lays the page out, as the screen would before the user clicks.
-        driver.picture();
-    }
     void clickNamed(const char* name) {
         QQuickItem* item = named(name);
         ASSERT_NE(item, nullptr) << "nothing named " << name;
@@ -37,7 +31,7 @@ public:
     }
     // The setup wizard at its second step, which has the game picker.
     void wizardAtItsSecondStep() {
-        showPage(LauncherPage::settings);
+        driver.showPage(LauncherPage::settings);
         clickNamed("setupButton");
         ASSERT_TRUE(driver.shell().showSetup());
         QQuickItem* next = driver.control(L(QStringLiteral("setup.next")));
@@ -116,7 +110,7 @@ TEST_P(EscapeOnAnOpenList, ClosesTheListOnly) {
     if (each.onSheet)
         wizardAtItsSecondStep();
     else
-        showPage(LauncherPage::settings);
+        driver.showPage(LauncherPage::settings);
     // Made by the wizard, the picker goes with it.
     const QPointer<QQuickItem> picker =
         named(each.onSheet ? "setupGamePicker" : "appLanguagePicker");
@@ -154,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(SheetsAndPages, EscapeOnAnOpenList,
 // on the picker.
 TEST_F(PickerListWindowTest, AKeyboardUserChoosesWithTheArrowKeysAndReturn) {
     open();
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QQuickItem* picker = named("gamePicker");
     openList(picker, true);
     driver.press(Qt::Key_Down);
@@ -170,7 +164,7 @@ TEST_F(PickerListWindowTest, AKeyboardUserChoosesWithTheArrowKeysAndReturn) {
 TEST_F(PickerListWindowTest, AnOpenListGoesWithItsPicker) {
     open();
     setBottles({"/b/One", "/b/Two"}, "/b/One");
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
 
     // The page switch: a click where the list was changes nothing.
     QQuickItem* sizes = named("desktopSizePicker");
@@ -186,7 +180,7 @@ TEST_F(PickerListWindowTest, AnOpenListGoesWithItsPicker) {
         << driver.settings->calls.join(' ').toStdString();
 
     // A launch that starts holds the bottle picker.
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QQuickItem* bottles = named("bottlePicker");
     openList(bottles, false);
     setRunning(true);
@@ -230,7 +224,7 @@ class AnOpenListWhosePickerMoves : public PickerListWindowTest,
 
 TEST_P(AnOpenListWhosePickerMoves, ClosesAndAClickWhereItWasChoosesNothing) {
     open();
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QQuickItem* picker = named("gamePicker");
     ASSERT_NE(picker, nullptr);
     driver.placeOf(picker);
@@ -278,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(SettingsPage, AnOpenListWhosePickerMoves, ::testing::Va
 // chosen option in view, and does not jump back to the focused control.
 TEST_F(PickerListWindowTest, AChoiceWithTheMouseLeavesThePageWhereItWas) {
     open();
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QQuickItem* focused = named("appLanguagePicker");
     QQuickItem* picker = named("gamePicker");
     ASSERT_NE(focused, nullptr);
@@ -311,20 +305,20 @@ TEST_F(PickerListWindowTest, AChoiceWithTheMouseLeavesThePageWhereItWas) {
 // by a quick launch.
 TEST_F(PickerListWindowTest, TheServersPagesGamePickerFollowsTheGameAfterAChoiceThere) {
     open();
-    showPage(LauncherPage::servers);
+    driver.showPage(LauncherPage::servers);
     QQuickItem* picker = named("serverGamePicker");
     ASSERT_TRUE(driver.pick(picker, 1));
     ASSERT_EQ(driver.model.state.game, GameKind::ats);
     EXPECT_EQ(picker->property("currentIndex").toInt(), 1);
 
-    showPage(LauncherPage::games);
+    driver.showPage(LauncherPage::games);
     QQuickItem* card = driver.control(QStringLiteral("Euro Truck Simulator 2"), "name");
     ASSERT_NE(card, nullptr);
     driver.click(card);
     ASSERT_EQ(driver.model.state.game, GameKind::ets2);
     EXPECT_EQ(picker->property("currentIndex").toInt(), 0) << "after the games page";
 
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     ASSERT_TRUE(driver.pick(named("gamePicker"), 1));
     ASSERT_EQ(driver.model.state.game, GameKind::ats);
     EXPECT_EQ(picker->property("currentIndex").toInt(), 1) << "after the settings page";
@@ -334,7 +328,7 @@ TEST_F(PickerListWindowTest, TheServersPagesGamePickerFollowsTheGameAfterAChoice
     EXPECT_EQ(picker->property("currentIndex").toInt(), 0) << "after a quick launch";
 
     // Back on its page it reads the game.
-    showPage(LauncherPage::servers);
+    driver.showPage(LauncherPage::servers);
     ASSERT_EQ(named("serverGamePicker"), picker);
     const QList<QQuickItem*> shown = driver.items([&](QQuickItem* item) {
         return item->parentItem() == picker && item->inherits("QQuickText") &&

@@ -19,12 +19,6 @@ protected:
     void SetUp() override { test::uiTestApp(); }
 
     void open() { ASSERT_TRUE(driver.open()); }
-    void showPage(LauncherPage page) {
-        driver.shell().setPage(page);
-        driver.modelReports();
-        // A frame lays the page out, as the screen would before the user acts.
-        driver.picture();
-    }
     QQuickItem* named(const char* name) { return driver.named(QString::fromLatin1(name)); }
     // Where `item` lies in the view that scrolls it, as the user sees it now
     // (no scrolling to it first).
@@ -102,7 +96,7 @@ TEST_P(TabOnAScrollingPage, KeepsTheFocusedControlInView) {
     listed.updated = QDateTime::currentDateTime();
     listed.stale = false;
     driver.servers.apply(listed);
-    showPage(GetParam().page);
+    driver.showPage(GetParam().page);
     EXPECT_GT(walk(Qt::Key_Tab, Qt::NoModifier), 0) << "Tab reached no control of the page";
     EXPECT_GT(walk(Qt::Key_Backtab, Qt::ShiftModifier), 0);
 }
@@ -121,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(EveryScrollingPage, TabOnAScrollingPage,
 // and is shown.
 TEST_F(ScrollingFocusWindowTest, ShiftTabBackToAControlRolledOutOfViewShowsIt) {
     open();
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     QQuickItem* last = nullptr;
     for (int press = 0; press < 120; ++press) {
         driver.press(Qt::Key_Tab);
@@ -173,9 +167,9 @@ TEST_F(ScrollingFocusWindowTest, TheSettingsPageOpenedToShowSomethingShowsIt) {
                                 << inItsView(checks).top() << ".." << inItsView(checks).bottom();
 
     // Scrolled down to its end, then back to the games page.
-    showPage(LauncherPage::settings);
+    driver.showPage(LauncherPage::settings);
     driver.placeOf(named("openDataFolder"));
-    showPage(LauncherPage::games);
+    driver.showPage(LauncherPage::games);
     QQuickItem* launch = named("launchButton");
     ASSERT_NE(launch, nullptr);
     driver.click(launch);
@@ -188,7 +182,7 @@ TEST_F(ScrollingFocusWindowTest, TheSettingsPageOpenedToShowSomethingShowsIt) {
 
     // Scrolled up to its start, then a badge.
     driver.placeOf(named("setupButton"));
-    showPage(LauncherPage::games);
+    driver.showPage(LauncherPage::games);
     clickBadge();
     if (HasFatalFailure())
         return;

@@ -49,22 +49,11 @@ public:
     void clickNamed(const char* name) {
         click(driver.named(QString::fromLatin1(name)), QString::fromLatin1(name));
     }
-    void showPage(LauncherPage page) {
-        driver.shell().setPage(page);
-        driver.modelReports();
-        // A frame lays the page out, as the screen would before the user clicks.
-        driver.picture();
-    }
     void launch(MainWindowDriver::LaunchOutcome outcome) {
         driver.nextLaunch = outcome;
         clickNamed("launchButton");
     }
     // An attempt that failed, with its report captured.
-    void failedAttempt() {
-        driver.activity.begin(GameKind::ets2);
-        driver.activity.finish(LaunchStage::failed, QStringLiteral("steam"));
-        driver.activity.capture(QStringLiteral("launch_failed"));
-    }
     // A settings file to import, naming no folder of this machine.
     QString importFile() {
         driver.settings->dataDirectory = files.filePath(QStringLiteral("data"));
@@ -146,7 +135,7 @@ const SheetCase kSheets[] = {
     {"SetupWizard",
      [](SheetFocusWindowTest& t) {
          t.open();
-         t.showPage(LauncherPage::settings);
+         t.driver.showPage(LauncherPage::settings);
          t.clickNamed("setupButton");
          ASSERT_TRUE(t.driver.shell().showSetup());
      }},
@@ -167,28 +156,28 @@ const SheetCase kSheets[] = {
     {"BetaConfirmation",
      [](SheetFocusWindowTest& t) {
          t.open();
-         t.showPage(LauncherPage::updates);
+         t.driver.showPage(LauncherPage::updates);
          ASSERT_TRUE(t.driver.pick(t.driver.named(QStringLiteral("channelPicker")), 1));
          ASSERT_NE(t.driver.named(QStringLiteral("enableBeta")), nullptr);
      }},
     {"ImportConfirmation",
      [](SheetFocusWindowTest& t) {
          t.open();
-         t.showPage(LauncherPage::settings);
+         t.driver.showPage(LauncherPage::settings);
          t.driver.panels.answer = t.importFile();
          t.clickNamed("importSettings");
          ASSERT_NE(t.driver.named(QStringLiteral("importConfirmation")), nullptr);
      }},
     {"FailureReport",
      [](SheetFocusWindowTest& t) {
-         t.failedAttempt();
+         t.driver.recordFailedAttempt();
          t.open();
          t.clickText("report.last");
          ASSERT_NE(t.driver.named(QStringLiteral("reportSend")), nullptr);
      }},
     {"SendConfirmationOverTheReport",
      [](SheetFocusWindowTest& t) {
-         t.failedAttempt();
+         t.driver.recordFailedAttempt();
          t.driver.reportSender = {
              .enabled = true,
              .recipient = QStringLiteral("reports@haulnet.example"),
@@ -207,7 +196,7 @@ const SheetCase kSheets[] = {
      }},
     {"ClearConfirmation",
      [](SheetFocusWindowTest& t) {
-         t.failedAttempt();
+         t.driver.recordFailedAttempt();
          t.open();
          t.clickText("activity.clear");
          ASSERT_TRUE(t.driver.reports().activity()->confirmingClear());
