@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace hn {
 namespace {
@@ -155,23 +156,29 @@ TEST_F(AppLifetimeWindowTest, ALaterStartShowsTheClosedWindowAndEnds) {
     EXPECT_FALSE(terminated());
 }
 
-TEST_F(AppLifetimeWindowTest, AWindowShownAgainRefreshesTheStatusAndOffersTheSetupAgain) {
-    QTemporaryDir folder;
-    const QString name = folder.filePath(QStringLiteral("launcher.instance"));
-    struct Way {
-        const char* name;
-        std::function<void(MainWindowDriver&)> back;
-    };
-    const Way ways[] = {
+// The two ways a closed window is shown again: the tray icon, and a later start of the
+// program, which hands over to the one that runs under `instanceName`.
+struct WayBack {
+    const char* name;
+    std::function<void(MainWindowDriver&)> back;
+};
+
+std::vector<WayBack> waysBack(const QString& instanceName) {
+    return {
         {"the tray icon", [](MainWindowDriver& d) { d.appShell().reopen(); }},
         {"a later start",
-         [&name](MainWindowDriver& d) {
+         [instanceName](MainWindowDriver& d) {
              QSignalSpy asked(d.instance, &SingleInstance::showRequested);
-             ASSERT_EQ(claimByALaterStart(name), SingleInstance::Role::handedOver);
+             ASSERT_EQ(claimByALaterStart(instanceName), SingleInstance::Role::handedOver);
              ASSERT_TRUE(asked.count() == 1 || asked.wait(kFailureWaitMilliseconds));
          }},
     };
-    for (const Way& way : ways) {
+}
+
+TEST_F(AppLifetimeWindowTest, AWindowShownAgainRefreshesTheStatusAndOffersTheSetupAgain) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("launcher.instance"));
+    for (const WayBack& way : waysBack(name)) {
         SCOPED_TRACE(way.name);
         SingleInstance running(name);
         ASSERT_EQ(running.claim(), SingleInstance::Role::first);
@@ -202,20 +209,7 @@ TEST_F(AppLifetimeWindowTest, AWindowShownAgainRefreshesTheStatusAndOffersTheSet
 TEST_F(AppLifetimeWindowTest, AWindowShownAgainDuringALaunchOffersTheSetupOnlyAfterIt) {
     QTemporaryDir folder;
     const QString name = folder.filePath(QStringLiteral("launcher.instance"));
-    struct Way {
-        const char* name;
-        std::function<void(MainWindowDriver&)> back;
-    };
-    const Way ways[] = {
-        {"the tray icon", [](MainWindowDriver& d) { d.appShell().reopen(); }},
-        {"a later start",
-         [&name](MainWindowDriver& d) {
-             QSignalSpy asked(d.instance, &SingleInstance::showRequested);
-             ASSERT_EQ(claimByALaterStart(name), SingleInstance::Role::handedOver);
-             ASSERT_TRUE(asked.count() == 1 || asked.wait(kFailureWaitMilliseconds));
-         }},
-    };
-    for (const Way& way : ways) {
+    for (const WayBack& way : waysBack(name)) {
         SCOPED_TRACE(way.name);
         SingleInstance running(name);
         ASSERT_EQ(running.claim(), SingleInstance::Role::first);
