@@ -32,15 +32,7 @@ TEST(ToolSelfUpdateTest, ASignedReleaseReplacesTheRunningProgramAndNamesItsRelea
     test::tool::writeFile(staging / "haulnet-cli-1.3.0/haulnet-cli", newProgram);
     fs::permissions(staging / "haulnet-cli-1.3.0/haulnet-cli", fs::perms::owner_all);
     const fs::path archive = home.root() / "haulnet-cli-1.3.0.tar.xz";
-    ASSERT_EQ(std::system(
-                  ("tar -cJf '" + archive.string() + "' -C '" + staging.string() + "' .").c_str()),
-              0);
-    const std::string bytes = test::tool::readFile(archive);
-    const std::string asset =
-        "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz";
-    server.serveFile("/haulnet-cli/haulnet-cli/raw/master/RELEASE", "1.3.0\n");
-    server.serveFile(asset, bytes);
-    server.serveFile(asset + ".sig", key.signBase64(bytes));
+    ASSERT_TRUE(test::tool::serveRelease(server, key, "1.3.0", staging, archive));
 
     auto environment = home.fullEnvironment();
     environment["HN_TEST_HTTPS_PORT"] = std::to_string(server.port());
@@ -61,7 +53,7 @@ TEST(ToolSelfUpdateTest, ASignedReleaseReplacesTheRunningProgramAndNamesItsRelea
     const auto again = test::RunningTool::run({program, "-v", "--self-update"}, environment);
     EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_NE(again.output.find("Already up-to-date."), std::string::npos) << again.output;
-    EXPECT_EQ(server.requestCount(asset), 1u);
+    EXPECT_EQ(server.requestCount(test::tool::releaseAsset("1.3.0")), 1u);
 }
 
 } // namespace

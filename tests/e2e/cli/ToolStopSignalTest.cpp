@@ -162,16 +162,7 @@ protected:
             test::tool::writeFile(
                 top / "_internal/haulnet_cli/data" / ("file-" + std::to_string(i)), "new");
         const fs::path archive = home.root() / "release.tar.xz";
-        ASSERT_EQ(
-            std::system(
-                ("tar -cJf '" + archive.string() + "' -C '" + staging.string() + "' .").c_str()),
-            0);
-        const std::string bytes = test::tool::readFile(archive);
-        const std::string asset =
-            "/haulnet-cli/haulnet-cli/releases/download/1.3.0/haulnet-cli-1.3.0.tar.xz";
-        server.serveFile("/haulnet-cli/haulnet-cli/raw/master/RELEASE", "1.3.0\n");
-        server.serveFile(asset, bytes);
-        server.serveFile(asset + ".sig", key.signBase64(bytes));
+        ASSERT_TRUE(test::tool::serveRelease(server, key, "1.3.0", staging, archive));
     }
 
     std::vector<std::string> command() const {
