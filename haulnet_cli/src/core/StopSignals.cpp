@@ -60,14 +60,13 @@ void endBy(int signal) {
 
 void onStopSignal(int signal) {
     pending.store(signal);
-    if (heldBack.load() > 0) {
-        // Other threads' files go at once; the last holder ends the tool.
-        removeRegisteredFiles();
-        return;
-    }
+    const bool held = heldBack.load() > 0;
     // Only after the look at `heldBack`: a file registered under a hold that ended meanwhile
     // is seen here, though it was not yet there when the signal came.
     removeRegisteredFiles();
+    if (held) {
+        return; // the last holder ends the tool
+    }
     endBy(signal);
 }
 
