@@ -11,13 +11,15 @@
 // local feed with a bottle whose winedbg answers only when let, as a cold bottle's does; a
 // launch runs in a third, over a real model on the whole-program tests' launch machine (the
 // real script in a pseudo-terminal, the test build of haulnet-cli, stand-in Wine programs).
-// The three windows share the bench's main thread, as one program's windows would: each round
-// lets a launch end and a check end before the next action, but what an ended launch leaves
-// running still reaches the other windows' figures (see the page switch while the probe is
-// held, alone and in the whole run).
+// The three windows share the bench's main thread and memory, as one program's windows would:
+// each round lets a launch end and a check end before the next action, but what a launch
+// leaves behind reaches the other windows' figures. A launch that copied the program to start
+// its script made the next frame of another window pay for every page it drew into.
 //
 // Run it on two pinned cores, as a small machine has them:
 //   taskset -c 2,3 build-ci/bench/WindowReactionBench
+// HN_REACTION_ONLY="launch, first console line|page switch, probe held" runs those two (and
+// the anchor) alone, 40 rounds, to see one action and what it leaves for the next.
 #include "Interleaved.h"
 #include "e2e/support/WholeProgramTest.h"
 #include "engine/l10n/L.h"
@@ -553,11 +555,14 @@ void BM_WindowReactions(benchmark::State& state) {
          [&] { return consoleStall(*launcher.model); }},
     };
 
-    // One action alone (its name), round after round, to look at what it spends.
-    const QString only = qEnvironmentVariable("HN_REACTION_ONLY");
+    // Some actions alone (their names, split by "|"), round after round, to look at what they
+    // spend and at what one leaves behind for the next.
+    const QStringList only =
+        qEnvironmentVariable("HN_REACTION_ONLY").split(QLatin1Char('|'), Qt::SkipEmptyParts);
     std::vector<Action> chosen;
     for (const Action& action : actions)
-        if (only.isEmpty() || action.name == only.toStdString() || action.name == "page switch")
+        if (only.isEmpty() || only.contains(QString::fromStdString(action.name)) ||
+            action.name == "page switch")
             chosen.push_back(action);
     const int rounds = only.isEmpty() ? static_cast<int>(state.range(0)) : 40;
     std::map<std::string, std::vector<double>> figures;

@@ -7,22 +7,19 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <spawn.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-#if defined(Q_OS_MACOS)
-#include <util.h>
-#elif defined(Q_OS_LINUX)
-#include <pty.h>
+#if defined(Q_OS_LINUX)
 #include <sys/syscall.h>
-#else
-#include <util.h>
 #endif
 
 namespace hn {
@@ -39,8 +36,7 @@ constexpr bool kScriptMakesTerminal = true;
 constexpr bool kScriptMakesTerminal = false;
 #endif
 
-// The argv and envp of the child, prepared before fork: after fork only
-// async-signal-safe calls are allowed.
+// The argv and envp of the child, as the C library takes them.
 class ExecImage {
 public:
     ExecImage(const QStringList& command, const QStringList& environment) {
@@ -65,25 +61,86 @@ private:
     std::vector<char*> m_envp;
 };
 
-// Runs in the forked child: default signal handling, no inherited descriptors but the
-// terminal and the error pipe, then exec. Reports a failed exec through the pipe.
-[[noreturn]] void execChild(ExecImage& image, int errorPipe) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    for (int s = 1; s < NSIG; ++s)
-        sigaction(s, &action, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-#if defined(Q_OS_LINUX)
-    if (errorPipe > 3)
-        close_range(3, static_cast<unsigned>(errorPipe - 1), 0);
-    close_range(static_cast<unsigned>(errorPipe + 1), ~0U, 0);
+// How the child starts: in a session of its own, with default signal handling and no
+// blocked signals, with standard input, output and error as the caller sets them and no
+// other descriptor of ours.
+//
+// The child is made with posix_spawn, which shares our memory until the exec and holds only
+// the calling thread meanwhile. A fork would copy the launcher's page tables and mark every
+// page of it to be copied again at its next write: the window's next frames, drawn while the
+// launch runs, paid for that page by page.
+class SpawnPlan {
+public:
+    SpawnPlan() {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawnattr_init(&m_attributes);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&m_attributes, &all);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&m_attributes, &none);
+        short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+#if defined(POSIX_SPAWN_CLOEXEC_DEFAULT)
+        flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
 #endif
-    execve(image.argv()[0], image.argv(), image.envp());
-    const int error = errno;
-    [[maybe_unused]] auto written = write(errorPipe, &error, sizeof error);
-    _exit(127);
+        posix_spawnattr_setflags(&m_attributes, flags);
+    }
+    ~SpawnPlan() {
+        posix_spawnattr_destroy(&m_attributes);
+        posix_spawn_file_actions_destroy(&m_actions);
+    }
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
+
+    // `path`, opened after the child's new session began: a terminal opened so becomes the
+    // session's controlling terminal.
+    void openAs(int fd, const char* path, int flags) {
+        posix_spawn_file_actions_addopen(&m_actions, fd, path, flags, 0);
+    }
+    void copyAs(int fd, int from) {
+        posix_spawn_file_actions_adddup2(&m_actions, from, fd);
+    }
+
+    // The child's pid, or -1 with errno set to why it could not run.
+    pid_t spawn(ExecImage& image) {
+#if defined(Q_OS_LINUX)
+        posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
+#endif
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, image.argv()[0], &m_actions, &m_attributes,
+                                      image.argv(), image.envp());
+        if (error != 0) {
+            errno = error;
+            return -1;
+        }
+        return pid;
+    }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attributes;
+};
+
+// A new pseudo-terminal of `size`: its controlling side, close-on-exec and not our own
+// terminal, and the name of the side the child opens; -1 with errno set when none is left.
+int openTerminal(TerminalSize size, std::string& childSide) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return -1;
+    char name[128];
+    winsize rows{};
+    rows.ws_row = size.rows;
+    rows.ws_col = size.columns;
+    if (grantpt(terminal) != 0 || unlockpt(terminal) != 0 ||
+        ptsname_r(terminal, name, sizeof name) != 0 || ioctl(terminal, TIOCSWINSZ, &rows) != 0) {
+        const int error = errno;
+        ::close(terminal);
+        errno = error;
+        return -1;
+    }
+    childSide = name;
+    return terminal;
 }
 
 void setNonBlockingCloseOnExec(int fd) {
@@ -212,88 +269,56 @@ bool PtyProcess::start(const QString& program, const QStringList& arguments) {
         return false;
     }
     m_error.clear();
-    QStringList command = commandLine(resolveProgram(program), arguments);
-    ExecImage image(command, m_environment.toStringList());
-
-    int errorPipe[2];
-    if (pipe(errorPipe) != 0) {
-        m_error = QStringLiteral("Cannot start %1: no pipe could be made (%2).")
+    ExecImage image(commandLine(resolveProgram(program), arguments), m_environment.toStringList());
+    SpawnPlan plan;
+    int terminal = -1;
+    int childOutput = -1;
+    if (kScriptMakesTerminal) {
+        // script makes the terminal; we read what it writes to a pipe.
+        int output[2];
+        if (pipe(output) == 0) {
+            terminal = output[0];
+            childOutput = output[1];
+            fcntl(terminal, F_SETFD, FD_CLOEXEC);
+            plan.openAs(STDIN_FILENO, "/dev/null", O_RDONLY);
+            plan.copyAs(STDOUT_FILENO, childOutput);
+            plan.copyAs(STDERR_FILENO, childOutput);
+        }
+    } else {
+        std::string childSide;
+        terminal = openTerminal(m_size, childSide);
+        if (terminal >= 0) {
+            plan.openAs(STDIN_FILENO, childSide.c_str(), O_RDWR);
+            plan.copyAs(STDOUT_FILENO, STDIN_FILENO);
+            plan.copyAs(STDERR_FILENO, STDIN_FILENO);
+        }
+    }
+    if (terminal < 0) {
+        m_error = QStringLiteral("Cannot start %1 on a pseudo-terminal: %2. Close other "
+                                 "terminal sessions or programs and try again.")
                       .arg(program, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    fcntl(errorPipe[0], F_SETFD, FD_CLOEXEC);
-    fcntl(errorPipe[1], F_SETFD, FD_CLOEXEC);
 
-    int terminal = -1;
-    pid_t pid = -1;
-    if (kScriptMakesTerminal) {
-        int output[2];
-        if (pipe(output) == 0) {
-            pid = fork();
-            if (pid == 0) {
-                const int null = open("/dev/null", O_RDONLY);
-                dup2(null, STDIN_FILENO);
-                dup2(output[1], STDOUT_FILENO);
-                dup2(output[1], STDERR_FILENO);
-                setsid();
-                execChild(image, errorPipe[1]);
-            }
-            ::close(output[1]);
-            terminal = output[0];
-            if (pid < 0)
-                ::close(terminal);
-        }
-    } else {
-        winsize size{};
-        size.ws_row = m_size.rows;
-        size.ws_col = m_size.columns;
-        pid = forkpty(&terminal, nullptr, nullptr, &size);
-        if (pid == 0)
-            execChild(image, errorPipe[1]);
-    }
-    const int forkError = errno;
-    ::close(errorPipe[1]);
-
+    const pid_t pid = plan.spawn(image);
+    const int spawnError = errno;
+    if (childOutput >= 0)
+        ::close(childOutput);
     if (pid < 0) {
-        ::close(errorPipe[0]);
-        m_error = QStringLiteral("Cannot start %1 on a pseudo-terminal: %2. Close other "
-                                 "terminal sessions or programs and try again.")
-                      .arg(program, QString::fromLocal8Bit(std::strerror(forkError)));
+        ::close(terminal);
+        m_error = QStringLiteral("Cannot run %1: %2. Check that the program exists and is "
+                                 "executable.")
+                      .arg(program, QString::fromLocal8Bit(std::strerror(spawnError)));
         return false;
     }
     m_pid = pid;
     m_terminal = terminal;
     setNonBlockingCloseOnExec(m_terminal);
-    if (!waitForExec(errorPipe[0], program))
-        return false;
-
     m_output = std::make_unique<QSocketNotifier>(m_terminal, QSocketNotifier::Read);
     connect(m_output.get(), &QSocketNotifier::activated, this, &PtyProcess::onReadable);
     m_exitWatch = std::make_unique<ChildExitWatch>(static_cast<pid_t>(m_pid), this,
                                                    [this] { checkForExit(); });
     return true;
-}
-
-// Blocks until the child has either exec'd (the close-on-exec pipe reaches its end) or
-// reported why it could not; the latter is a start failure, and the child is reaped.
-bool PtyProcess::waitForExec(int errorPipe, const QString& program) {
-    int childError = 0;
-    ssize_t got;
-    do {
-        got = read(errorPipe, &childError, sizeof childError);
-    } while (got < 0 && errno == EINTR);
-    ::close(errorPipe);
-    if (got <= 0)
-        return true;
-    int status = 0;
-    while (waitpid(static_cast<pid_t>(m_pid), &status, 0) < 0 && errno == EINTR) {
-    }
-    m_pid = 0;
-    closeTerminal();
-    m_error = QStringLiteral("Cannot run %1: %2. Check that the program exists and is "
-                             "executable.")
-                  .arg(program, QString::fromLocal8Bit(std::strerror(childError)));
-    return false;
 }
 
 void PtyProcess::signalGroup(int signal) {

@@ -24,8 +24,8 @@ struct TerminalSize {
 // terminal window: line-buffered output, a controlling terminal, a window size.
 //
 // On macOS the child is "/usr/bin/script -q /dev/null <program> <arguments...>" with its
-// output on a pipe; script makes the pseudo-terminal. Elsewhere we make it ourselves with
-// forkpty and run the program on it directly. Either way the caller sees one merged byte
+// output on a pipe; script makes the pseudo-terminal. Elsewhere we make it ourselves and run
+// the program on it directly. Either way the caller sees one merged byte
 // stream, delivered on the thread that owns this object, and one exit report.
 class PtyProcess : public QObject {
     Q_OBJECT
@@ -75,7 +75,6 @@ signals:
 private:
     void onReadable();
     void closeTerminal();
-    bool waitForExec(int errorPipe, const QString& program);
     void signalGroup(int signal);
 
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();

@@ -6,8 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace hn {
 namespace {
@@ -53,6 +58,71 @@ TEST_F(PtyProcessTest, ChildRunsOnAControllingTerminalOfTheSetSize) {
     EXPECT_TRUE(run.output.contains("/dev/pts/")) << run.output.constData();
     EXPECT_TRUE(run.output.contains("stdin-is-tty"));
 }
+
+// The child owns its terminal (a session of its own whose controlling terminal it is) and
+// takes nothing else from the launcher: no signal it ignores or blocks, no descriptor it left
+// open without close-on-exec.
+TEST_F(PtyProcessTest, ChildStartsCleanOnItsOwnControllingTerminal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGUSR1, &ignore, &before), 0);
+    sigset_t blocked, wasBlocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &wasBlocked), 0);
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+
+    const bool started =
+        start(QStringLiteral("test \"$(cut -d' ' -f6 /proc/$$/stat)\" -eq $$ && echo own-session; "
+                             "{ : > /dev/tty; } 2>/dev/null && echo has-controlling-terminal; "
+                             "test -e /proc/$$/fd/%1 && echo descriptor-leaked; "
+                             "grep -E '^Sig(Blk|Ign)' /proc/$$/status")
+                  .arg(leaked));
+    ::close(leaked);
+    pthread_sigmask(SIG_SETMASK, &wasBlocked, nullptr);
+    sigaction(SIGUSR1, &before, nullptr);
+    ASSERT_TRUE(started) << process.errorString().toStdString();
+    ASSERT_TRUE(finish());
+
+    const QByteArray out = run.output;
+    EXPECT_TRUE(out.contains("own-session")) << out.constData();
+    EXPECT_TRUE(out.contains("has-controlling-terminal")) << out.constData();
+    EXPECT_FALSE(out.contains("descriptor-leaked")) << out.constData();
+    EXPECT_TRUE(out.contains("SigBlk:\t0000000000000000")) << out.constData();
+    // The shell ignores nothing of its own, so an ignored SIGUSR1 (bit 10) came from us.
+    const int ignored = out.indexOf("SigIgn:\t");
+    ASSERT_GE(ignored, 0) << out.constData();
+    const qulonglong mask = out.mid(ignored + 8, 16).toULongLong(nullptr, 16);
+    EXPECT_EQ(mask & (1ULL << (SIGUSR1 - 1)), 0U) << out.constData();
+}
+
+#if defined(Q_OS_LINUX)
+// A start leaves the launcher's memory its own. A child made by copying the launcher (fork)
+// would leave every page of it to be copied again at its next write: the window's frames
+// drawn while the launch runs paid for that, page by page.
+TEST_F(PtyProcessTest, AStartLeavesTheLaunchersMemoryUnshared) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t pages = 4096;
+    void* memory =
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    // Page by page, as the launcher's own memory is: huge pages would hide the copies.
+    madvise(memory, pages * page, MADV_NOHUGEPAGE);
+    std::memset(memory, 1, pages * page);
+
+    ASSERT_TRUE(start(QStringLiteral("exit 0")));
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    std::memset(memory, 2, pages * page);
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    munmap(memory, pages * page);
+    EXPECT_LT(after.ru_minflt - before.ru_minflt, static_cast<long>(pages / 8));
+    ASSERT_TRUE(finish());
+}
+#endif
 
 TEST_F(PtyProcessTest, ReportsHowTheChildEnded) {
     struct Case {
