@@ -49,6 +49,8 @@ void LauncherModel::startRun(LaunchRun::Entry entry) {
 }
 
 void LauncherModel::confirmCompatibilityLaunch() {
+    // The prompt goes and the run starts as one change.
+    const ChangeBatch batch(*this);
     const bool stillMeant = m_pendingCompatibility && m_pendingGame == m_game &&
                             m_pendingExecutable == gameExecutablePath();
     if (!stillMeant || m_isRunning || m_updateSessionActive || m_setupActive) {

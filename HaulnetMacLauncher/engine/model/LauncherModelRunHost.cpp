@@ -1,8 +1,9 @@
 // What a launch run sees of LauncherModel: its state, read when a step needs it, and the
 // model's own setters for everything the run reports, so that every change is published
 // exactly as a change from anywhere else.
-#include "engine/model/LauncherModel.h"
 #include "engine/model/LauncherModelRunHost.h"
+
+#include "engine/model/LauncherModel.h"
 
 namespace hn {
 
@@ -86,6 +87,12 @@ void LauncherModel::RunHost::runEnded() {
     m.m_endedRunLoadedGame = m.m_run->gameLoaded();
     m.m_run->deleteLater();
     m.m_run.clear();
+}
+void LauncherModel::RunHost::holdChanges() {
+    m_held.push_back(std::make_unique<ChangeBatch>(m));
+}
+void LauncherModel::RunHost::tellHeldChanges() {
+    m_held.pop_back();
 }
 
 } // namespace hn

@@ -3,6 +3,9 @@
 #include "engine/launch/run/LaunchRunHost.h"
 #include "engine/model/LauncherModel.h"
 
+#include <memory>
+#include <vector>
+
 namespace hn {
 
 // LauncherModel as the host of its launch runs (private to the model's sources).
@@ -33,9 +36,12 @@ public:
     void hideForGame() override;
     void relaunchWithMicrophone() override;
     void runEnded() override;
+    void holdChanges() override;
+    void tellHeldChanges() override;
 
 private:
     LauncherModel& m;
+    std::vector<std::unique_ptr<ChangeBatch>> m_held;
 };
 
 } // namespace hn

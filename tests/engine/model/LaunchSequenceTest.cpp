@@ -157,6 +157,44 @@ TEST_F(LaunchSequenceTest, AnUnknownVersionParksTheLaunchUntilTheUserAnswers) {
     EXPECT_EQ(tool.invocationCount(), 0u);
 }
 
+// Each turn of a launch, from the user's click or a result coming back to the next wait,
+// tells the views once, with the run where the turn left it: the running flag is not lowered
+// and raised again on the way, nor the status line set twice.
+TEST_F(LaunchSequenceTest, EachTurnOfALaunchTellsTheViewsOnceWhereItEnds) {
+    wine.rewrite(heldProbe(steamRuns));
+    auto tool = cli(FakeScript::running("exec /bin/sleep 30\n"));
+    auto m = model();
+    struct Told {
+        bool running;
+        QString status;
+    };
+    std::vector<Told> told;
+    QObject::connect(m.get(), &LauncherModel::modelChanged,
+                     [&] { told.push_back({m->isRunning(), m->statusText()}); });
+    const auto turn = [&](const char* what, const std::function<void()>& act, Told expected) {
+        told.clear();
+        act();
+        ASSERT_EQ(told.size(), 1u) << what;
+        EXPECT_EQ(told.back().running, expected.running) << what;
+        EXPECT_EQ(told.back().status.toStdString(), expected.status.toStdString()) << what;
+    };
+    turn("the request", [&] { m->launchHaulnet(); }, {true, "compat.checking"});
+    turn(
+        "the version result",
+        [&] { waitFor([&] { return m->pendingCompatibility().has_value(); }); },
+        {false, "compat.unknown"});
+    turn("launch anyway", [&] { m->confirmCompatibilityLaunch(); },
+         {true, "Futó Steam ellenőrzése…"});
+    turn(
+        "the probe's answer",
+        [&] {
+            releaseProbe();
+            waitFor([&] { return tool.invocationCount() == 1; });
+        },
+        {true, "Grafikai beállítások alkalmazása"});
+    m->stopBottle();
+}
+
 // The user said no to an unchecked version; later the game is gone and comes back: the
 // line says each time what the checks say, and never the old version result beside them.
 TEST_F(LaunchSequenceTest, TheVersionLineOfAnAnsweredLaunchGivesWayToTheChecks) {

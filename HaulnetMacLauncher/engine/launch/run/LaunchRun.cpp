@@ -46,6 +46,7 @@ LaunchRun::~LaunchRun() {
 }
 
 void LaunchRun::start(Entry entry) {
+    const LaunchRunHost::Turn turn(m_host);
     Road planned = road(*this);
     m_steps = std::move(planned.steps);
     m_current = entry == Entry::request ? 0 : planned.verifiedStart;

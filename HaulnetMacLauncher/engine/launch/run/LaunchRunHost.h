@@ -63,6 +63,26 @@ public:
     virtual void relaunchWithMicrophone() = 0;
     // The run is over; nothing of it reaches the model any more.
     virtual void runEnded() = 0;
+
+    // What the run reports between the two is told to the views once, at the second; pairs
+    // may nest. See Turn.
+    virtual void holdChanges() = 0;
+    virtual void tellHeldChanges() = 0;
+
+    // One turn of a run, from the event loop back to it (the click, a result that comes
+    // back): its steps may lower the running flag and raise it again, set the status twice
+    // and write the banner, and the views see only where the turn left the model. It needs
+    // only the host, so a turn that ends the run ends after it.
+    class Turn {
+    public:
+        explicit Turn(LaunchRunHost& host) : m_host(host) { m_host.holdChanges(); }
+        ~Turn() { m_host.tellHeldChanges(); }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        LaunchRunHost& m_host;
+    };
 };
 
 } // namespace hn

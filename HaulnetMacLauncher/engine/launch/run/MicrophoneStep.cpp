@@ -34,6 +34,7 @@ void MicrophoneStep::request() {
         [this, alive = QPointer<LaunchRun>(&run())](bool granted) {
             if (!alive || !alive->isLive())
                 return;
+            const LaunchRunHost::Turn turn(host());
             run().setRunning(false);
             if (!granted) {
                 refuse();

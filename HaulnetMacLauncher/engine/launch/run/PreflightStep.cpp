@@ -36,6 +36,7 @@ void PreflightStep::start() {
         // With the run as the context, the result of a run that is gone is dropped.
         if (!run().isLive())
             return;
+        const LaunchRunHost::Turn turn(host());
         try {
             const BottleProcessSnapshot snapshot = probe.result();
             take(snapshot);

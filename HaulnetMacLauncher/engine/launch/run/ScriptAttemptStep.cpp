@@ -59,14 +59,23 @@ void ScriptAttemptStep::startAttempt(int number, BottleLaunchMode mode) {
     m_attempt = attempt;
     QObject::connect(attempt, &ScriptAttempt::output, attempt,
                      [this](const QString& text) { host().appendLog(text); });
-    QObject::connect(attempt, &ScriptAttempt::endedWithStatus, attempt,
-                     [this](int code) { endWithStatus(code); });
-    QObject::connect(attempt, &ScriptAttempt::endedWithoutStatus, attempt,
-                     [this] { endWithoutStatus(); });
+    QObject::connect(attempt, &ScriptAttempt::endedWithStatus, attempt, [this](int code) {
+        const LaunchRunHost::Turn turn(host());
+        endWithStatus(code);
+    });
+    QObject::connect(attempt, &ScriptAttempt::endedWithoutStatus, attempt, [this] {
+        const LaunchRunHost::Turn turn(host());
+        endWithoutStatus();
+    });
     QObject::connect(attempt, &ScriptAttempt::gameLoaded, attempt,
-                     [this](FreezeWatchdog::LoadSource source) { gameLoaded(source); });
-    QObject::connect(attempt, &ScriptAttempt::froze, attempt,
-                     [this](int froze) { this->froze(froze); });
+                     [this](FreezeWatchdog::LoadSource source) {
+                         const LaunchRunHost::Turn turn(host());
+                         gameLoaded(source);
+                     });
+    QObject::connect(attempt, &ScriptAttempt::froze, attempt, [this](int froze) {
+        const LaunchRunHost::Turn turn(host());
+        this->froze(froze);
+    });
     const auto failure = attempt->start();
     if (!failure)
         return;

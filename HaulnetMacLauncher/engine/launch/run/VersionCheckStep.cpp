@@ -15,8 +15,10 @@ void VersionCheckStep::start() {
     // With the run as the context, the result of a run that is gone is dropped.
     thenQueued(run().tools().compatibility.check(m_game, m_executable), &run(),
                [this](const CompatibilityResult& result) {
-                   if (run().isLive())
-                       take(result);
+                   if (!run().isLive())
+                       return;
+                   const LaunchRunHost::Turn turn(host());
+                   take(result);
                });
 }
 
