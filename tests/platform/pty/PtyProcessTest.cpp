@@ -52,11 +52,13 @@ protected:
 
 TEST_F(PtyProcessTest, ChildRunsOnAControllingTerminalOfTheSetSize) {
     process.setTerminalSize({24, 91});
-    ASSERT_TRUE(start(QStringLiteral("stty size; tty; test -t 0 && echo stdin-is-tty")));
+    ASSERT_TRUE(start(QStringLiteral(
+        "stty size; tty; test -t 0 && echo stdin-is-tty; test -t 2 && echo errors-on-tty >&2")));
     ASSERT_TRUE(finish());
     EXPECT_TRUE(run.output.contains("24 91")) << run.output.constData();
     EXPECT_TRUE(run.output.contains("/dev/pts/")) << run.output.constData();
     EXPECT_TRUE(run.output.contains("stdin-is-tty"));
+    EXPECT_TRUE(run.output.contains("errors-on-tty")) << run.output.constData();
 }
 
 // The child owns its terminal (a session of its own whose controlling terminal it is) and
@@ -185,6 +187,25 @@ TEST_F(PtyProcessTest, AProgramThatCannotRunIsAStartFailure) {
     const QString missing = QDir::tempPath() + QStringLiteral("/no-such-program-here");
     EXPECT_FALSE(process.start(missing, {}));
     EXPECT_TRUE(process.errorString().contains(missing)) << process.errorString().toStdString();
+    EXPECT_FALSE(process.isRunning());
+}
+
+// With every descriptor of the process in use, no terminal can be made: the start fails and
+// says so, and nothing runs.
+TEST_F(PtyProcessTest, NoTerminalLeftIsAStartFailure) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int next = ::dup(0);
+    ASSERT_GE(next, 0);
+    ::close(next);
+    rlimit full = limit;
+    full.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+    const bool started = start(QStringLiteral("exit 0"));
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(process.errorString().startsWith("Cannot start /bin/sh on a pseudo-terminal"))
+        << process.errorString().toStdString();
     EXPECT_FALSE(process.isRunning());
 }
 
