@@ -231,13 +231,17 @@ printf 'the window launched me\n'
     void prepare() {
         toFront(window());
         m_app->window()->setPage(hn::LauncherPage::games);
-        waitFor([this] { return !m_model->isRunning() && !m_model->activity().current(); },
-                "the last launch does not end");
+        waitForTheEnd();
         m_model->clearLog();
         waitFor([this] { return m_launch->isEnabled() && consoleShown().isEmpty(); },
                 "the launch button stays held");
     }
     void clickLaunch() { clickCentre(window(), m_launch); }
+    // The launch runs to its end before the next action, which it would slow.
+    void waitForTheEnd() {
+        waitFor([this] { return !m_model->isRunning() && !m_model->activity().current(); },
+                "the launch does not end");
+    }
     // What the console page's text holds, as the console draws it once it is in front.
     QString consoleShown() const { return m_console->property("text").toString(); }
 
@@ -532,19 +536,23 @@ void BM_WindowReactions(benchmark::State& state) {
              updates.endCheck();
              return ms;
          }},
+        // The click's own answer: the launch under way, its version being checked.
+        {"launch, first frame", [&] { launch.prepare(); },
+         [&] {
+             const double ms = frameReaction(
+                 launch.window(), [&] { launch.clickLaunch(); },
+                 [&] { return launch.model().isRunning(); });
+             launch.waitForTheEnd();
+             return ms;
+         }},
         // The launch's first console line is its banner, which the road writes once the game's
-        // version has been checked off the main thread.
+        // version has been checked off the main thread, against the web service.
         {"launch, first console line", [&] { launch.prepare(); },
          [&] {
              const double ms = frameReaction(
                  launch.window(), [&] { launch.clickLaunch(); },
                  [&] { return !launch.consoleShown().isEmpty(); });
-             // The launch runs to its end before the next action, which it would slow.
-             waitFor(
-                 [&] {
-                     return !launch.model().isRunning() && !launch.model().activity().current();
-                 },
-                 "the launch does not end");
+             launch.waitForTheEnd();
              return ms;
          }},
         {"stall: watchdog, 200 MiB log", [&] { window.toPage(hn::LauncherPage::games); },
