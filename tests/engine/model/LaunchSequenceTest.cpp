@@ -162,15 +162,18 @@ TEST_F(LaunchSequenceTest, AnUnknownVersionParksTheLaunchUntilTheUserAnswers) {
 // and raised again on the way, nor the status line set twice.
 TEST_F(LaunchSequenceTest, EachTurnOfALaunchTellsTheViewsOnceWhereItEnds) {
     wine.rewrite(heldProbe(steamRuns));
-    auto tool = cli(FakeScript::running("exec /bin/sleep 30\n"));
+    const std::string end = q(home.root() / "end-the-tool").toStdString();
+    auto tool =
+        cli(FakeScript::running("while [ ! -e '" + end + "' ]; do /bin/sleep 0.02; done\n"));
     auto m = model();
     struct Told {
         bool running;
         QString status;
     };
     std::vector<Told> told;
-    QObject::connect(m.get(), &LauncherModel::modelChanged,
-                     [&] { told.push_back({m->isRunning(), m->statusText()}); });
+    QObject::connect(m.get(), &LauncherModel::modelChanged, [&] {
+        told.push_back({m->isRunning(), m->statusText()});
+    });
     const auto turn = [&](const char* what, const std::function<void()>& act, Told expected) {
         told.clear();
         act();
@@ -179,20 +182,23 @@ TEST_F(LaunchSequenceTest, EachTurnOfALaunchTellsTheViewsOnceWhereItEnds) {
         EXPECT_EQ(told.back().status.toStdString(), expected.status.toStdString()) << what;
     };
     turn("the request", [&] { m->launchHaulnet(); }, {true, "compat.checking"});
-    turn(
-        "the version result",
-        [&] { waitFor([&] { return m->pendingCompatibility().has_value(); }); },
-        {false, "compat.unknown"});
+    turn("the version result",
+         [&] { waitFor([&] { return m->pendingCompatibility().has_value(); }); },
+         {false, "compat.unknown"});
     turn("launch anyway", [&] { m->confirmCompatibilityLaunch(); },
          {true, "Futó Steam ellenőrzése…"});
-    turn(
-        "the probe's answer",
-        [&] {
-            releaseProbe();
-            waitFor([&] { return tool.invocationCount() == 1; });
-        },
-        {true, "Grafikai beállítások alkalmazása"});
-    m->stopBottle();
+    turn("the probe's answer",
+         [&] {
+             releaseProbe();
+             waitFor([&] { return tool.invocationCount() == 1; });
+         },
+         {true, "Grafikai beállítások alkalmazása"});
+    turn("the script's end",
+         [&] {
+             writeFile(QString::fromStdString(end));
+             waitForEnd(*m);
+         },
+         {false, "A játék bezárult"});
 }
 
 // The user said no to an unchecked version; later the game is gone and comes back: the
