@@ -3,6 +3,7 @@
 #include "kit/TemporaryDirectory.h"
 #include "kit/TestCertificates.h"
 
+#include <atomic>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -303,10 +304,21 @@ TEST(HttpsServerStopTest, StopsWhileAClientWaitsOnAStalledAnswer) {
     ASSERT_EQ(idle.perform(server->url("/idle")).body, "idle"); // keeps its connection open
 
     Reply reply;
+    // What the client has received so far: the stop comes once the first bytes are there.
+    std::atomic<curl_off_t> received{0};
     std::thread waiting([&, url = server->url("/stalled"), ca = server->caCertificatePath()] {
-        reply = Client(ca).perform(url); // no time-out: only the server's stop can end it
+        Client client(ca);
+        curl_easy_setopt(client.handle(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(client.handle(), CURLOPT_XFERINFODATA, &received);
+        curl_easy_setopt(
+            client.handle(), CURLOPT_XFERINFOFUNCTION,
+            +[](void* data, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) {
+                static_cast<std::atomic<curl_off_t>*>(data)->store(now);
+                return 0;
+            });
+        reply = client.perform(url); // no time-out: only the server's stop can end it
     });
-    while (server->requestCount("/stalled") == 0) {
+    while (received.load() < 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     server.reset();
