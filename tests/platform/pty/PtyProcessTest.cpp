@@ -192,7 +192,18 @@ TEST_F(PtyProcessTest, AProgramThatCannotRunIsAStartFailure) {
 
 // With every descriptor of the process in use, no terminal can be made: the start fails and
 // says so, and nothing runs.
-TEST_F(PtyProcessTest, NoTerminalLeftIsAStartFailure) {
+TEST(PtyProcessStart, NoTerminalLeftIsAStartFailure) {
+    test::coreApplication();
+    PtyProcess process;
+    // A first start runs every call of the second once, so that the sanitizers' type checks,
+    // which need descriptors of their own the first time, have done their work before none
+    // is left.
+    bool ended = false;
+    QObject::connect(&process, &PtyProcess::finished, [&] { ended = true; });
+    const QStringList exitAtOnce = {QStringLiteral("-c"), QStringLiteral("exit 0")};
+    ASSERT_TRUE(process.start(QStringLiteral("/bin/sh"), exitAtOnce));
+    ASSERT_TRUE(test::spinUntil([&] { return ended; }));
+
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const int next = ::dup(0);
@@ -201,7 +212,7 @@ TEST_F(PtyProcessTest, NoTerminalLeftIsAStartFailure) {
     rlimit full = limit;
     full.rlim_cur = static_cast<rlim_t>(next);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
-    const bool started = start(QStringLiteral("exit 0"));
+    const bool started = process.start(QStringLiteral("/bin/sh"), exitAtOnce);
     setrlimit(RLIMIT_NOFILE, &limit);
     EXPECT_FALSE(started);
     EXPECT_TRUE(process.errorString().startsWith("Cannot start /bin/sh on a pseudo-terminal"))
