@@ -21,6 +21,7 @@
 // HN_REACTION_ONLY="launch, first console line|page switch, probe held" runs those two (and
 // the anchor) alone, 40 rounds, to see one action and what it leaves for the next.
 #include "Interleaved.h"
+#include "e2e/support/LaunchWindowApp.h"
 #include "e2e/support/WholeProgramTest.h"
 #include "engine/l10n/L.h"
 #include "engine/watchdog/FreezeWatchdog.h"
@@ -106,17 +107,6 @@ void waitFor(const std::function<bool()>& done, const char* what) {
         throw std::runtime_error(what);
 }
 
-// The first item below `root` that `matches`, shown or not.
-QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches) {
-    for (QQuickItem* child : root->childItems()) {
-        if (matches(child))
-            return child;
-        if (QQuickItem* found = findItem(child, matches))
-            return found;
-    }
-    return nullptr;
-}
-
 // Clicks `item` at its centre, without waiting for the window to settle.
 void clickCentre(QQuickWindow& window, QQuickItem* item) {
     if (!item)
@@ -187,37 +177,16 @@ printf 'Map loaded\n' > "$GAME_LOG_DIR/game.log.txt"
 printf 'the window launched me\n'
 )");
         defaults->setValue(QStringLiteral("setupCompletedVersion"), 1);
-        m_model = std::make_unique<hn::LauncherModel>(wholeProgramSetup());
-        m_shell = std::make_unique<hn::LauncherModelShell>(*m_model);
-        m_games = std::make_unique<hn::LauncherGamesModel>(*m_model);
-        m_app = std::make_unique<hn::LauncherApp>(hn::LauncherApp::Services{
-            .model = *m_shell,
-            .shell = m_appShell,
-            .defaults = *defaults,
-            .microphone = hn::GamesViews::statusReader(microphone),
-            .center = m_center,
-            .games = *m_games,
-            .microphoneAccess = microphone,
-            .workspace = m_workspace,
-            .activity = m_model->activity(),
-            .panels = m_panels,
-            .settings =
-                [this](hn::LanguageSettings& language, hn::ServerList& servers) {
-                    return std::make_unique<hn::LauncherSettingsModel>(*m_model, language, servers);
-                },
-            .diagnosticsInputs = [this] { return hn::DiagnosticsInputs::collect(*m_model); },
-        });
-        if (!m_app->showMainWindow())
-            throw std::runtime_error("the launch window did not come up");
-        m_window = qobject_cast<QQuickWindow*>(m_app->engine()->rootObjects().constFirst());
-        if (!m_window || !QTest::qWaitForWindowExposed(m_window))
+        m_launcher = std::make_unique<hn::test::LaunchWindowApp>(wholeProgramSetup());
+        m_window = m_launcher->show();
+        if (!m_window)
             throw std::runtime_error("the launch window is not shown");
-        waitFor([this] { return m_model->isReady(); }, "the launch machine is not ready");
+        waitFor([this] { return model().isReady(); }, "the launch machine is not ready");
         // The console page is made once and kept, as after a user's first look at it.
-        m_app->window()->setPage(hn::LauncherPage::console);
+        m_launcher->app().window()->setPage(hn::LauncherPage::console);
         waitFor([this] { return (m_console = consoleText()) != nullptr; },
                 "the console page shows no console");
-        m_app->window()->setPage(hn::LauncherPage::games);
+        m_launcher->app().window()->setPage(hn::LauncherPage::games);
         waitFor([this] { return (m_launch = launchButton()) != nullptr; },
                 "the games page shows no launch button");
     }
@@ -225,50 +194,49 @@ printf 'the window launched me\n'
     void TestBody() override {}
 
     QQuickWindow& window() { return *m_window; }
-    hn::LauncherModel& model() { return *m_model; }
+    hn::LauncherModel& model() { return m_launcher->model(); }
 
     // On the games page with no launch under way and an empty console.
     void prepare() {
         toFront(window());
-        m_app->window()->setPage(hn::LauncherPage::games);
+        m_launcher->app().window()->setPage(hn::LauncherPage::games);
         waitForTheEnd();
-        m_model->clearLog();
+        model().clearLog();
         waitFor([this] { return m_launch->isEnabled() && consoleShown().isEmpty(); },
                 "the launch button stays held");
     }
-    void clickLaunch() { clickCentre(window(), m_launch); }
-    // The launch runs to its end before the next action, which it would slow.
-    void waitForTheEnd() {
-        waitFor([this] { return !m_model->isRunning() && !m_model->activity().current(); },
-                "the launch does not end");
+    // Milliseconds from the click on the launch button to the first frame once `shows` holds;
+    // the launch then runs to its end before the next action, which it would slow.
+    double launchReaction(const std::function<bool()>& shows) {
+        const double ms = frameReaction(
+            window(), [this] { clickCentre(window(), m_launch); }, shows);
+        waitForTheEnd();
+        return ms;
     }
     // What the console page's text holds, as the console draws it once it is in front.
     QString consoleShown() const { return m_console->property("text").toString(); }
 
 private:
+    void waitForTheEnd() {
+        waitFor([this] { return !model().isRunning() && !model().activity().current(); },
+                "the launch does not end");
+    }
     QQuickItem* consoleText() const {
-        QQuickItem* page = findItem(m_window->contentItem(), [](QQuickItem* item) {
+        QQuickItem* page = hn::test::firstItem(m_window->contentItem(), [](QQuickItem* item) {
             return item->property("page").toInt() == static_cast<int>(hn::LauncherPage::console) &&
                    item->property("visited").toBool();
         });
-        return page ? findItem(page,
-                               [](QQuickItem* item) { return item->inherits("QQuickTextEdit"); })
+        return page ? hn::test::firstItem(
+                          page, [](QQuickItem* item) { return item->inherits("QQuickTextEdit"); })
                     : nullptr;
     }
     QQuickItem* launchButton() const {
-        return findItem(m_window->contentItem(), [](QQuickItem* item) {
+        return hn::test::firstItem(m_window->contentItem(), [](QQuickItem* item) {
             return item->isVisible() && item->objectName() == QLatin1String("launchButton");
         });
     }
 
-    hn::FakeAppShell m_appShell;
-    hn::FakeWorkspace m_workspace;
-    hn::FakePanels m_panels;
-    hn::NotificationCenter m_center;
-    std::unique_ptr<hn::LauncherModel> m_model;
-    std::unique_ptr<hn::LauncherModelShell> m_shell;
-    std::unique_ptr<hn::LauncherGamesModel> m_games;
-    std::unique_ptr<hn::LauncherApp> m_app;
+    std::unique_ptr<hn::test::LaunchWindowApp> m_launcher;
     QQuickWindow* m_window = nullptr;
     QQuickItem* m_console = nullptr;
     QQuickItem* m_launch = nullptr;
@@ -538,23 +506,11 @@ void BM_WindowReactions(benchmark::State& state) {
          }},
         // The click's own answer: the launch under way, its version being checked.
         {"launch, first frame", [&] { launch.prepare(); },
-         [&] {
-             const double ms = frameReaction(
-                 launch.window(), [&] { launch.clickLaunch(); },
-                 [&] { return launch.model().isRunning(); });
-             launch.waitForTheEnd();
-             return ms;
-         }},
+         [&] { return launch.launchReaction([&] { return launch.model().isRunning(); }); }},
         // The launch's first console line is its banner, which the road writes once the game's
         // version has been checked off the main thread, against the web service.
         {"launch, first console line", [&] { launch.prepare(); },
-         [&] {
-             const double ms = frameReaction(
-                 launch.window(), [&] { launch.clickLaunch(); },
-                 [&] { return !launch.consoleShown().isEmpty(); });
-             launch.waitForTheEnd();
-             return ms;
-         }},
+         [&] { return launch.launchReaction([&] { return !launch.consoleShown().isEmpty(); }); }},
         {"stall: watchdog, 200 MiB log", [&] { window.toPage(hn::LauncherPage::games); },
          [&] { return watchdogStall(gameLog, logs + QStringLiteral("/logs")); }},
         // On the games page, where a launch starts: the console page's own text layout of 50 MB

@@ -3,23 +3,14 @@
 // pseudo-terminal, the test build of haulnet-cli against the local HTTPS
 // server, a fake wine that "starts" the game), and the console page then
 // shows what the launch printed.
+#include "e2e/support/LaunchWindowApp.h"
 #include "e2e/support/WholeProgramTest.h"
 #include "engine/model/LauncherModel.h"
 #include "engine/session/SessionActivity.h"
-#include "platform/fakes/FakeAppShell.h"
-#include "platform/fakes/FakePanels.h"
-#include "platform/fakes/FakeWorkspace.h"
-#include "services/diagnostics/DiagnosticsInputs.h"
-#include "ui/app/LauncherApp.h"
-#include "ui/app/LauncherGamesModel.h"
-#include "ui/app/LauncherModelShell.h"
-#include "ui/app/LauncherSettingsModel.h"
-#include "ui/app/NotificationCenter.h"
 #include "ui/support/UiTestApp.h"
+#include "ui/support/WindowDriver.h"
 #include "ui/viewmodels/ContentViewModel.h"
-#include "ui/viewmodels/games/GamesViews.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -27,17 +18,6 @@
 
 namespace hn {
 namespace {
-
-// The first item below `root` in the visual tree that `matches`.
-template <typename Match> QQuickItem* findItem(QQuickItem* root, Match matches) {
-    for (QQuickItem* child : root->childItems()) {
-        if (matches(child))
-            return child;
-        if (QQuickItem* found = findItem(child, matches))
-            return found;
-    }
-    return nullptr;
-}
 
 class LaunchWindowTest : public test::WholeProgramTest {
 protected:
@@ -61,37 +41,13 @@ i=0; while [ ! -e "$SEEN" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done
 };
 
 TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
-    LauncherModel model(wholeProgramSetup());
-    LauncherModelShell shellModel(model);
-    LauncherGamesModel gamesModel(model);
-    FakeAppShell appShell;
-    FakeWorkspace workspace;
-    FakePanels panels;
-    NotificationCenter center;
-    LauncherApp app({
-        .model = shellModel,
-        .shell = appShell,
-        .defaults = *defaults,
-        .microphone = GamesViews::statusReader(microphone),
-        .center = center,
-        .games = gamesModel,
-        .microphoneAccess = microphone,
-        .workspace = workspace,
-        .activity = model.activity(),
-        .panels = panels,
-        .settings =
-            [&model](LanguageSettings& language, ServerList& servers) {
-                return std::make_unique<LauncherSettingsModel>(model, language, servers);
-            },
-        .diagnosticsInputs = [&model] { return DiagnosticsInputs::collect(model); },
-    });
-    ASSERT_TRUE(app.showMainWindow());
-    auto* window = qobject_cast<QQuickWindow*>(app.engine()->rootObjects().constFirst());
+    test::LaunchWindowApp launcher(wholeProgramSetup());
+    LauncherModel& model = launcher.model();
+    QQuickWindow* window = launcher.show();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(model.isReady()) << model.statusText().toStdString();
 
-    QQuickItem* button = findItem(window->contentItem(), [](QQuickItem* item) {
+    QQuickItem* button = test::firstItem(window->contentItem(), [](QQuickItem* item) {
         return item->objectName() == QLatin1String("launchButton");
     });
     ASSERT_NE(button, nullptr);
@@ -110,9 +66,9 @@ TEST_F(LaunchWindowTest, ClickOnLaunchRunsTheLaunchAndTheConsoleShowsIt) {
         << model.logText().toStdString();
     EXPECT_TRUE(button->isEnabled());
 
-    app.window()->setPage(LauncherPage::console);
+    launcher.app().window()->setPage(LauncherPage::console);
     QCoreApplication::processEvents();
-    QQuickItem* console = findItem(window->contentItem(), [](QQuickItem* item) {
+    QQuickItem* console = test::firstItem(window->contentItem(), [](QQuickItem* item) {
         return item->isVisible() && item->inherits("QQuickTextEdit");
     });
     ASSERT_NE(console, nullptr);

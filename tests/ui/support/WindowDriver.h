@@ -66,6 +66,17 @@ private:
     std::chrono::steady_clock::time_point m_now{};
 };
 
+// The first item below `root`, in tree order, that `matches`, shown or not; null when none does.
+inline QQuickItem* firstItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches) {
+    for (QQuickItem* child : root->childItems()) {
+        if (matches(child))
+            return child;
+        if (QQuickItem* found = firstItem(child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
 // What the driver needs to find and reach items.
 namespace driver_detail {
 
