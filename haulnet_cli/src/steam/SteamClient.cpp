@@ -56,11 +56,20 @@ bool windowsSteamRuns(const std::vector<std::string>& wine, const Environment& e
     }
     std::vector<std::string> command = wine;
     command.insert(command.end(), {"winedbg", "--command", "info process"});
-    ProcessResult result;
-    try {
-        result = runProcess({command, debuggerEnv, ChildOutput::pipe, ChildErrors::discard});
-    } catch (const ProcessStartError& error) {
-        throw FatalError(std::string("Failed to get Wine process list: ") + error.what());
+    const auto listProcesses = [&] {
+        try {
+            return runProcess({command, debuggerEnv, ChildOutput::pipe, ChildErrors::discard});
+        } catch (const ProcessStartError& error) {
+            throw FatalError(std::string("Failed to get Wine process list: ") + error.what());
+        }
+    };
+    ProcessResult result = listProcesses();
+    // A Wine program that starts in the instant the prefix's Wine server ends (its last program,
+    // such as our reg on a cold start, has just ended) can be dropped by that server unanswered:
+    // it exits at once with status 1 ("wine client error:0: recvmsg: Connection reset by peer").
+    // The next start finds a server that either still runs or has made way for a new one.
+    if (result.status != 0) {
+        result = listProcesses();
     }
     if (result.status != 0) {
         throw FatalError("Failed to get Wine process list: " + result.output);

@@ -12,7 +12,7 @@ namespace hn::cli {
 
 // Whether Steam runs: the native client (pgrep) with Proton, Windows Steam inside the prefix
 // (the Wine debugger's process list) with Wine. `wine` is the list of words that runs Wine.
-// A process list that cannot be had ends the tool with a FatalError.
+// A process list that cannot be had, twice in a row, ends the tool with a FatalError.
 bool check_steam_process(bool use_proton, const std::vector<std::string>& wine,
                          const Environment& env);
 

@@ -63,7 +63,8 @@ TEST(SteamProcessListTest, OnlyAnExecutableEndingInSteamExeCountsAsSteam) {
 
 TEST(SteamProcessListTest, AProcessListThatCannotBeHadEndsTheTool) {
     testkit::TemporaryHome home;
-    home.fakeProgram("wine", FakeScript::printing("wine: could not load kernel32.dll\n", 1));
+    auto wine =
+        home.fakeProgram("wine", FakeScript::printing("wine: could not load kernel32.dll\n", 1));
     try {
         check_steam_process(false, {"wine"}, home.fullEnvironment());
         FAIL() << "no failure";
@@ -71,11 +72,42 @@ TEST(SteamProcessListTest, AProcessListThatCannotBeHadEndsTheTool) {
         EXPECT_STREQ(error.what(),
                      "Failed to get Wine process list: wine: could not load kernel32.dll\n");
     }
+    // Asked once more, and no further.
+    EXPECT_EQ(wine.invocationCount(), 2u);
     try {
         check_steam_process(false, {(home.root() / "no-wine").string()}, home.fullEnvironment());
         FAIL() << "no failure";
     } catch (const FatalError& error) {
         EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos);
+    }
+}
+
+// Wine's server drops a program that starts in the instant the server ends: on a cold start the
+// debugger starts just as reg, the prefix's only program, ends. Asked again, it answers.
+TEST(SteamProcessListTest, AListingDroppedByAnEndingWineServerIsAskedOnceMore) {
+    const struct {
+        std::string secondList;
+        bool steam;
+    } cases[] = {
+        {processList("C:\\Program Files (x86)\\Steam\\steam.exe"), true},
+        {processList("C:\\windows\\explorer.exe"), false},
+    };
+    for (const auto& c : cases) {
+        testkit::TemporaryHome home;
+        const std::string dropped = (home.root() / "dropped").string();
+        const std::string list = (home.root() / "list").string();
+        std::ofstream(list) << c.secondList;
+        auto wine = home.fakeProgram(
+            "wine", FakeScript::running("if [ ! -e '" + dropped + "' ]; then : > '" + dropped +
+                                        "'; echo 'wine client error:0: recvmsg: Connection reset "
+                                        "by peer' >&2; exit 1; fi; cat '" +
+                                        list + "'"));
+        EXPECT_EQ(check_steam_process(false, {"wine"}, home.fullEnvironment()), c.steam)
+            << c.secondList;
+        ASSERT_EQ(wine.invocationCount(), 2u);
+        for (const auto& run : wine.invocations())
+            EXPECT_EQ(run.arguments,
+                      (std::vector<std::string>{"winedbg", "--command", "info process"}));
     }
 }
 
