@@ -93,8 +93,8 @@ void blankCountdown() {
     std::fflush(stdout);
 }
 
-void startSteam(bool use_proton, const Context& ctx, const std::vector<std::string>& wine,
-                const Environment& env) {
+Process startSteam(bool use_proton, const Context& ctx, const std::vector<std::string>& wine,
+                   const Environment& env) {
     std::vector<std::string> command = {"nohup"};
     if (use_proton) {
         command.push_back("steam");
@@ -105,7 +105,7 @@ void startSteam(bool use_proton, const Context& ctx, const std::vector<std::stri
     }
     try {
         // Steam outlives the tool, so nothing may tie it to us: its output goes nowhere.
-        Process::start({command, env, ChildOutput::discard, ChildErrors::discard});
+        return Process::start({command, env, ChildOutput::discard, ChildErrors::discard});
     } catch (const ProcessStartError& error) {
         throw FatalError(std::string("Failed to start Steam: ") + error.what());
     }
@@ -217,8 +217,20 @@ std::optional<std::string> wait_for_steam(const Context& ctx, bool use_proton,
     if (!check_steam_process(use_proton, wine, env)) {
         const auto times = get_mtime(login_files);
         logInfo("Starting Steam...");
-        startSteam(use_proton, ctx, wine, env);
-        return wait_for_loginvdf_update(ctx, use_proton, login_files, times, sleep);
+        Process steam = startSteam(use_proton, ctx, wine, env);
+        // Started just as the debugger, the prefix's last program, has ended, Wine can be
+        // dropped by the prefix's ending server, as the debugger itself can (windowsSteamRuns):
+        // it fails at once and Steam never comes. Such a start is made once more. The native
+        // client of the Proton path is no Wine program.
+        bool mayStartAgain = !use_proton;
+        const Sleeper sleepAndWatch = [&](std::chrono::milliseconds duration) {
+            sleep(duration);
+            if (mayStartAgain && !steam.running() && steam.wait() != 0) {
+                mayStartAgain = false;
+                steam = startSteam(use_proton, ctx, wine, env);
+            }
+        };
+        return wait_for_loginvdf_update(ctx, use_proton, login_files, times, sleepAndWatch);
     }
     logDebug("Steam is running");
     if (!use_proton) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -145,6 +146,8 @@ protected:
         auto result = wait_for_steam(context.ctx, proton, {loginFile}, {"wine"}, env,
                                      [this](std::chrono::milliseconds duration) {
                                          slept += duration;
+                                         if (eachSecond)
+                                             eachSecond();
                                          if (++sleeps == loginAfter) {
                                              setMtime(loginFile, 2000);
                                          }
@@ -163,6 +166,7 @@ protected:
     int sleeps = 0;
     int loginAfter = -1;
     std::chrono::milliseconds slept{0};
+    std::function<void()> eachSecond;
 };
 
 TEST_F(SteamStartTest, RunningSteamIsLeftAlone) {
@@ -198,6 +202,53 @@ TEST_F(SteamStartTest, StartsSteamThroughNohupAndStopsCountingAtTheLogin) {
     EXPECT_NE(log.text().find("** INFO **  Starting Steam...\n"), std::string::npos);
     EXPECT_NE(log.text().find("Steam should now be up and running and the user logged in."),
               std::string::npos);
+}
+
+// Wine started just as the prefix's server ends is dropped by it and fails at once: that start
+// is made once more. A start that ends well (Steam's own restart) or a second failure is not.
+TEST_F(SteamStartTest, AStartThatFailsAtOnceIsMadeOnceMore) {
+    const struct {
+        bool proton;
+        int firstStatus;
+        int laterStatus;
+        std::size_t starts;
+    } cases[] = {{false, 1, 0, 2}, {false, 0, 0, 1}, {false, 1, 1, 2}, {true, 1, 0, 1}};
+    home.fakeProgram("wine", FakeScript::printing(processList("C:\\windows\\explorer.exe")));
+    home.fakeProgram("pgrep", FakeScript::exitingWith(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.proton << " " << c.firstStatus << " " << c.laterStatus);
+        const std::string count = (home.root() / "starts").string();
+        const std::string ended = (home.root() / "first start ended").string();
+        fs::remove(count);
+        fs::remove(ended);
+        auto nohup = home.fakeProgram(
+            "nohup", FakeScript::running("n=$(($(cat '" + count +
+                                         "' 2>/dev/null || echo 0) + 1)); echo $n > '" + count +
+                                         "'; if [ $n = 1 ]; then : > '" + ended + "'; exit " +
+                                         std::to_string(c.firstStatus) + "; fi; exit " +
+                                         std::to_string(c.laterStatus)));
+        sleeps = 0;
+        // Each counted second lets the starts so far really end; Steam logs in on the third.
+        eachSecond = [&] {
+            for (int i = 0; i < 2000 && !fs::exists(ended); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 2000 && sleeps > 0 && nohup.invocationCount() < c.starts; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        };
+        loginAfter = 3;
+        setMtime(loginFile, 1000);
+        EXPECT_EQ(waitForSteam(c.proton), steamdir);
+        EXPECT_EQ(sleeps, 3);
+        const auto runs = nohup.invocations();
+        ASSERT_EQ(runs.size(), c.starts);
+        const std::vector<std::string> command =
+            c.proton ? std::vector<std::string>{"steam"}
+                     : std::vector<std::string>{"wine", steamdir + "/steam.exe", "-no-cef-sandbox"};
+        for (const auto& run : runs)
+            EXPECT_EQ(run.arguments, command);
+    }
 }
 
 TEST_F(SteamStartTest, CountdownRunsOutAndTheStartGoesOn) {
