@@ -1,8 +1,9 @@
 // The process probe against Debian's real Wine, in a real bottle with the stand-in Steam running,
-// against running `wine winedbg --command "info process"` alone with the same environment,
-// interleaved in one run: with the bottle warm (its Wine server and services up) and cold (the
-// bottle stopped before each run, so Wine starts its server first). The probe adds a private
-// folder, a file and the parse to Wine's own work; the goal is a median ratio close to 1.
+// against running `wine C:\windows\system32\winedbg.exe --command "info process"` alone with
+// the same environment, interleaved in one run: with the bottle warm (its Wine server and
+// services up) and cold (the bottle stopped before each run, so Wine starts its server first).
+// The probe adds a private folder, a file and the parse to Wine's own work; the goal is a median
+// ratio close to 1.
 // Needs the real-Wine tests' prefix: run `ctest --preset ci -R hn_wine_bottle_template` first.
 #include "Interleaved.h"
 #include "engine/probe/WineProcessProbe.h"
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(hn::test::RealWine::wine(),
-                      {QStringLiteral("winedbg"), QStringLiteral("--command"),
-                       QStringLiteral("info process")});
+                      {QStringLiteral("C:\\windows\\system32\\winedbg.exe"),
+                       QStringLiteral("--command"), QStringLiteral("info process")});
         process.waitForFinished(120000);
     };
 

@@ -101,13 +101,19 @@ private:
     QByteArray m_kept;
 };
 
+// The debugger by its Windows path. Wine runs a bare name such as "winedbg" through its
+// start.exe, which starts the program as a process of its own and only then ties it to itself;
+// a start.exe ended in between (a probe given up) leaves the debugger running in the bottle,
+// or held before its first instruction. By its path, the wine started here is the debugger.
+constexpr char debuggerPath[] = "C:\\windows\\system32\\winedbg.exe";
+
 void startWinedbg(QProcess& process, const QString& winePath, QProcessEnvironment environment,
                   const QString& outputPath) {
     // No X11 driver: the debugger must not open a window or wait for a display.
     environment.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("winex11.drv="));
     process.setProgram(winePath);
-    process.setArguments(
-        {QStringLiteral("winedbg"), QStringLiteral("--command"), QStringLiteral("info process")});
+    process.setArguments({QString::fromLatin1(debuggerPath), QStringLiteral("--command"),
+                          QStringLiteral("info process")});
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(outputPath, QIODevice::Truncate);

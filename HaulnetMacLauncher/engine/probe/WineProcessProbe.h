@@ -27,10 +27,11 @@ struct Stop {
 // one that decides when the time is up.
 using Wait = std::function<bool(QProcess& wine)>;
 
-// Lists the Windows processes of a bottle: runs `winePath winedbg --command
-// "info process"` with exactly `environment` (the caller names the bottle in
-// it) and parses the answer. Blocks its thread until wine has ended or
-// `timeoutSeconds` have passed, so callers run it off the main thread.
+// Lists the Windows processes of a bottle: runs `winePath
+// C:\windows\system32\winedbg.exe --command "info process"` with exactly
+// `environment` (the caller names the bottle in it) and parses the answer.
+// Blocks its thread until wine has ended or `timeoutSeconds` have passed, so
+// callers run it off the main thread.
 // A wine that ends because it lost the race for the bottle's server folder to a
 // Wine program starting beside it is run again after a short pause, up to three
 // tries in all, each within what is left of the one time-out.

@@ -39,11 +39,14 @@ protected:
     // the file that is there once the launcher has hidden its window; everything else (reg)
     // succeeds.
     void scriptWine(const std::string& game) {
+        const testkit::FakeAnswer steamRuns = {
+            .standardOutput = " pid      threads  executable (all id:s are in hex)\n"
+                              " 00000020 3        'services.exe'\n"
+                              " 00000040 49       'steam.exe'\n"};
         testkit::FakeScript script;
-        script.when("winedbg*",
-                    {.standardOutput = " pid      threads  executable (all id:s are in hex)\n"
-                                       " 00000020 3        'services.exe'\n"
-                                       " 00000040 49       'steam.exe'\n"});
+        // The launcher names the debugger by its Windows path, haulnet-cli by its name.
+        script.when("C:\\windows\\system32\\winedbg.exe --command info process", steamRuns);
+        script.when("winedbg --command info process", steamRuns);
         script.when("explorer*",
                     {.shellBody = std::string("GAME_LOG_DIR='") + home.documents().string() +
                                   "/Euro Truck Simulator 2'\nSEEN='" + seenFile().toStdString() +

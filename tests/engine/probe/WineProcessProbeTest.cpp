@@ -285,8 +285,8 @@ TEST_F(WineProcessProbeTest, RunsWinedbgWithExactlyTheGivenEnvironment) {
     WineProcessProbe::read(winePath(), bottleEnvironment(), temporary(), patientSeconds);
     const auto runs = fake.invocations();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments,
-              (std::vector<std::string>{"winedbg", "--command", "info process"}));
+    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"C:\\windows\\system32\\winedbg.exe",
+                                                           "--command", "info process"}));
     // The override replaces the caller's; nothing of the launcher's own
     // environment leaks in.
     EXPECT_EQ(runs[0].environment, (std::map<std::string, std::string>{

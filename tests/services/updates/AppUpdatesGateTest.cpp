@@ -94,8 +94,8 @@ TEST_F(AppUpdatesGateTest, TheGameInTheBottleRefusesAfterTheCheckBeganAndBeforeT
     // The probe names the bottle and runs without the graphics profile's variables.
     const auto runs = wine.invocations();
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments,
-              (std::vector<std::string>{"winedbg", "--command", "info process"}));
+    EXPECT_EQ(runs[0].arguments, (std::vector<std::string>{"C:\\windows\\system32\\winedbg.exe",
+                                                           "--command", "info process"}));
     EXPECT_EQ(runs[0].environment.at("CX_BOTTLE"), engine->bottle.toStdString());
     EXPECT_EQ(runs[0].environment.at("WINEPREFIX"), engine->bottle.toStdString());
     EXPECT_FALSE(runs[0].environment.contains("WINEMSYNC"));

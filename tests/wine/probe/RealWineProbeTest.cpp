@@ -2,6 +2,7 @@
 // Windows programs running in it: what the launch decides from the list it reads.
 #include "engine/probe/BottleLaunchMode.h"
 #include "engine/probe/WineProcessProbe.h"
+#include "engine/probe/WineProcessProbeError.h"
 #include "wine/support/RealWineTest.h"
 
 #include <QFile>
@@ -116,6 +117,38 @@ TEST_F(RealWineProbeTest, AServerFolderNameStillBeingWrittenIsWaitedFor) {
     EXPECT_TRUE(snapshot.executables().contains(QStringLiteral("winedbg.exe")))
         << names(snapshot).toStdString();
     EXPECT_EQ(BottleLaunchMode::normalLaunch(snapshot), BottleLaunchMode::coldStart);
+}
+
+// A probe that is given up (its time-out, the program's end) ends the wine it started, and that
+// wine must be the debugger itself. Wine runs a bare program name through its start.exe, which
+// ties the program to itself only after starting it: ended in between, as a time-out on a busy
+// machine can end it, it leaves a debugger in the bottle for good.
+TEST_F(RealWineProbeTest, TheWineAProbeGivesUpIsTheDebuggerItself) {
+    const QString debugger = QStringLiteral("C:\\windows\\system32\\winedbg.exe");
+    // A debugger that never answers.
+    realBottle->place(QStringLiteral("steam.exe"),
+                      QStringLiteral("drive_c/windows/system32/winedbg.exe"));
+    realBottle->preferNative(QStringLiteral("winedbg.exe"));
+
+    qint64 started = 0;
+    std::vector<pid_t> running;
+    const WineProcessProbe::Wait untilTheDebuggerRuns = [&](QProcess& wine) {
+        started = wine.processId();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((running = realBottle->running(debugger)).empty() &&
+               std::chrono::steady_clock::now() < deadline)
+            QThread::msleep(50);
+        return false;
+    };
+    try {
+        WineProcessProbe::read(test::RealWine::wine(), probeEnvironment(), q(home.temp()),
+                               untilTheDebuggerRuns);
+        ADD_FAILURE() << "a debugger that never answers was read";
+    } catch (const WineProcessProbeError& error) {
+        EXPECT_EQ(error.kind(), WineProcessProbeErrorKind::timedOut);
+    }
+    EXPECT_EQ(running, std::vector<pid_t>{pid_t(started)})
+        << realBottle->describe(realBottle->processes()).toStdString();
 }
 
 TEST_F(RealWineProbeTest, AProgramWithAnAccentedNameDoesNotFailTheList) {

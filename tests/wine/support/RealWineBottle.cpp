@@ -249,6 +249,18 @@ std::vector<pid_t> RealWineBottle::processes() const {
     return found;
 }
 
+std::vector<pid_t> RealWineBottle::running(const QString& windowsPath) const {
+    std::vector<pid_t> found;
+    for (const pid_t pid : processes()) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::string program;
+        std::getline(cmdline, program, '\0');
+        if (QString::fromStdString(program).compare(windowsPath, Qt::CaseInsensitive) == 0)
+            found.push_back(pid);
+    }
+    return found;
+}
+
 bool RealWineBottle::settles(const QString& name, int boundSeconds) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(boundSeconds);
     while (describe(processes()).contains(name)) {

@@ -65,6 +65,10 @@ public:
     // The processes that run for this bottle: Wine programs, winedbg and the wineserver,
     // found by the WINEPREFIX they were started with.
     std::vector<pid_t> processes() const;
+    // Those of them that run the Windows program `windowsPath` (such as
+    // C:\windows\system32\winedbg.exe): Wine puts that path at the start of a
+    // process's command line once it has loaded the program.
+    std::vector<pid_t> running(const QString& windowsPath) const;
     // Whether, within `boundSeconds`, no process of the bottle runs a program whose command
     // line holds `name`. Only a failure waits the bound out: a winedbg that was ended still took
     // more than 20 s to leave on a machine running two suites on each of its cores.
