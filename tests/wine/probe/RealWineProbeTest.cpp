@@ -134,7 +134,8 @@ TEST_F(RealWineProbeTest, TheWineAProbeGivesUpIsTheDebuggerItself) {
     std::vector<pid_t> running;
     const WineProcessProbe::Wait untilTheDebuggerRuns = [&](QProcess& wine) {
         started = wine.processId();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(probeBoundSeconds);
         while ((running = realBottle->running(debugger)).empty() &&
                std::chrono::steady_clock::now() < deadline)
             QThread::msleep(50);
