@@ -249,13 +249,24 @@ std::vector<pid_t> RealWineBottle::processes() const {
     return found;
 }
 
+namespace {
+
+// A process's command line as the kernel keeps it: its words, each ended by a NUL.
+std::string commandLine(pid_t pid) {
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::stringstream bytes;
+    bytes << cmdline.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
 std::vector<pid_t> RealWineBottle::running(const QString& windowsPath) const {
     std::vector<pid_t> found;
     for (const pid_t pid : processes()) {
-        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-        std::string program;
-        std::getline(cmdline, program, '\0');
-        if (QString::fromStdString(program).compare(windowsPath, Qt::CaseInsensitive) == 0)
+        const std::string words = commandLine(pid);
+        const QString program = QString::fromStdString(words.substr(0, words.find('\0')));
+        if (program.compare(windowsPath, Qt::CaseInsensitive) == 0)
             found.push_back(pid);
     }
     return found;
@@ -274,10 +285,7 @@ bool RealWineBottle::settles(const QString& name, int boundSeconds) const {
 QString RealWineBottle::describe(const std::vector<pid_t>& processes) const {
     QString text;
     for (const pid_t pid : processes) {
-        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-        std::stringstream bytes;
-        bytes << cmdline.rdbuf();
-        std::string line = bytes.str();
+        std::string line = commandLine(pid);
         std::replace(line.begin(), line.end(), '\0', ' ');
         text += QString::number(pid) + QStringLiteral(": ") + QString::fromStdString(line) + '\n';
     }
